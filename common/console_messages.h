@@ -1,0 +1,21 @@
+#ifndef SLICEGRAFT_COMMON_CONSOLE_MESSAGES_H
+#define SLICEGRAFT_COMMON_CONSOLE_MESSAGES_H
+
+#include <string>
+
+// Every line the program prints goes to standard error in one of these forms;
+// standard output stays empty.
+
+// Size of the message text into which messages that carry values are formatted.
+constexpr int kMessageTextSize = 1024;
+
+// printf-style formatting into a message text of kMessageTextSize characters
+// (at most kMessageTextSize - 1 of them kept, like a bounded snprintf).
+std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void printError(const std::string& message);        // "\nError: %s"
+void printInformation(const std::string& message);  // "\n%s"
+void printProgress(const char* verb, int current, int total);  // "\r%s file %d out of %d"
+void printRaw(const char* text);                    // as it stands
+
+#endif

@@ -1,0 +1,24 @@
+#ifndef SLICEGRAFT_COMMON_CONVERSION_SETTINGS_H
+#define SLICEGRAFT_COMMON_CONVERSION_SETTINGS_H
+
+#include <cstddef>
+#include <string>
+
+// Longest text that any settings field, path or working copy of an argument may hold.
+constexpr std::size_t kMaxTextLength = 255;
+
+inline bool fitsTextLimit(const std::string& text) { return text.size() <= kMaxTextLength; }
+
+// The settings of one run. The command line fills them; the driver fills the
+// output root when it is still empty; the series loader fills the series UID
+// when none was given.
+struct ConversionSettings {
+    std::string referenceFolder;
+    std::string sourcePath;
+    std::string outputRoot;
+    std::string seriesUid;
+    double voxelSize[3] = {1.0, 1.0, 1.0};
+    bool rescale = false;
+};
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef SLICEGRAFT_REFERENCE_ATTRIBUTE_READERS_H
+#define SLICEGRAFT_REFERENCE_ATTRIBUTE_READERS_H
+
+class DcmFileFormat;
+class DcmItem;
+class DcmTagKey;
+
+// First value of a decimal attribute; 0 when it cannot be read.
+double readDecimal(DcmItem* dataset, const DcmTagKey& tag);
+
+// The first count (at least 2) backslash-separated values of a decimal
+// attribute. False when the lookup fails, the text holds fewer than count
+// values, or one of them is empty or has no numeric prefix. A value that
+// converts to 0 is a value.
+bool readDecimals(DcmItem* dataset, const DcmTagKey& tag, double* values, int count);
+
+// -1, 0 or 1 by Slice Location; 0 when either cannot be read.
+int compareSliceLocation(DcmFileFormat* a, DcmFileFormat* b);
+
+#endif

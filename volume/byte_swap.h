@@ -1,0 +1,8 @@
+#ifndef SLICEGRAFT_VOLUME_BYTE_SWAP_H
+#define SLICEGRAFT_VOLUME_BYTE_SWAP_H
+
+// Byte reversal in place: b0 b1 becomes b1 b0, b0 b1 b2 b3 becomes b3 b2 b1 b0.
+void swap2(void* value);
+void swap4(void* value);
+
+#endif

@@ -1,0 +1,44 @@
+#ifndef SLICEGRAFT_VOLUME_FLOAT_VOLUME_H
+#define SLICEGRAFT_VOLUME_FLOAT_VOLUME_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <newmat/newmat.h>
+
+#include "volume/analyze_header.h"
+
+// A 3-D grid of single-precision voxels, voxel (x, y, z) at index
+// x + nx*(y + ny*z), with an optional voxel size in millimetres that is set once.
+class FloatVolume {
+public:
+    std::int32_t voxelCount = 0;
+    std::int32_t dims[3] = {0, 0, 0};
+    double voxelSize[3] = {0.0, 0.0, 0.0};
+    bool hasVoxelSize = false;
+    std::unique_ptr<float[]> voxels;
+
+    // False (volume unchanged) when a size is not positive, the voxel count
+    // does not fit a signed 32-bit integer, or the buffer cannot be allocated.
+    bool resize(std::int32_t nx, std::int32_t ny, std::int32_t nz);
+    bool resize(const std::int32_t sizes[3]);
+    void fill(float value);
+    float& voxel(std::int32_t x, std::int32_t y, std::int32_t z);
+    const float& voxel(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    void setVoxelSize(float x, float y, float z);
+    // False when the copy's buffer cannot be allocated.
+    bool copyFrom(const FloatVolume& other);
+    void intensityRange(NEWMAT::Matrix& out) const;
+    bool resample(std::int32_t mx, std::int32_t my, std::int32_t mz);
+    bool loadAnalyze(const std::string& path);
+    void fromAnalyzeData(const AnalyzeHeader& header, const void* raw, std::int32_t slice);
+    bool saveAnalyze(const std::string& path, bool swapBytes);
+};
+
+// Maps the intensities linearly so that the minimum lands on low and the
+// maximum on high (within single-precision rounding). A volume without a
+// finite, non-zero range becomes low throughout.
+void rescaleIntensity(FloatVolume& volume, double low, double high);
+
+#endif
