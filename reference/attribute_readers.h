@@ -5,6 +5,10 @@ class DcmFileFormat;
 class DcmItem;
 class DcmTagKey;
 
+// Longest single value that is converted: a decimal string holds at most 16
+// characters, so a much longer value is taken as no number at all.
+constexpr unsigned kMaxDecimalValueLength = 51;
+
 // First value of a decimal attribute; 0 when it cannot be read.
 double readDecimal(DcmItem* dataset, const DcmTagKey& tag);
 
@@ -16,5 +20,18 @@ bool readDecimals(DcmItem* dataset, const DcmTagKey& tag, double* values, int co
 
 // -1, 0 or 1 by Slice Location; 0 when either cannot be read.
 int compareSliceLocation(DcmFileFormat* a, DcmFileFormat* b);
+
+// A file's Slice Location, read once so that an ordering can compare it many
+// times. Not readable when the file has no dataset or no Slice Location; a
+// text without a number reads as location 0, as readDecimal gives.
+struct SliceLocationKey {
+    double location = 0.0;
+    bool readable = false;
+};
+
+SliceLocationKey readSliceLocationKey(DcmFileFormat* file);
+
+// The ordering of compareSliceLocation over keys read before.
+int compareSliceLocationKeys(const SliceLocationKey& a, const SliceLocationKey& b);
 
 #endif

@@ -1,1 +1,95 @@
-// placeholder
+#include "reference/folder_listing.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "common/path_join.h"
+
+namespace {
+
+// A DICOM Part 10 file: a 128-byte preamble, then the marker "DICM".
+constexpr std::size_t kPreambleLength = 128;
+constexpr char kDicomMarker[] = {'D', 'I', 'C', 'M'};
+constexpr std::size_t kMarkedPrefixLength = kPreambleLength + sizeof kDicomMarker;
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool isSelfOrParent(const char* name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Only regular files (directly or through a symbolic link) can be reference
+// files. Anything else - subfolders, but also pipes, sockets, devices and
+// dangling links - is left out: opening a pipe for the marker test would block
+// the run.
+bool isPlainFile(const std::string& folder, const dirent& entry)
+{
+    if (entry.d_type == DT_REG)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status;
+    if (stat(joinPath(folder, entry.d_name).c_str(), &status) != 0)
+        return false;
+    return S_ISREG(status.st_mode);
+}
+
+std::unique_ptr<char[]> copyName(const char* name, std::size_t length)
+{
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (copy)
+        std::memcpy(copy.get(), name, length + 1);
+    return copy;
+}
+
+}  // namespace
+
+bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
+{
+    const std::string& folder = settings.referenceFolder;
+    std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
+    if (!directory)
+        return false;
+
+    bool listedAny = false;
+    while (const dirent* entry = readdir(directory.get())) {
+        if (isSelfOrParent(entry->d_name))
+            continue;
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length > kMaxListedNameLength)
+            continue;
+        if (!isPlainFile(folder, *entry))
+            continue;
+        if (list.append(copyName(entry->d_name, length)))
+            listedAny = true;
+    }
+    return listedAny;
+}
+
+bool isDicomPart10File(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file)
+        return false;
+
+    std::array<char, kMarkedPrefixLength> prefix;
+    const std::size_t read = std::fread(prefix.data(), 1, prefix.size(), file.get());
+    file.reset();
+    if (read < prefix.size())
+        return false;
+    return std::memcmp(prefix.data() + kPreambleLength, kDicomMarker, sizeof kDicomMarker) == 0;
+}

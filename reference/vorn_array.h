@@ -29,6 +29,9 @@ public:
     // Sets count to newCount with step as the allocation granule; does nothing
     // for a negative count, a step of 0 or less, or storage that cannot be had.
     void setSize(std::int32_t newCount, std::int32_t step);
+    // Frees the slot storage (not what the items point to); the array is
+    // empty afterwards, as when new.
+    void releaseStorage();
 };
 
 #include "reference/vorn_array_impl.h"
