@@ -1,1 +1,141 @@
-// placeholder
+#include "output/geometry_mapping.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "reference/attribute_readers.h"
+
+namespace {
+
+constexpr double kHalf = 0.5;
+// The slice-location base moves by a quarter of the thickness difference.
+constexpr double kSliceLocationFactor = 0.25;
+
+constexpr int kSpacingValues = 2;
+constexpr int kOrientationValues = 6;
+constexpr int kPositionValues = 3;
+// PixelSpacing holds the spacing between rows first, then between columns.
+constexpr int kRowSpacingIndex = 0;
+constexpr int kColumnSpacingIndex = 1;
+
+NEWMAT::ColumnVector singlePrecisionVector(const double values[3])
+{
+    NEWMAT::ColumnVector vector(3);
+    for (int k = 0; k < 3; ++k)
+        vector(k + 1) = static_cast<float>(values[k]);
+    return vector;
+}
+
+std::uint16_t lookUpUint16(DcmItem* dataset, const DcmTagKey& tag)
+{
+    Uint16 value = 0;
+    dataset->findAndGetUint16(tag, value, 0, OFFalse);
+    return value;
+}
+
+}  // namespace
+
+NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::ColumnVector& w)
+{
+    NEWMAT::ColumnVector n(3);
+    n(1) = static_cast<float>(u(2) * w(3) - u(3) * w(2));
+    n(2) = static_cast<float>(u(3) * w(1) - u(1) * w(3));
+    n(3) = static_cast<float>(u(1) * w(2) - u(2) * w(1));
+    return n;
+}
+
+int middleFileIndex(std::uint16_t fileCount)
+{
+    return (fileCount + 1) / 2 - 1;
+}
+
+bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
+                    const ConversionSettings& settings, ReferenceGeometry& geometry)
+{
+    const std::uint16_t fileCount = static_cast<std::uint16_t>(series.count);
+    geometry.refSliceCount = fileCount;
+    if (fileCount == 0)
+        return false;
+
+    DcmFileFormat* middleFile = series.items[middleFileIndex(fileCount)];
+    DcmFileFormat* firstFile = series.items[0];
+    if (middleFile == nullptr || firstFile == nullptr)
+        return false;
+    DcmItem* middle = middleFile->getDataset();
+    DcmItem* first = firstFile->getDataset();
+    if (middle == nullptr || first == nullptr)
+        return false;
+
+    geometry.refRows = lookUpUint16(middle, DCM_Rows);
+    geometry.refColumns = lookUpUint16(middle, DCM_Columns);
+
+    // A series without Rows or Columns gives nothing to resample to; the
+    // volume keeps its dimensions and the mode choice sees them as they are.
+    if (settings.rescale && geometry.refRows > 0 && geometry.refColumns > 0)
+        volume.resample(geometry.refColumns, geometry.refRows, geometry.refSliceCount);
+
+    for (int k = 0; k < 3; ++k)
+        geometry.volumeDims[k] = static_cast<std::uint16_t>(volume.dims[k]);
+
+    if (!volume.hasVoxelSize)
+        return false;
+
+    geometry.sliceThickness = readDecimal(middle, DCM_SliceThickness);
+    if (geometry.sliceThickness == 0.0)
+        return false;
+
+    double spacing[kSpacingValues];
+    if (!readDecimals(middle, DCM_PixelSpacing, spacing, kSpacingValues))
+        return false;
+    geometry.pixelSpacing[0] = spacing[0];
+    geometry.pixelSpacing[1] = spacing[1];
+    if (!(spacing[0] > 0.0 && spacing[1] > 0.0))
+        return false;
+
+    double orientation[kOrientationValues];
+    if (!readDecimals(middle, DCM_ImageOrientationPatient, orientation, kOrientationValues))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        geometry.rowDirection[k] = orientation[k];
+        geometry.columnDirection[k] = orientation[3 + k];
+    }
+
+    const NEWMAT::ColumnVector normal = crossproduct(singlePrecisionVector(geometry.rowDirection),
+                                                     singlePrecisionVector(geometry.columnDirection));
+    for (int k = 0; k < 3; ++k)
+        geometry.sliceNormal[k] = normal(k + 1);
+
+    for (int k = 0; k < 3; ++k)
+        geometry.volumeVoxelSize[k] = volume.voxelSize[k];
+
+    double position[kPositionValues];
+    if (!readDecimals(middle, DCM_ImagePositionPatient, position, kPositionValues))
+        return false;
+
+    const double firstSliceLocation = readDecimal(first, DCM_SliceLocation);
+
+    // Centre the volume on the series: half-sum offsets along the row, column
+    // and normal directions, from the middle file's position.
+    const int columnsPlusOne = geometry.refColumns + 1;
+    const int rowsPlusOne = geometry.refRows + 1;
+    const int volumeXPlusOne = geometry.volumeDims[0] + 1;
+    const int volumeYPlusOne = geometry.volumeDims[1] + 1;
+    const double spacingX = geometry.pixelSpacing[kColumnSpacingIndex];
+    const double spacingY = geometry.pixelSpacing[kRowSpacingIndex];
+    const double thickness = geometry.sliceThickness;
+    const double* voxelSize = geometry.volumeVoxelSize;
+    const double* u = geometry.rowDirection;
+    const double* w = geometry.columnDirection;
+    const double* n = geometry.sliceNormal;
+
+    const double rowOffset = columnsPlusOne * spacingX * kHalf - volumeXPlusOne * voxelSize[0] * kHalf;
+    const double columnOffset = rowsPlusOne * spacingY * kHalf - volumeYPlusOne * voxelSize[1] * kHalf;
+    const double normalOffset = (thickness - voxelSize[2]) * kHalf;
+    geometry.sliceLocationBase =
+        firstSliceLocation + ((voxelSize[2] - thickness) * n[2]) * kSliceLocationFactor;
+    for (int k = 0; k < 3; ++k)
+        geometry.outputOrigin[k] =
+            ((w[k] * columnOffset + u[k] * rowOffset) + n[k] * normalOffset) + position[k];
+    return true;
+}

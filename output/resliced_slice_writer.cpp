@@ -1,1 +1,100 @@
-// placeholder
+#include "output/resliced_slice_writer.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "common/console_messages.h"
+#include "output/decimal_text.h"
+#include "output/instance_saving.h"
+#include "output/pixel_conversion.h"
+#include "output/pixel_format.h"
+
+namespace {
+
+constexpr int kSpacingDecimals = 6;      // "%lf"
+constexpr int kPositionDecimals = 11;    // "%.11lf"
+constexpr int kLocationDecimals = 13;    // "%.13lf"
+constexpr int kThicknessDecimals = 6;    // "%f"
+constexpr unsigned long kAcquisitionMatrixValues = 4;
+
+}  // namespace
+
+void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b)
+{
+    const std::int32_t nx = volume.dims[0];
+    const std::int32_t ny = volume.dims[1];
+    const std::int32_t nz = volume.dims[2];
+    const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * (nz - 1 - b);
+    for (std::int32_t i = 0; i < ny; ++i) {
+        const float* sourceRow = slice + static_cast<std::size_t>(nx) * (ny - 1 - i);
+        std::uint16_t* targetRow = words + static_cast<std::size_t>(nx) * i;
+        for (std::int32_t j = 0; j < nx; ++j)
+            targetRow[j] = voxelToPixel(sourceRow[nx - 1 - j]);
+    }
+}
+
+bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
+                        std::int32_t b, const ReferenceGeometry& geometry,
+                        SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer)
+{
+    output.lastPath.clear();
+    DcmDataset* dataset = templateFile.getDataset();
+    if (dataset == nullptr)
+        return false;
+
+    const PixelFormat format = readPixelFormat(dataset);
+    if (!isSupportedPixelFormat(format)) {
+        printError(unsupportedPixelFormatMessage(format));
+        output.lastPath = output.referenceName;
+        return false;
+    }
+    if (hasEncapsulatedPixelData(dataset)) {
+        printError(encapsulatedPixelDataMessage(output.referenceName));
+        output.lastPath = output.referenceName;
+        return false;
+    }
+
+    const std::uint16_t X = geometry.volumeDims[0];
+    const std::uint16_t Y = geometry.volumeDims[1];
+    const std::uint16_t Z = geometry.volumeDims[2];
+    const double* voxelSize = geometry.volumeVoxelSize;
+    const double* normal = geometry.sliceNormal;
+    const double* origin = geometry.outputOrigin;
+
+    const Uint16 acquisitionMatrix[kAcquisitionMatrixValues] = {0, X, Y, 0};
+    dataset->putAndInsertUint16Array(DCM_AcquisitionMatrix, acquisitionMatrix, kAcquisitionMatrixValues);
+    dataset->putAndInsertUint16(DCM_Rows, Y);
+    dataset->putAndInsertUint16(DCM_Columns, X);
+
+    // PixelSpacing holds the spacing between rows (y) first.
+    const double spacing[2] = {voxelSize[1], voxelSize[0]};
+    dataset->putAndInsertOFStringArray(DCM_PixelSpacing,
+                                       formatDecimalStrings(spacing, 2, kSpacingDecimals).c_str());
+
+    // The slice lies k steps of vz from the origin along the normal; the
+    // middle slice Z/2 lies on it.
+    const double k = static_cast<double>(b - Z / 2);
+    double position[3];
+    for (int q = 0; q < 3; ++q)
+        position[q] = (k * normal[q]) * voxelSize[2] + origin[q];
+    dataset->putAndInsertOFStringArray(DCM_ImagePositionPatient,
+                                       formatDecimalStrings(position, 3, kPositionDecimals).c_str());
+
+    const double sliceLocation = (b * voxelSize[2]) * normal[2] + geometry.sliceLocationBase;
+    dataset->putAndInsertOFStringArray(DCM_SliceLocation,
+                                       formatDecimalString(sliceLocation, kLocationDecimals).c_str());
+    dataset->putAndInsertOFStringArray(DCM_SliceThickness,
+                                       formatDecimalString(voxelSize[2], kThicknessDecimals).c_str());
+
+    widenStoredBitsWhenNeeded(dataset, format);
+
+    const std::size_t wordCount = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
+    sliceBuffer.resize(wordCount);
+    packReslicedPixels(volume, sliceBuffer.data(), b);
+    if (dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
+                                         static_cast<unsigned long>(wordCount)).bad())
+        return false;
+
+    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath);
+}

@@ -1,1 +1,73 @@
-// placeholder
+#include "output/same_geometry_slice_writer.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcelem.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "common/console_messages.h"
+#include "output/instance_saving.h"
+#include "output/pixel_conversion.h"
+#include "output/pixel_format.h"
+
+namespace {
+
+// The file's own pixel words, when it holds at least wordsNeeded of them
+// uncompressed; null otherwise.
+Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
+{
+    DcmElement* element = nullptr;
+    if (dataset->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
+        return nullptr;
+    Uint16* words = nullptr;
+    if (element->getUint16Array(words).bad() || words == nullptr)
+        return nullptr;
+    if (element->getLength() / sizeof(Uint16) < wordsNeeded)
+        return nullptr;
+    return words;
+}
+
+}  // namespace
+
+bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
+                            SliceOutput& output)
+{
+    output.lastPath.clear();
+    DcmDataset* dataset = file.getDataset();
+    if (dataset == nullptr)
+        return false;
+
+    const PixelFormat format = readPixelFormat(dataset);
+    if (!isSupportedPixelFormat(format)) {
+        printError(unsupportedPixelFormatMessage(format));
+        output.lastPath = output.referenceName;
+        return false;
+    }
+
+    const std::int32_t nx = volume.dims[0];
+    const std::int32_t ny = volume.dims[1];
+    const std::int32_t nz = volume.dims[2];
+    if (s >= 0 && s <= nz - 1) {
+        const unsigned long columns = format.columns;
+        const unsigned long wordsNeeded = columns * (ny - 1) + nx;
+        Uint16* words = hasEncapsulatedPixelData(dataset) || columns < static_cast<unsigned long>(nx)
+                            ? nullptr
+                            : pixelWords(dataset, wordsNeeded);
+        if (words == nullptr) {
+            printError(formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %lu columns by %d rows",
+                                     output.referenceName.c_str(), static_cast<unsigned long>(nx), ny));
+            output.lastPath = output.referenceName;
+            return false;
+        }
+        const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
+        for (std::int32_t i = 0; i < ny; ++i) {
+            const float* sourceRow = slice + static_cast<std::size_t>(nx) * i;
+            Uint16* targetRow = words + columns * i;
+            for (std::int32_t j = 0; j < nx; ++j)
+                targetRow[j] = voxelToPixel(sourceRow[j]);
+        }
+    }
+
+    widenStoredBitsWhenNeeded(dataset, format);
+    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath);
+}

@@ -1,0 +1,24 @@
+#ifndef SLICEGRAFT_APP_COMMAND_LINE_H
+#define SLICEGRAFT_APP_COMMAND_LINE_H
+
+#include <string>
+
+#include "common/conversion_settings.h"
+
+// Fills settings and programName from the process's arguments. True when the
+// command line names exactly two of the reference folder and source volume
+// values; false for a shorter or fuller one, and for any argument (or program
+// name) longer than kMaxTextLength characters.
+bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
+                      std::string& programName);
+
+// argv[0] less everything up to and including its last '/'.
+std::string programNameOf(const char* argument0);
+
+void printUsage(const std::string& programName);
+
+// The path less its trailing known image-file extensions (".rec", ".img",
+// ".ifh", ".hdr", ".4dfp", ".4dint", case-sensitive, repeatedly).
+std::string stripKnownExtensions(const std::string& path);
+
+#endif

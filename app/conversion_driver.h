@@ -1,0 +1,12 @@
+#ifndef SLICEGRAFT_APP_CONVERSION_DRIVER_H
+#define SLICEGRAFT_APP_CONVERSION_DRIVER_H
+
+// Exit statuses of a run.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;        // the run ended with an error line
+constexpr int kExitUsage = 2;          // the command line was refused
+
+// Runs one conversion from the process's arguments and returns its exit status.
+int runConversion(int argc, const char* const* argv);
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef SLICEGRAFT_OUTPUT_RESLICED_SLICE_WRITER_H
+#define SLICEGRAFT_OUTPUT_RESLICED_SLICE_WRITER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output/reference_geometry.h"
+#include "volume/float_volume.h"
+
+class DcmFileFormat;
+
+// Where and as what the slices of a run are saved, and the path of the last
+// save attempt (or the refused reference file) for the driver's error line.
+struct SliceOutput {
+    std::string outputRoot;
+    std::string seriesUid;
+    std::string referenceName;   // names the reference file in refusal messages
+    std::string lastPath;
+};
+
+// Slice b of the volume, reversed along x, y and z, as X*Y 16-bit words.
+void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b);
+
+// Rewrites the template's matrix, spacing, position, slice location, thickness
+// and pixel data for output slice b and saves it. sliceBuffer is reused from
+// call to call. Refuses (with its message) a template of another pixel format
+// or with compressed pixel data.
+bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
+                        std::int32_t b, const ReferenceGeometry& geometry,
+                        SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer);
+
+#endif

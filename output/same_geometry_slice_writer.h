@@ -1,0 +1,19 @@
+#ifndef SLICEGRAFT_OUTPUT_SAME_GEOMETRY_SLICE_WRITER_H
+#define SLICEGRAFT_OUTPUT_SAME_GEOMETRY_SLICE_WRITER_H
+
+#include <cstdint>
+
+#include "output/resliced_slice_writer.h"
+#include "volume/float_volume.h"
+
+class DcmFileFormat;
+
+// Overwrites the pixel data of reference file s (the s-th of the ordered
+// series) in place with slice s of the volume, without reversal, and saves it
+// as a new instance. Refuses, with a message of its own and without saving, a
+// file that is not single-sample 16-bit, or whose pixel data are missing,
+// compressed or shorter than the slice.
+bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
+                            SliceOutput& output);
+
+#endif
