@@ -1,0 +1,132 @@
+#include "app/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the program name
+    bool accepted;
+    std::string referenceFolder;
+    std::string sourcePath;
+    std::string outputRoot;
+    std::string seriesUid;
+    double voxelSize[3];
+    bool rescale;
+};
+
+bool parse(const std::vector<std::string>& arguments, ConversionSettings& settings,
+           std::string& programName, const char* argument0 = "slicegraft")
+{
+    std::vector<const char*> argv{argument0};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
+}
+
+const ParseCase kParseCases[] = {
+    {"nothing", {}, false, "", "", "", "", {1, 1, 1}, false},
+    {"reference then source", {"-R", "ref", "-S", "vol.img"}, true, "ref", "vol.img", "", "", {1, 1, 1}, false},
+    {"source then reference", {"-S", "vol.img", "-R", "ref"}, true, "ref", "vol.img", "", "", {1, 1, 1}, false},
+    {"pending marks take values in fixed order", {"-S", "-R", "a", "b"}, true, "a", "b", "", "", {1, 1, 1}, false},
+    {"reference alone", {"-R", "ref"}, false, "ref", "", "", "", {1, 1, 1}, false},
+    {"reference twice counts two", {"-R", "a", "-R", "b"}, true, "b", "", "", "", {1, 1, 1}, false},
+    {"three acceptances", {"-R", "a", "-S", "b", "-S", "d"}, false, "a", "d", "", "", {1, 1, 1}, false},
+    {"attached voxel size", {"-R", "r", "-S", "s", "-x2.5"}, true, "r", "s", "", "", {2.5, 1, 1}, false},
+    {"detached voxel size is 0 and ignored", {"-R", "r", "-S", "s", "-x", "2.5"}, true, "r", "s", "", "", {0, 1, 1}, false},
+    {"first letter decides", {"-R", "r", "-S", "s", "-xyz"}, true, "r", "s", "", "", {0, 1, 1}, false},
+    {"negative voxel size", {"-R", "r", "-S", "s", "-x-1"}, true, "r", "s", "", "", {-1, 1, 1}, false},
+    {"longest numeric prefix", {"-R", "r", "-S", "s", "-y 1.5e1mm", "-z.25"}, true, "r", "s", "", "", {1, 15, 0.25}, false},
+    {"no hexadecimal or infinity", {"-R", "r", "-S", "s", "-x0x10", "-yinf"}, true, "r", "s", "", "", {0, 0, 1}, false},
+    {"rescale letter first", {"-R", "r", "-S", "s", "-rx2"}, true, "r", "s", "", "", {1, 1, 1}, true},
+    {"g is skipped", {"-R", "r", "-S", "s", "-gr"}, true, "r", "s", "", "", {1, 1, 1}, true},
+    {"g alone has no effect", {"-R", "r", "-S", "s", "-g"}, true, "r", "s", "", "", {1, 1, 1}, false},
+    {"value attached to R is ignored", {"-Rfolder", "ref", "-S", "s"}, true, "ref", "s", "", "", {1, 1, 1}, false},
+    {"empty output root", {"-o", "", "-R", "r", "-S", "s"}, true, "r", "s", "", "", {1, 1, 1}, false},
+    {"empty values count", {"-R", "", "-S", ""}, true, "", "", "", "", {1, 1, 1}, false},
+    {"extra value without mark", {"extra", "-R", "ref", "-S", "vol"}, true, "ref", "vol", "", "", {1, 1, 1}, false},
+    {"output root and uid", {"-u", "1.2.3", "-o", "out", "-R", "r", "-S", "s"}, true, "r", "s", "out", "1.2.3", {1, 1, 1}, false},
+    {"N takes and discards", {"-N", "x", "-R", "r", "-S", "s"}, true, "r", "s", "", "", {1, 1, 1}, false},
+    {"a dash argument is never a value", {"-R", "-folder", "-S", "s"}, false, "s", "", "", "", {1, 1, 1}, false},
+    {"255 characters fit", {"-R", std::string(255, 'a'), "-S", "s"}, true, std::string(255, 'a'), "s", "", "", {1, 1, 1}, false},
+    {"256 characters refuse", {"-R", std::string(256, 'a'), "-S", "s"}, false, "", "", "", "", {1, 1, 1}, false},
+    {"long ignored argument refuses", {"-R", "r", "-S", "s", std::string(10000, 'v')}, false, "", "", "", "", {1, 1, 1}, false},
+    {"long option argument refuses", {"-R", "r", "-S", "s", "-" + std::string(300, 'q')}, false, "", "", "", "", {1, 1, 1}, false},
+};
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, FillsSettings)
+{
+    const ParseCase& c = GetParam();
+    ConversionSettings settings;
+    std::string programName;
+    EXPECT_EQ(parse(c.arguments, settings, programName), c.accepted);
+    EXPECT_EQ(settings.referenceFolder, c.referenceFolder);
+    EXPECT_EQ(settings.sourcePath, c.sourcePath);
+    EXPECT_EQ(settings.outputRoot, c.outputRoot);
+    EXPECT_EQ(settings.seriesUid, c.seriesUid);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(settings.voxelSize[k], c.voxelSize[k]) << "axis " << k;
+    EXPECT_EQ(settings.rescale, c.rescale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseTest, testing::ValuesIn(kParseCases),
+                         [](const testing::TestParamInfo<ParseCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(ProgramName, IsTheLastPathComponent)
+{
+    EXPECT_EQ(programNameOf("tools/slicegraft"), "slicegraft");
+    EXPECT_EQ(programNameOf("slicegraft"), "slicegraft");
+    EXPECT_EQ(programNameOf("a\\b"), "a\\b");
+    EXPECT_EQ(programNameOf("dir/"), "");
+}
+
+TEST(ProgramName, TooLongRefusesTheCommandLine)
+{
+    const std::string longName = "/usr/" + std::string(300, 'p');
+    ConversionSettings settings;
+    std::string programName;
+    EXPECT_FALSE(parse({"-R", "r", "-S", "s"}, settings, programName, longName.c_str()));
+    EXPECT_TRUE(programName.empty());
+}
+
+TEST(StripKnownExtensions, Table)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"scan.4dfp.img", "scan"}, {"scan.hdr.hdr", "scan"}, {"a.b.img", "a.b"},
+        {"scan.IMG", "scan.IMG"},  {"study.b\\scan", "study.b\\scan"}, {".img", ""},
+        {"data/scan.img", "data/scan"}, {"data/scan", "data/scan"}, {"x.rec.ifh.4dint", "x"},
+        {"scan.nii", "scan.nii"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stripKnownExtensions(c.first), c.second) << c.first;
+}
+
+TEST(Usage, EightWritesWithTheProgramName)
+{
+    testing::internal::CaptureStderr();
+    printUsage("slicegraft");
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text,
+              "\nCombining a real array from Analyze raw file with a DICOM header."
+              "\nUsage:\tslicegraft [options] -R <reference DICOM_folder> -S <source_volume_file>\n"
+              "options:\n"
+              "\t-g\t\t generate new Series Instance UID\n"
+              "\t-o <out_root>\t destination DICOM directory\n"
+              "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
+              "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
+              "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n");
+}
+
+}  // namespace

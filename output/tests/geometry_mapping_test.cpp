@@ -1,0 +1,203 @@
+#include "output/geometry_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include "output/tests/in_memory_reference.h"
+
+namespace {
+
+float zero(int) { return 0.0f; }
+
+// A series of count files with the given slice locations (the first file
+// comes first), all else from the template.
+void fillSeries(OwnedSeries& owned, InMemoryReference reference, const std::vector<std::string>& locations)
+{
+    for (const std::string& location : locations) {
+        reference.sliceLocation = location;
+        owned.add(reference.make());
+    }
+}
+
+FloatVolume volumeWithVoxelSize(int nx, int ny, int nz, float vx, float vy, float vz)
+{
+    FloatVolume volume = makeVolume(nx, ny, nz, zero);
+    volume.setVoxelSize(vx, vy, vz);
+    return volume;
+}
+
+TEST(MiddleFile, IsTheLowerMiddleOfAnEvenCountAndTheMiddleOfAnOddOne)
+{
+    const std::pair<int, int> cases[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {20, 9}, {65535, 32767}};
+    for (const auto& c : cases)
+        EXPECT_EQ(middleFileIndex(static_cast<std::uint16_t>(c.first)), c.second) << c.first;
+}
+
+TEST(CrossProduct, NarrowsCosinesAndComponentsToSinglePrecision)
+{
+    NEWMAT::ColumnVector u(3), w(3);
+    u << 1.0 << 0.0 << 0.0;
+    w << 0.0 << static_cast<float>(0.6) << static_cast<float>(0.8);
+    const NEWMAT::ColumnVector n = crossproduct(u, w);
+    EXPECT_EQ(n(1), 0.0);
+    EXPECT_EQ(n(2), -0.800000011920928955078125);
+    EXPECT_EQ(n(3), 0.60000002384185791015625);
+}
+
+TEST(DeriveGeometry, CentresAVolumeOnTheSeries)
+{
+    // 512 x 512 pixels at 0.5 mm, a volume of 256 x 256 voxels at 1 mm:
+    // row offset = 513*0.5*0.5 - 257*1*0.5 = -0.25, the column offset likewise.
+    InMemoryReference reference;
+    reference.rows = reference.columns = 512;
+    reference.pixelSpacing = "0.5\\0.5";
+    reference.sliceThickness = "5";
+    reference.position = "-120\\-110\\35";
+    reference.withPixelData = false;
+    OwnedSeries owned;
+    fillSeries(owned, reference, {"10", "20", "30", "40"});
+    FloatVolume volume = volumeWithVoxelSize(256, 256, 6, 1.0f, 1.0f, 3.0f);
+
+    ReferenceGeometry g;
+    ASSERT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_EQ(g.refSliceCount, 4);
+    EXPECT_EQ(g.refRows, 512);
+    EXPECT_EQ(g.refColumns, 512);
+    EXPECT_EQ(g.volumeDims[0], 256);
+    EXPECT_EQ(g.volumeDims[2], 6);
+    EXPECT_EQ(g.sliceNormal[2], 1.0);
+    // normal offset (5 - 3) * 0.5 = +1, so z = 35 + 1; base = L0 + (3 - 5) * 1 * 0.25.
+    EXPECT_DOUBLE_EQ(g.outputOrigin[0], -120.25);
+    EXPECT_DOUBLE_EQ(g.outputOrigin[1], -110.25);
+    EXPECT_DOUBLE_EQ(g.outputOrigin[2], 36.0);
+    EXPECT_DOUBLE_EQ(g.sliceLocationBase, 9.5);
+}
+
+TEST(DeriveGeometry, MatchingGeometryPutsTheOriginOnTheMiddleFile)
+{
+    InMemoryReference reference;
+    reference.rows = 3;
+    reference.columns = 4;
+    reference.pixelSpacing = "0.75\\0.5";
+    reference.sliceThickness = "2";
+    OwnedSeries owned;
+    for (int i = 0; i < 4; ++i) {
+        reference.position = "1.5\\2.5\\" + std::to_string(10 + 2 * i);
+        reference.sliceLocation = std::to_string(10 + 2 * i);
+        owned.add(reference.make());
+    }
+    // x runs along a row: its spacing is PixelSpacing's second value.
+    FloatVolume volume = volumeWithVoxelSize(4, 3, 4, 0.5f, 0.75f, 2.0f);
+    ReferenceGeometry g;
+    ASSERT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_EQ(g.pixelSpacing[0], 0.75);
+    EXPECT_EQ(g.pixelSpacing[1], 0.5);
+    EXPECT_EQ(g.outputOrigin[0], 1.5);
+    EXPECT_EQ(g.outputOrigin[1], 2.5);
+    EXPECT_EQ(g.outputOrigin[2], 12.0);   // the middle file (the second of four)
+    EXPECT_EQ(g.sliceLocationBase, 10.0); // the first file's location
+}
+
+TEST(DeriveGeometry, AnOddSeriesUsesItsMiddleFile)
+{
+    InMemoryReference reference;
+    OwnedSeries owned;
+    for (int i = 0; i < 5; ++i) {
+        reference.position = "0\\0\\" + std::to_string(i);
+        owned.add(reference.make());
+    }
+    FloatVolume volume = volumeWithVoxelSize(4, 4, 5, 1.0f, 1.0f, 2.0f);
+    ReferenceGeometry g;
+    ASSERT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_EQ(g.outputOrigin[2], 2.0);
+}
+
+TEST(DeriveGeometry, AnEmptySeriesFailsWithoutReadingAFile)
+{
+    OwnedSeries owned;
+    FloatVolume volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
+    ReferenceGeometry g;
+    EXPECT_FALSE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_EQ(g.refSliceCount, 0);
+    EXPECT_EQ(g.volumeDims[0], 0);
+}
+
+TEST(DeriveGeometry, ResamplesToTheReferenceWhenAsked)
+{
+    InMemoryReference reference;
+    reference.rows = 6;
+    reference.columns = 5;
+    reference.sliceThickness = "";  // the mapping fails later, after the dimensions
+    OwnedSeries owned;
+    fillSeries(owned, reference, {"1", "2"});
+    FloatVolume volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
+    ConversionSettings settings;
+    settings.rescale = true;
+    ReferenceGeometry g;
+    EXPECT_FALSE(deriveGeometry(volume, owned.series, settings, g));
+    EXPECT_EQ(volume.dims[0], 5);
+    EXPECT_EQ(volume.dims[1], 6);
+    EXPECT_EQ(volume.dims[2], 2);
+    EXPECT_EQ(g.volumeDims[0], 5);
+    EXPECT_EQ(g.volumeDims[1], 6);
+    EXPECT_EQ(g.volumeDims[2], 2);
+}
+
+struct FailureCase {
+    const char* name;
+    void (*spoil)(InMemoryReference&);
+    bool voxelSize;
+    // What is recorded by the time the step fails.
+    bool dimensions, thickness, spacing, directions;
+};
+
+const FailureCase kFailures[] = {
+    {"no voxel size", [](InMemoryReference&) {}, false, true, false, false, false},
+    {"no thickness", [](InMemoryReference& r) { r.sliceThickness = ""; }, true, true, false, false, false},
+    {"zero thickness", [](InMemoryReference& r) { r.sliceThickness = "0"; }, true, true, false, false, false},
+    {"one spacing value", [](InMemoryReference& r) { r.pixelSpacing = "0.5"; }, true, true, true, false, false},
+    {"zero spacing", [](InMemoryReference& r) { r.pixelSpacing = "0\\0.5"; }, true, true, true, true, false},
+    {"negative spacing", [](InMemoryReference& r) { r.pixelSpacing = "0.5\\-1"; }, true, true, true, true, false},
+    {"no orientation", [](InMemoryReference& r) { r.orientation = ""; }, true, true, true, true, false},
+    {"five cosines", [](InMemoryReference& r) { r.orientation = "1\\0\\0\\0\\1"; }, true, true, true, true, false},
+    {"no position", [](InMemoryReference& r) { r.position = ""; }, true, true, true, true, true},
+    {"non-numeric position", [](InMemoryReference& r) { r.position = "a\\b\\c"; }, true, true, true, true, true},
+};
+
+TEST(DeriveGeometry, FailsAndRecordsAsFarAsItGot)
+{
+    for (const FailureCase& c : kFailures) {
+        SCOPED_TRACE(c.name);
+        InMemoryReference reference;
+        reference.sliceThickness = "3";
+        reference.pixelSpacing = "0.5\\0.25";
+        c.spoil(reference);
+        OwnedSeries owned;
+        fillSeries(owned, reference, {"1", "2"});
+        FloatVolume volume = makeVolume(4, 4, 4, zero);
+        if (c.voxelSize)
+            volume.setVoxelSize(1.0f, 1.0f, 1.0f);
+        ReferenceGeometry g;
+        EXPECT_FALSE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+        EXPECT_EQ(g.refSliceCount, 2);
+        EXPECT_EQ(g.volumeDims[0], c.dimensions ? 4 : 0);
+        EXPECT_EQ(g.sliceThickness, c.thickness ? 3.0 : 0.0);
+        EXPECT_EQ(g.pixelSpacing[1] != 0.0, c.spacing);
+        EXPECT_EQ(g.rowDirection[0], c.directions ? 1.0 : 0.0);
+        EXPECT_EQ(g.sliceNormal[2], c.directions ? 1.0 : 0.0);
+        EXPECT_EQ(g.outputOrigin[0], 0.0);
+    }
+}
+
+TEST(DeriveGeometry, AcceptsWrittenZerosInOrientationAndPosition)
+{
+    InMemoryReference reference;
+    reference.orientation = "1\\0\\0\\0\\1\\0";
+    reference.position = "0\\0\\0";
+    OwnedSeries owned;
+    fillSeries(owned, reference, {"0", "2"});
+    FloatVolume volume = volumeWithVoxelSize(4, 4, 2, 1.0f, 1.0f, 2.0f);
+    ReferenceGeometry g;
+    EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "output/tests/in_memory_reference.h"
+
+#include <filesystem>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <gtest/gtest.h>
+
+std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
+{
+    auto file = std::make_unique<DcmFileFormat>();
+    DcmDataset* d = file->getDataset();
+    char uid[65];
+    d->putAndInsertString(DCM_SOPClassUID, UID_MRImageStorage);
+    d->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4");
+    d->putAndInsertString(DCM_InstanceNumber, "7");
+    d->putAndInsertString(DCM_PatientName, "Test^Patient");
+    d->putAndInsertString(DCM_Modality, "MR");
+    d->putAndInsertUint16(DCM_Rows, rows);
+    d->putAndInsertUint16(DCM_Columns, columns);
+    d->putAndInsertUint16(DCM_BitsAllocated, bitsAllocated);
+    d->putAndInsertUint16(DCM_BitsStored, bitsStored);
+    d->putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(bitsStored - 1));
+    d->putAndInsertUint16(DCM_PixelRepresentation, pixelRepresentation);
+    d->putAndInsertUint16(DCM_SamplesPerPixel, samplesPerPixel);
+    d->putAndInsertString(DCM_PhotometricInterpretation, samplesPerPixel == 3 ? "RGB" : "MONOCHROME2");
+    const std::pair<DcmTagKey, const std::string*> texts[] = {
+        {DCM_PixelSpacing, &pixelSpacing}, {DCM_SliceThickness, &sliceThickness},
+        {DCM_ImageOrientationPatient, &orientation}, {DCM_ImagePositionPatient, &position},
+        {DCM_SliceLocation, &sliceLocation}};
+    for (const auto& text : texts)
+        if (!text.second->empty())
+            d->putAndInsertOFStringArray(text.first, text.second->c_str());
+    if (withPixelData) {
+        const std::size_t count = std::size_t(rows) * columns * samplesPerPixel;
+        if (bitsAllocated == 16) {
+            std::vector<Uint16> words(count, 7);
+            d->putAndInsertUint16Array(DCM_PixelData, words.data(), count);
+        } else {
+            std::vector<Uint8> bytes(count * bitsAllocated / 8, 7);
+            d->putAndInsertUint8Array(DCM_PixelData, bytes.data(), bytes.size());
+        }
+    }
+    return file;
+}
+
+FloatVolume makeVolume(int nx, int ny, int nz, float (*value)(int index))
+{
+    FloatVolume volume;
+    volume.resize(nx, ny, nz);
+    for (int i = 0; i < volume.voxelCount; ++i)
+        volume.voxels[i] = value(i);
+    return volume;
+}
+
+std::string freshFolder(const std::string& name)
+{
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+        ("slicegraft_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}

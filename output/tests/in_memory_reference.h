@@ -1,0 +1,45 @@
+#ifndef SLICEGRAFT_OUTPUT_TESTS_IN_MEMORY_REFERENCE_H
+#define SLICEGRAFT_OUTPUT_TESTS_IN_MEMORY_REFERENCE_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "reference/reference_series.h"
+#include "volume/float_volume.h"
+
+// Builds reference files in memory; attributes given as empty texts are left out.
+struct InMemoryReference {
+    unsigned short rows = 4;
+    unsigned short columns = 4;
+    std::string pixelSpacing = "1\\1";
+    std::string sliceThickness = "2";
+    std::string orientation = "1\\0\\0\\0\\1\\0";
+    std::string position = "-120\\-110\\35";
+    std::string sliceLocation = "10";
+    unsigned short bitsAllocated = 16;
+    unsigned short bitsStored = 12;
+    unsigned short pixelRepresentation = 0;
+    unsigned short samplesPerPixel = 1;
+    bool withPixelData = true;
+
+    std::unique_ptr<DcmFileFormat> make() const;
+};
+
+// Owns the files of a series for a test.
+struct OwnedSeries {
+    ReferenceSeries series;
+    ~OwnedSeries() { releaseReferenceSeries(series); }
+    void add(std::unique_ptr<DcmFileFormat> file) { series.insert(series.count, file.release()); }
+};
+
+// A volume whose voxel at index i holds value(i).
+FloatVolume makeVolume(int nx, int ny, int nz, float (*value)(int index));
+
+// A fresh empty folder under the test's temporary directory.
+std::string freshFolder(const std::string& name);
+
+#endif

@@ -1,0 +1,242 @@
+#include <filesystem>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <gtest/gtest.h>
+
+#include "output/resliced_slice_writer.h"
+#include "output/same_geometry_slice_writer.h"
+#include "output/tests/in_memory_reference.h"
+
+namespace {
+
+float indexValue(int index) { return static_cast<float>(index); }
+
+OFString lookUp(DcmItem* item, const DcmTagKey& tag)
+{
+    OFString value;
+    item->findAndGetOFStringArray(tag, value);
+    return value;
+}
+
+std::vector<Uint16> pixelWords(DcmItem* item)
+{
+    const Uint16* words = nullptr;
+    unsigned long count = 0;
+    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
+        return {};
+    return std::vector<Uint16>(words, words + count);
+}
+
+ReferenceGeometry axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t Z)
+{
+    ReferenceGeometry g;
+    g.volumeDims[0] = X;
+    g.volumeDims[1] = Y;
+    g.volumeDims[2] = Z;
+    g.volumeVoxelSize[0] = 0.9375;
+    g.volumeVoxelSize[1] = 0.5;
+    g.volumeVoxelSize[2] = 2.0;
+    g.sliceNormal[2] = 1.0;
+    g.outputOrigin[0] = -120.0;
+    g.outputOrigin[1] = -110.0;
+    g.outputOrigin[2] = 35.0;
+    g.sliceLocationBase = 10.0;
+    return g;
+}
+
+SliceOutput outputInto(const std::string& folder)
+{
+    SliceOutput output;
+    output.outputRoot = folder;
+    output.seriesUid = "1.2.826.0.1.7";
+    output.referenceName = "ref-0";
+    return output;
+}
+
+TEST(PackReslicedPixels, ReversesAllThreeAxes)
+{
+    // 3 x 2 x 2 voxels valued by index: slice 0 comes from z = 1, rows and
+    // columns reversed.
+    FloatVolume volume = makeVolume(3, 2, 2, indexValue);
+    std::uint16_t words[6];
+    packReslicedPixels(volume, words, 0);
+    const std::uint16_t expected[6] = {11, 10, 9, 8, 7, 6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(words[i], expected[i]) << i;
+    packReslicedPixels(volume, words, 1);
+    EXPECT_EQ(words[0], 5);
+    EXPECT_EQ(words[5], 0);
+}
+
+TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
+{
+    const std::string folder = freshFolder("out");
+    std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
+    FloatVolume volume = makeVolume(3, 2, 40, indexValue);
+    ReferenceGeometry g = axialGeometry(3, 2, 40);
+    SliceOutput output = outputInto(folder);
+    std::vector<std::uint16_t> buffer;
+
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer));
+    DcmFileFormat saved;
+    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+    DcmDataset* d = saved.getDataset();
+    EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "0\\3\\2\\0");
+    EXPECT_EQ(lookUp(d, DCM_Rows), "2");
+    EXPECT_EQ(lookUp(d, DCM_Columns), "3");
+    // Between rows (vy) first, then between columns (vx).
+    EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "0.500000\\0.937500");
+    // k = 0 - 40/2 = -20 steps of 2 mm along (0, 0, 1) from the origin.
+    EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-5.00000000000");
+    EXPECT_EQ(lookUp(d, DCM_SliceLocation), "10.0000000000000");
+    EXPECT_EQ(lookUp(d, DCM_SliceThickness), "2.000000");
+    EXPECT_EQ(lookUp(d, DCM_ImageOrientationPatient), "1\\0\\0\\0\\1\\0");
+    EXPECT_EQ(lookUp(d, DCM_InstanceNumber), "1");
+    DcmElement* pixelData = nullptr;
+    ASSERT_TRUE(d->findAndGetElement(DCM_PixelData, pixelData).good());
+    EXPECT_EQ(pixelData->getVR(), EVR_OW);
+    const std::vector<Uint16> words = pixelWords(d);
+    ASSERT_EQ(words.size(), 6u);
+    EXPECT_EQ(words[0], 3 * 2 * 39 + 5);  // voxel (2, 1, 39)
+    EXPECT_EQ(words[5], 3 * 2 * 39);      // voxel (0, 0, 39)
+
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 1, g, output, buffer));
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 2, g, output, buffer));
+    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
+    EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
+    EXPECT_EQ(lookUp(saved.getDataset(), DCM_InstanceNumber), "3");
+}
+
+TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
+{
+    // A sagittal normal: k = -20 moves x by -40 mm whatever vx and vy are.
+    const std::string folder = freshFolder("out");
+    std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
+    FloatVolume volume = makeVolume(2, 2, 40, indexValue);
+    ReferenceGeometry g = axialGeometry(2, 2, 40);
+    g.sliceNormal[0] = 1.0;
+    g.sliceNormal[2] = 0.0;
+    g.outputOrigin[0] = 12.5;
+    SliceOutput output = outputInto(folder);
+    std::vector<std::uint16_t> buffer;
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer));
+    DcmFileFormat saved;
+    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+    EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
+    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "10.0000000000000");
+}
+
+struct FormatCase {
+    const char* name;
+    unsigned short bitsAllocated, samplesPerPixel, bitsStored, pixelRepresentation;
+    bool accepted;
+    const char* message;              // the writer's error line when refused
+    const char* outputBitsStored;     // when accepted
+    const char* outputRepresentation;
+};
+
+const FormatCase kFormats[] = {
+    {"12 bit unsigned", 16, 1, 12, 0, true, "", "12", "0"},
+    {"16 bit signed", 16, 1, 16, 1, true, "", "16", "1"},
+    {"10 bit unsigned widened", 16, 1, 10, 0, true, "", "16", "0"},
+    {"12 bit signed widened", 16, 1, 12, 1, true, "", "16", "0"},
+    {"8 bit", 8, 1, 8, 0, false, "\nError: Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1", "", ""},
+    {"colour", 8, 3, 8, 0, false, "\nError: Current BitsAllocated: 8, SamplesPerPixel: 3. Supported values: 16, 1", "", ""},
+};
+
+TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
+{
+    for (const FormatCase& c : kFormats) {
+        for (bool resliced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (resliced ? " resliced" : " same geometry"));
+            const std::string folder = freshFolder(resliced ? "r" : "s");
+            InMemoryReference reference;
+            reference.bitsAllocated = c.bitsAllocated;
+            reference.samplesPerPixel = c.samplesPerPixel;
+            reference.bitsStored = c.bitsStored;
+            reference.pixelRepresentation = c.pixelRepresentation;
+            std::unique_ptr<DcmFileFormat> file = reference.make();
+            FloatVolume volume = makeVolume(4, 4, 2, indexValue);
+            SliceOutput output = outputInto(folder);
+            std::vector<std::uint16_t> buffer;
+            testing::internal::CaptureStderr();
+            const bool written = resliced
+                ? writeReslicedSlice(*file, volume, 0, axialGeometry(4, 4, 2), output, buffer)
+                : writeSameGeometrySlice(0, *file, volume, output);
+            const std::string messages = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(written, c.accepted);
+            EXPECT_EQ(messages, c.message);
+            if (!c.accepted) {
+                EXPECT_EQ(output.lastPath, "ref-0");
+                EXPECT_TRUE(std::filesystem::is_empty(folder));
+                continue;
+            }
+            DcmFileFormat saved;
+            ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+            EXPECT_EQ(lookUp(saved.getDataset(), DCM_BitsStored), c.outputBitsStored);
+            EXPECT_EQ(lookUp(saved.getDataset(), DCM_PixelRepresentation), c.outputRepresentation);
+            EXPECT_EQ(lookUp(saved.getDataset(), DCM_HighBit),
+                      std::to_string(std::stoi(c.outputBitsStored) - 1));
+        }
+    }
+}
+
+TEST(WriteSameGeometrySlice, CopiesTheSliceWithoutReversal)
+{
+    // 4 columns, 3 rows, 6 slices: pixel (row 2, column 1) of slice 5 is voxel
+    // (1, 2, 5) and lands in word 4*2 + 1 = 9.
+    const std::string folder = freshFolder("out");
+    InMemoryReference reference;
+    reference.rows = 3;
+    reference.columns = 4;
+    std::unique_ptr<DcmFileFormat> file = reference.make();
+    FloatVolume volume = makeVolume(4, 3, 6, indexValue);
+    SliceOutput output = outputInto(folder);
+    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume, output));
+    DcmFileFormat saved;
+    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+    DcmDataset* d = saved.getDataset();
+    const std::vector<Uint16> words = pixelWords(d);
+    ASSERT_EQ(words.size(), 12u);
+    EXPECT_EQ(words[9], 1 + 4 * (2 + 3 * 5));
+    EXPECT_EQ(words[0], 4 * 3 * 5);
+    EXPECT_EQ(lookUp(d, DCM_InstanceNumber), "6");
+    EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), "-120\\-110\\35");
+    EXPECT_EQ(lookUp(d, DCM_SliceLocation), "10");
+    EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "1\\1");
+    EXPECT_EQ(std::filesystem::path(output.lastPath).filename().string().substr(0, 4), "005_");
+}
+
+TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
+{
+    struct Case {
+        const char* name;
+        bool withPixelData;
+        unsigned short rows, columns;  // of the reference file; the volume is 4 x 4
+    };
+    const Case cases[] = {
+        {"no pixel data", false, 4, 4},
+        {"fewer rows", true, 3, 4},
+        {"narrower rows", true, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = freshFolder("out");
+        InMemoryReference reference;
+        reference.withPixelData = c.withPixelData;
+        reference.rows = c.rows;
+        reference.columns = c.columns;
+        std::unique_ptr<DcmFileFormat> file = reference.make();
+        FloatVolume volume = makeVolume(4, 4, 1, indexValue);
+        SliceOutput output = outputInto(folder);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(writeSameGeometrySlice(0, *file, volume, output));
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(messages.rfind("\nError: Reference file ref-0 ", 0), 0u) << messages;
+        EXPECT_EQ(output.lastPath, "ref-0");
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+}
+
+}  // namespace
