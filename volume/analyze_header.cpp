@@ -1,1 +1,87 @@
-// placeholder
+#include "volume/analyze_header.h"
+
+#include <cstring>
+
+#include "volume/analyze_header_fields.h"
+
+namespace {
+
+constexpr std::int32_t kDefaultExtents = 16384;
+constexpr char kRegularMark = 'r';
+
+constexpr std::size_t kSuffixLength = 4;
+const char kHeaderSuffix[] = ".hdr";
+const char kImageSuffix[] = ".img";
+
+// A dim[0] in this range is a plausible dimension count in the host's byte
+// order; anything else means the file came from the other byte order.
+constexpr std::int16_t kMaxHostDimCount = 15;
+
+bool endsWith(const std::string& text, const char* suffix)
+{
+    return text.size() >= kSuffixLength && text.compare(text.size() - kSuffixLength, kSuffixLength, suffix) == 0;
+}
+
+}  // namespace
+
+AnalyzeHeader::AnalyzeHeader()
+{
+    setDefaults();
+}
+
+void AnalyzeHeader::setDefaults()
+{
+    std::memset(&record, 0, sizeof record);
+    record.sizeof_hdr = kAnalyzeHeaderSize;
+    record.extents = kDefaultExtents;
+    record.regular = kRegularMark;
+}
+
+bool AnalyzeHeader::analyzeFileNames(const std::string& path, std::string& headerName, std::string& imageName)
+{
+    headerName.clear();
+    imageName.clear();
+    if (path.size() > kMaxAnalyzePathLength) return false;
+
+    std::string base = path;
+    if (endsWith(base, kHeaderSuffix) || endsWith(base, kImageSuffix)) base.resize(base.size() - kSuffixLength);
+    headerName = base + kHeaderSuffix;
+    imageName = base + kImageSuffix;
+    return true;
+}
+
+bool AnalyzeHeader::readHeader(std::FILE* stream)
+{
+    // Read into a scratch record so that a short file leaves this one as it was.
+    AnalyzeHeaderRecord incoming;
+    if (stream == nullptr || std::fread(&incoming, kAnalyzeHeaderSize, 1, stream) != 1) return false;
+
+    record = incoming;
+    swapped = record.dim[0] < 0 || record.dim[0] > kMaxHostDimCount;
+    if (swapped) swapHeader();
+    return true;
+}
+
+bool AnalyzeHeader::readHeaderFile(const std::string& headerName)
+{
+    FileStream stream = openFile(headerName, "rb");
+    return stream && readHeader(stream.get());
+}
+
+void AnalyzeHeader::swapHeader()
+{
+    reverseHeaderFields(record);
+}
+
+bool AnalyzeHeader::writeHeader(const std::string& headerName, bool swapBytes)
+{
+    FileStream stream = openFile(headerName, "wb");
+    if (!stream) return false;
+
+    // Reversing a copy leaves the record in host order on every path.
+    AnalyzeHeaderRecord onDisk = record;
+    if (swapBytes) reverseHeaderFields(onDisk);
+    const bool written = std::fwrite(&onDisk, kAnalyzeHeaderSize, 1, stream.get()) == 1;
+    const bool closed = closeFile(stream);
+    return written && closed;
+}

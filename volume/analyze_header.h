@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "volume/file_stream.h"
+
 // Element type codes of the Analyze 7.5 format.
 enum AnalyzeDatatype : std::int16_t {
     DT_UNSIGNED_CHAR = 2,
@@ -95,13 +97,20 @@ public:
     bool readHeaderFile(const std::string& headerName);
     void swapHeader();
 
-    // Number of elements a read takes: dim[1]*dim[2]*dim[3], or -1 when that is
-    // not positive or does not fit a signed 32-bit integer.
+    // Number of elements a read takes: dim[1]*dim[2]*dim[3], or -1 when one of
+    // the three sizes is below 1 or the product does not fit a signed 32-bit
+    // integer.
     std::int64_t imageElementCount() const;
     // Width in bytes of one element of datatype, for reading (2, 4, 16) or for
     // writing (2, 4, 16, 64); 0 for any other code.
     static int readableElementWidth(std::int16_t datatype);
     static int writableElementWidth(std::int16_t datatype);
+
+    // The image file opened for a read of imageElementCount() elements of the
+    // readable width of datatype, once the record allows such a read and the
+    // file is long enough for it; null otherwise. Lets a reader check the file
+    // before it allocates anything for it.
+    FileStream openImageForRead(const std::string& imageName) const;
 
     AnalyzeElements readImage(const std::string& imageName);
     bool readElements(std::FILE* stream, void* buffer, std::int32_t count, int width);

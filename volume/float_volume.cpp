@@ -1,1 +1,83 @@
-// placeholder
+#include "volume/float_volume.h"
+
+#include <algorithm>
+#include <new>
+
+#include "volume/grid_count.h"
+
+bool FloatVolume::hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const
+{
+    return voxels && dims[0] == nx && dims[1] == ny && dims[2] == nz;
+}
+
+bool FloatVolume::reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz)
+{
+    if (hasDims(nx, ny, nz)) return true;
+    const std::int64_t count = gridElementCount({nx, ny, nz});
+    if (count < 0) return false;
+
+    // The old buffer goes only once the new one exists, so a failed
+    // allocation leaves the volume as it was.
+    std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
+    if (!buffer) return false;
+    voxels = std::move(buffer);
+    voxelCount = static_cast<std::int32_t>(count);
+    dims[0] = nx;
+    dims[1] = ny;
+    dims[2] = nz;
+    return true;
+}
+
+void FloatVolume::takeVoxels(FloatVolume& other)
+{
+    voxels = std::move(other.voxels);
+    voxelCount = other.voxelCount;
+    std::copy_n(other.dims, 3, dims);
+    other.voxelCount = 0;
+    std::fill_n(other.dims, 3, 0);
+}
+
+bool FloatVolume::resize(std::int32_t nx, std::int32_t ny, std::int32_t nz)
+{
+    if (hasDims(nx, ny, nz)) return true;
+    if (!reshape(nx, ny, nz)) return false;
+    fill(0.0f);
+    return true;
+}
+
+bool FloatVolume::resize(const std::int32_t sizes[3])
+{
+    return resize(sizes[0], sizes[1], sizes[2]);
+}
+
+void FloatVolume::fill(float value)
+{
+    std::fill_n(voxels.get(), voxelCount, value);
+}
+
+float& FloatVolume::voxel(std::int32_t x, std::int32_t y, std::int32_t z)
+{
+    return voxels[x + dims[0] * (y + dims[1] * z)];
+}
+
+const float& FloatVolume::voxel(std::int32_t x, std::int32_t y, std::int32_t z) const
+{
+    return voxels[x + dims[0] * (y + dims[1] * z)];
+}
+
+void FloatVolume::setVoxelSize(float x, float y, float z)
+{
+    if (hasVoxelSize) return;
+    voxelSize[0] = x;
+    voxelSize[1] = y;
+    voxelSize[2] = z;
+    hasVoxelSize = true;
+}
+
+bool FloatVolume::copyFrom(const FloatVolume& other)
+{
+    if (&other == this) return true;
+    if (!other.voxels || !reshape(other.dims[0], other.dims[1], other.dims[2])) return false;
+    std::copy_n(other.voxels.get(), voxelCount, voxels.get());
+    return true;
+}

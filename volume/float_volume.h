@@ -34,6 +34,15 @@ public:
     bool loadAnalyze(const std::string& path);
     void fromAnalyzeData(const AnalyzeHeader& header, const void* raw, std::int32_t slice);
     bool saveAnalyze(const std::string& path, bool swapBytes);
+
+private:
+    bool hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const;
+    // resize without the zero fill of a new buffer, for callers that write
+    // every voxel next.
+    bool reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz);
+    // Takes the dimensions and the buffer of other, which is left empty; the
+    // voxel size stays as it was, as with copyFrom.
+    void takeVoxels(FloatVolume& other);
 };
 
 // Maps the intensities linearly so that the minimum lands on low and the

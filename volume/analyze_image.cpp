@@ -1,0 +1,99 @@
+#include <new>
+
+#include "volume/analyze_header.h"
+#include "volume/byte_swap.h"
+#include "volume/grid_count.h"
+
+namespace {
+
+constexpr int kByteWidth = 1;
+constexpr int kShortWidth = 2;
+constexpr int kFloatWidth = 4;
+constexpr int kDoubleWidth = 8;
+
+}  // namespace
+
+std::int64_t AnalyzeHeader::imageElementCount() const
+{
+    return gridElementCount({record.dim[1], record.dim[2], record.dim[3]});
+}
+
+int AnalyzeHeader::readableElementWidth(std::int16_t datatype)
+{
+    switch (datatype) {
+    case DT_UNSIGNED_CHAR: return kByteWidth;
+    case DT_SIGNED_SHORT: return kShortWidth;
+    case DT_FLOAT: return kFloatWidth;
+    default: return 0;
+    }
+}
+
+int AnalyzeHeader::writableElementWidth(std::int16_t datatype)
+{
+    return datatype == DT_DOUBLE ? kDoubleWidth : readableElementWidth(datatype);
+}
+
+FileStream AnalyzeHeader::openImageForRead(const std::string& imageName) const
+{
+    const std::int64_t count = imageElementCount();
+    const int width = readableElementWidth(record.datatype);
+    if (count < 0 || width == 0) return nullptr;
+
+    FileStream stream = openFile(imageName, "rb");
+    if (!stream || !fileHoldsBytes(stream.get(), count * width)) return nullptr;
+    return stream;
+}
+
+AnalyzeElements AnalyzeHeader::readImage(const std::string& imageName)
+{
+    FileStream stream = openImageForRead(imageName);
+    if (!stream) return nullptr;
+
+    const auto count = static_cast<std::int32_t>(imageElementCount());
+    const int width = readableElementWidth(record.datatype);
+    AnalyzeElements elements(new (std::nothrow) unsigned char[static_cast<std::size_t>(count) * width]);
+    if (!elements || !readElements(stream.get(), elements.get(), count, width)) return nullptr;
+    return elements;
+}
+
+bool AnalyzeHeader::readElements(std::FILE* stream, void* buffer, std::int32_t count, int width)
+{
+    if (width != kByteWidth && width != kShortWidth && width != kFloatWidth) return false;
+    if (stream == nullptr || count < 0 || (count > 0 && buffer == nullptr)) return false;
+
+    // One read, then the reversal of whatever arrived whole: the same elements
+    // as reading and reversing one element at a time.
+    const std::size_t arrived = std::fread(buffer, width, count, stream);
+    if (swapped && width == kShortWidth) swapEach2(buffer, arrived);
+    if (swapped && width == kFloatWidth) swapEach4(buffer, arrived);
+    return arrived == static_cast<std::size_t>(count);
+}
+
+AnalyzeElements AnalyzeHeader::readAnalyze(const std::string& path)
+{
+    std::string headerName;
+    std::string imageName;
+    if (!analyzeFileNames(path, headerName, imageName) || !readHeaderFile(headerName)) return nullptr;
+    return readImage(imageName);
+}
+
+bool AnalyzeHeader::writeImage(const std::string& imageName, const void* data)
+{
+    const std::int64_t count = gridElementCount({record.dim[1], record.dim[2], record.dim[3], record.dim[4]});
+    const int width = writableElementWidth(record.datatype);
+    if (count < 0 || width == 0 || data == nullptr) return false;
+
+    FileStream stream = openFile(imageName, "wb");
+    if (!stream) return false;
+    const bool written = std::fwrite(data, width, count, stream.get()) == static_cast<std::size_t>(count);
+    const bool closed = closeFile(stream);
+    return written && closed;
+}
+
+bool AnalyzeHeader::writeAnalyze(const std::string& path, const void* data, bool swapBytes)
+{
+    std::string headerName;
+    std::string imageName;
+    return analyzeFileNames(path, headerName, imageName) && writeHeader(headerName, swapBytes) &&
+           writeImage(imageName, data);
+}

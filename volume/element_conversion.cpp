@@ -1,0 +1,41 @@
+#include "volume/element_conversion.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "volume/fixed_blocks.h"
+
+// These stay out of line: the restrict qualifiers that spare the vectorised
+// loops a run-time overlap check are lost when the loops are inlined into a
+// caller.
+
+namespace {
+
+template <typename Element>
+void convertElements(const unsigned char* __restrict raw, std::size_t count, float* __restrict voxels)
+{
+    forEachFixedBlock(count, [&](std::size_t start, auto length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            Element element;
+            std::memcpy(&element, raw + (start + i) * sizeof element, sizeof element);
+            voxels[start + i] = static_cast<float>(element);
+        }
+    });
+}
+
+}  // namespace
+
+void convertUnsignedBytes(const void* __restrict raw, std::size_t count, float* __restrict voxels)
+{
+    convertElements<std::uint8_t>(static_cast<const unsigned char*>(raw), count, voxels);
+}
+
+void convertSignedShorts(const void* __restrict raw, std::size_t count, float* __restrict voxels)
+{
+    convertElements<std::int16_t>(static_cast<const unsigned char*>(raw), count, voxels);
+}
+
+void copyFloats(const void* __restrict raw, std::size_t count, float* __restrict voxels)
+{
+    std::memcpy(voxels, raw, count * sizeof(float));
+}

@@ -1,0 +1,98 @@
+#include <limits>
+#include <new>
+
+#include "volume/byte_swap.h"
+#include "volume/element_conversion.h"
+#include "volume/float_volume.h"
+
+namespace {
+
+constexpr std::int16_t kSavedDimCount = 4;
+constexpr std::int16_t kSavedVolumeCount = 1;
+constexpr std::int16_t kFloatBitsPerVoxel = 32;
+constexpr std::int32_t kMaxHeaderSize = std::numeric_limits<std::int16_t>::max();
+
+}  // namespace
+
+bool FloatVolume::loadAnalyze(const std::string& path)
+{
+    AnalyzeHeader header;
+    std::string headerName;
+    std::string imageName;
+    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName) || !header.readHeaderFile(headerName))
+        return false;
+    FileStream image = header.openImageForRead(imageName);
+    if (!image) return false;
+
+    // Slice by slice through a buffer of one slice, into a volume of its own
+    // that replaces this one only once every slice has arrived: the whole raw
+    // file is never held next to the whole volume, and a failed read leaves
+    // this volume as it was.
+    const std::int16_t* dim = header.record.dim;
+    FloatVolume loaded;
+    if (!loaded.reshape(dim[1], dim[2], dim[3])) return false;
+    const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
+    const std::int32_t sliceElements = dim[1] * dim[2];
+    std::unique_ptr<unsigned char[]> slice(new (std::nothrow) unsigned char[static_cast<std::size_t>(sliceElements) * width]);
+    if (!slice) return false;
+    for (std::int32_t z = 0; z < dim[3]; ++z) {
+        if (!header.readElements(image.get(), slice.get(), sliceElements, width)) return false;
+        loaded.fromAnalyzeData(header, slice.get(), z);
+    }
+    takeVoxels(loaded);
+    return true;
+}
+
+void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, std::int32_t slice)
+{
+    const std::int16_t datatype = header.record.datatype;
+    const bool wholeVolume = slice < 0;
+    if (wholeVolume) {
+        // The zero fill of a new buffer shows only when no element replaces it.
+        const bool writesEveryVoxel = raw != nullptr && AnalyzeHeader::readableElementWidth(datatype) != 0;
+        const std::int16_t* dim = header.record.dim;
+        if (!(writesEveryVoxel ? reshape(dim[1], dim[2], dim[3]) : resize(dim[1], dim[2], dim[3]))) return;
+    } else if (!voxels || slice >= dims[2]) {
+        return;
+    }
+    if (raw == nullptr) return;
+
+    // Element x + nx*(y + ny*z) of the file is voxel (x, y, z), so both modes
+    // are one contiguous run of voxels.
+    const std::size_t sliceVoxels = static_cast<std::size_t>(dims[0]) * dims[1];
+    const std::size_t first = wholeVolume ? 0 : sliceVoxels * slice;
+    const std::size_t count = wholeVolume ? static_cast<std::size_t>(voxelCount) : sliceVoxels;
+    float* target = voxels.get() + first;
+    switch (datatype) {
+    case DT_FLOAT: copyFloats(raw, count, target); break;
+    case DT_SIGNED_SHORT: convertSignedShorts(raw, count, target); break;
+    case DT_UNSIGNED_CHAR: convertUnsignedBytes(raw, count, target); break;
+    default: break;
+    }
+}
+
+bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
+{
+    // A header holds each size in 16 bits; a larger volume cannot be described.
+    for (std::int32_t size : dims)
+        if (size > kMaxHeaderSize) return false;
+
+    AnalyzeHeader header;
+    AnalyzeHeaderRecord& record = header.record;
+    record.dim[0] = kSavedDimCount;
+    record.dim[1] = static_cast<std::int16_t>(dims[0]);
+    record.dim[2] = static_cast<std::int16_t>(dims[1]);
+    record.dim[3] = static_cast<std::int16_t>(dims[2]);
+    record.dim[4] = kSavedVolumeCount;
+    record.datatype = DT_FLOAT;
+    record.bitpix = kFloatBitsPerVoxel;
+    if (hasVoxelSize) {
+        record.pixdim[1] = static_cast<float>(voxelSize[0]);
+        record.pixdim[2] = static_cast<float>(voxelSize[1]);
+        record.pixdim[3] = static_cast<float>(voxelSize[2]);
+    }
+
+    // In place, so that saving never needs a second buffer of the volume's size.
+    if (swapBytes) swapEach4(voxels.get(), voxelCount);
+    return header.writeAnalyze(path, voxels.get(), swapBytes);
+}

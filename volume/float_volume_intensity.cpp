@@ -1,0 +1,94 @@
+#include <cmath>
+#include <cstddef>
+
+#include "volume/fixed_blocks.h"
+#include "volume/float_volume.h"
+
+namespace {
+
+// True when a value of the run lies strictly below low or strictly above high;
+// a value that is not a number never does. Branch-free, so it vectorises.
+template <typename Length>
+bool holdsValueOutside(const float* values, Length length, float low, float high)
+{
+    unsigned outside = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned below = values[i] < low;
+        const unsigned above = values[i] > high;
+        outside |= below | above;
+    }
+    return outside != 0;
+}
+
+// The single-precision scale and offset that map minValue to low and maxValue
+// to high; false when the range is zero or not finite, or when the map does
+// not come out finite in single precision.
+bool linearMap(double minValue, double maxValue, double low, double high, float& scale, float& offset)
+{
+    const double span = maxValue - minValue;
+    if (!std::isfinite(span) || span == 0.0) return false;
+    scale = static_cast<float>((high - low) / span);
+    offset = static_cast<float>(low - minValue * static_cast<double>(scale));
+    return std::isfinite(scale) && std::isfinite(offset);
+}
+
+}  // namespace
+
+void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
+{
+    out.ReSize(2, 2);
+    out = 0.0;
+    if (voxelCount < 1) return;
+
+    const float* values = voxels.get();
+    float minValue = values[0];
+    float maxValue = values[0];
+    std::int32_t minIndex = 0;
+    std::int32_t maxIndex = 0;
+    // Most blocks hold no new extreme, and a quick vectorised look says so;
+    // the others go through the plain first-occurrence scan. The result is
+    // that of the scan over all voxels.
+    forEachFixedBlock(voxelCount, [&](std::size_t start, auto length) {
+        if (!holdsValueOutside(values + start, length, minValue, maxValue)) return;
+        const auto end = static_cast<std::int32_t>(start + length);
+        for (auto i = static_cast<std::int32_t>(start); i < end; ++i) {
+            if (values[i] < minValue) {
+                minValue = values[i];
+                minIndex = i;
+            }
+            if (values[i] > maxValue) {
+                maxValue = values[i];
+                maxIndex = i;
+            }
+        }
+    });
+
+    out(1, 1) = minValue;
+    out(1, 2) = minIndex;
+    out(2, 1) = maxValue;
+    out(2, 2) = maxIndex;
+}
+
+void rescaleIntensity(FloatVolume& volume, double low, double high)
+{
+    if (volume.voxelCount < 1) return;
+    NEWMAT::Matrix range;
+    volume.intensityRange(range);
+
+    float scale = 0.0f;
+    float offset = 0.0f;
+    if (!linearMap(range(1, 1), range(2, 1), low, high, scale, offset)) {
+        // Later pixel conversions need finite values: the whole volume gets low.
+        volume.fill(static_cast<float>(low));
+        return;
+    }
+
+    const double wideScale = scale;
+    const double wideOffset = offset;
+    float* values = volume.voxels.get();
+    forEachFixedBlock(volume.voxelCount, [&](std::size_t start, auto length) {
+        float* block = values + start;
+        for (std::size_t i = 0; i < length; ++i)
+            block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
+    });
+}
