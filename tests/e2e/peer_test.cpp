@@ -1,0 +1,191 @@
+// Independent readers check the output: dciodvfy validates it against the
+// standard, dcmdump reads it, dcm2niix converts it back to a volume whose
+// voxels must lie where the output says.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool haveTool(const char* name)
+{
+    return runShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+}
+
+std::string readText(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The error lines dciodvfy reports for a file, without the parts that name
+// values of that one file.
+std::set<std::string> validatorErrors(const std::string& file, const std::string& report)
+{
+    runShell("dciodvfy '" + file + "' >'" + report + "' 2>&1");
+    std::set<std::string> errors;
+    std::istringstream lines(readText(report));
+    std::string line;
+    const std::regex values("<[^>]*>|\\[[^\\]]*\\]|= *[^ ]*");
+    while (std::getline(lines, line))
+        if (line.rfind("Error", 0) == 0)
+            errors.insert(std::regex_replace(line, values, "_"));
+    return errors;
+}
+
+std::vector<double> decimals(DcmItem* item, const DcmTagKey& tag)
+{
+    std::vector<double> values;
+    OFString text;
+    for (unsigned long i = 0; item->findAndGetOFString(tag, text, i).good(); ++i)
+        values.push_back(std::stod(text.c_str()));
+    return values;
+}
+
+// For every output file: each pixel value and the LPS position of its pixel.
+void writeExpectedPositions(const std::vector<std::string>& files, const std::string& expected)
+{
+    std::ofstream out(expected);
+    out.precision(10);
+    for (const std::string& file : files) {
+        std::unique_ptr<DcmFileFormat> format = EndToEnd::load(file);
+        ASSERT_NE(format, nullptr);
+        DcmDataset* d = format->getDataset();
+        const std::vector<double> p = decimals(d, DCM_ImagePositionPatient);
+        const std::vector<double> o = decimals(d, DCM_ImageOrientationPatient);
+        const std::vector<double> s = decimals(d, DCM_PixelSpacing);
+        Uint16 rows = 0, columns = 0;
+        d->findAndGetUint16(DCM_Rows, rows);
+        d->findAndGetUint16(DCM_Columns, columns);
+        ASSERT_EQ(p.size(), 3u);
+        ASSERT_EQ(o.size(), 6u);
+        ASSERT_EQ(s.size(), 2u);
+        const std::vector<Uint16> words = EndToEnd::pixels(d);
+        ASSERT_EQ(words.size(), std::size_t(rows) * columns);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j) {
+                out << words[i * columns + j];
+                for (int k = 0; k < 3; ++k)
+                    out << ' ' << p[k] + j * s[1] * o[k] + i * s[0] * o[3 + k];
+                out << '\n';
+            }
+    }
+}
+
+class Peers : public EndToEnd {
+protected:
+    // An oblique CT series with unequal spacings, and a matching and a
+    // non-matching index volume.
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        series_.modality = fixtures::Modality::CT;
+        series_.rows = 10;
+        series_.columns = 12;
+        series_.sliceCount = 6;
+        series_.pixelSpacing[0] = 0.8;
+        series_.pixelSpacing[1] = 0.6;
+        series_.sliceThickness = 1.5;
+        series_.sliceSpacing = 1.5;
+        const double c = 0.8660254037844387, s = 0.5;
+        const double orientation[6] = {c, s, 0.0, 0.0, 0.0, -1.0};
+        std::copy(orientation, orientation + 6, series_.orientation);
+        series_.firstPosition[0] = 30.5;
+        series_.firstPosition[1] = -12.25;
+        series_.firstPosition[2] = 80.0;
+        series_.firstSliceLocation = -4.0;
+        ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), series_));
+    }
+
+    std::vector<std::string> convert(const std::vector<std::string>& extra, const std::string& out)
+    {
+        std::vector<std::string> arguments{"-R", "ref", "-o", out};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const ProgramRun result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        return filesIn(path(out));
+    }
+
+    void checkWithConverter(const std::vector<std::string>& files, const std::string& out)
+    {
+        if (!haveTool("dcm2niix") || !fs::exists("/usr/bin/python3"))
+            GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+        writeExpectedPositions(files, path(out + ".expected"));
+        fs::create_directories(path(out + "_nii"));
+        ASSERT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + path(out + "_nii") + "' '" + path(out) +
+                           "' >'" + path(out + ".dcm2niix.log") + "' 2>&1"), 0)
+            << readText(path(out + ".dcm2niix.log"));
+        const std::string report = path(out + ".compare.log");
+        EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_COMPARE_NIFTI + " '" +
+                           path(out + "_nii/volume.nii") + "' '" + path(out + ".expected") + "' >'" +
+                           report + "' 2>&1"), 0)
+            << readText(report);
+    }
+
+    fixtures::SeriesOptions series_;
+};
+
+TEST_F(Peers, DumpReadsEveryOutputFile)
+{
+    if (!haveTool("dcmdump"))
+        GTEST_SKIP() << "dcmdump is not installed";
+    const std::string volume = writeIndexVolume("vol", 7, 5, 4);
+    const std::vector<std::string> files = convert({"-S", volume, "-x0.5", "-y0.9", "-z1.25"}, "out");
+    ASSERT_EQ(files.size(), 4u);
+    for (const std::string& file : files)
+        EXPECT_EQ(runShell("dcmdump -q +E '" + file + "' >/dev/null 2>&1"), 0) << file;
+}
+
+TEST_F(Peers, ValidatorFindsNoNewErrors)
+{
+    if (!haveTool("dciodvfy"))
+        GTEST_SKIP() << "dciodvfy is not installed";
+    const std::string same = writeIndexVolume("same", 12, 10, 6);
+    const std::string other = writeIndexVolume("other", 7, 5, 4);
+    const std::vector<std::string> reference = filesIn(path("ref"));
+    const std::set<std::string> referenceErrors = validatorErrors(reference[0], path("ref.report"));
+    for (const auto& run : {convert({"-S", same}, "same"), convert({"-S", other, "-x0.5", "-z2"}, "other")}) {
+        ASSERT_FALSE(run.empty());
+        for (const std::string& file : {run.front(), run.back()}) {
+            for (const std::string& error : validatorErrors(file, path("out.report")))
+                EXPECT_TRUE(referenceErrors.count(error)) << file << ": " << error;
+        }
+    }
+}
+
+TEST_F(Peers, ConverterPlacesSameGeometryVoxelsAsTheReference)
+{
+    const std::string volume = writeIndexVolume("vol", 12, 10, 6);
+    const std::vector<std::string> files = convert({"-S", volume}, "same");
+    ASSERT_EQ(files.size(), 6u);
+    checkWithConverter(files, "same");
+}
+
+TEST_F(Peers, ConverterPlacesReslicedVoxelsAlongTheNormal)
+{
+    const std::string volume = writeIndexVolume("vol", 7, 5, 4);
+    const std::vector<std::string> files = convert({"-S", volume, "-x0.5", "-y0.9", "-z1.25"}, "resliced");
+    ASSERT_EQ(files.size(), 4u);
+    // Consecutive slices lie vz apart along the normal of the reference.
+    std::vector<std::vector<double>> positions;
+    for (const std::string& file : files) {
+        std::unique_ptr<DcmFileFormat> format = load(file);
+        positions.push_back(decimals(format->getDataset(), DCM_ImagePositionPatient));
+    }
+    const double* u = series_.orientation;
+    const double* w = series_.orientation + 3;
+    const double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    for (std::size_t b = 1; b < positions.size(); ++b)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(positions[b][k] - positions[b - 1][k], 1.25 * normal[k], 1e-6);
+    checkWithConverter(files, "resliced");
+}
+
+}  // namespace

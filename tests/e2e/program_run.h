@@ -1,0 +1,21 @@
+#ifndef SLICEGRAFT_TESTS_E2E_PROGRAM_RUN_H
+#define SLICEGRAFT_TESTS_E2E_PROGRAM_RUN_H
+
+#include <string>
+#include <vector>
+
+// What a finished child process left behind.
+struct ProgramRun {
+    int exitStatus = -1;   // -1 when it did not exit normally
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Runs program with arguments (argument 0 included) in workingFolder, with no
+// standard input, and waits for it.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder = ".");
+
+// Runs a shell command line; its exit status, or -1.
+int runShell(const std::string& command);
+
+#endif
