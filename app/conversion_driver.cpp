@@ -115,9 +115,10 @@ int runConversion(int argc, const char* const* argv)
     ReferenceGeometry geometry;
     const bool geometryDerived = deriveGeometry(volume, series, settings, geometry);
 
+    // An empty series measures nothing and matches nothing.
     WriteMode mode;
-    if (geometry.refColumns == geometry.volumeDims[0] && geometry.refRows == geometry.volumeDims[1] &&
-        geometry.refSliceCount == geometry.volumeDims[2]) {
+    if (series.count > 0 && geometry.refColumns == geometry.volumeDims[0] &&
+        geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2]) {
         mode = WriteMode::SameGeometry;
     } else if (geometryDerived) {
         mode = WriteMode::Resliced;

@@ -23,7 +23,7 @@ std::string formatDecimalString(double value, int decimals)
             return text;
     }
     // Magnitudes of 10^16 and beyond only fit in exponent form.
-    for (int d = 9; d >= 0; --d) {
+    for (int d = static_cast<int>(kMaxDecimalStringLength); d >= 0; --d) {
         std::string text = formatWith("%.*e", d, value);
         if (text.size() <= kMaxDecimalStringLength)
             return text;

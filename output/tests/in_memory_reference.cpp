@@ -42,7 +42,16 @@ std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
             d->putAndInsertUint8Array(DCM_PixelData, bytes.data(), bytes.size());
         }
     }
-    return file;
+    // Through a file, so that it carries a transfer syntax and meta header
+    // and its pixel data stay on disk until used, as a loaded reference does.
+    static int serial = 0;
+    const std::string path = freshFolder("reference_" + std::to_string(serial++)) + "/file.dcm";
+    if (file->saveFile(path.c_str(), EXS_LittleEndianExplicit).bad())
+        return nullptr;
+    auto loaded = std::make_unique<DcmFileFormat>();
+    if (loaded->loadFile(path.c_str()).bad())
+        return nullptr;
+    return loaded;
 }
 
 FloatVolume makeVolume(int nx, int ny, int nz, float (*value)(int index))

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
 #include "output/tests/in_memory_reference.h"

@@ -18,7 +18,9 @@ TOLERANCE_MM = 0.01
 
 def main():
     image = nibabel.load(sys.argv[1])
-    data = numpy.asarray(image.dataobj)
+    # The stored values: dcm2niix carries a CT rescale into the header's
+    # scaling, which nibabel would otherwise apply.
+    data = numpy.asarray(image.dataobj.get_unscaled())
     while data.ndim > 3 and data.shape[-1] == 1:
         data = data[..., 0]
     expected = {}

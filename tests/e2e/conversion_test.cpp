@@ -175,9 +175,14 @@ TEST_F(Conversion, KeepsTheGeometryOfAMatchingSeries)
         ASSERT_NE(out, nullptr);
         DcmDataset* d = out->getDataset();
         EXPECT_EQ(text(d, DCM_InstanceNumber), std::to_string(s + 1));
+        // Only the pixels and the identifiers may change (the instance number
+        // may happen to be the reference's own).
         const std::set<DcmTagKey> changed = differingTags(reference->getDataset(), d);
-        EXPECT_EQ(changed, (std::set<DcmTagKey>{DCM_PixelData, DCM_SeriesInstanceUID, DCM_SOPInstanceUID,
-                                                DCM_InstanceNumber}));
+        EXPECT_TRUE(changed.count(DCM_SeriesInstanceUID));
+        EXPECT_TRUE(changed.count(DCM_SOPInstanceUID));
+        for (const DcmTagKey& tag : changed)
+            EXPECT_TRUE(tag == DCM_PixelData || tag == DCM_SeriesInstanceUID || tag == DCM_SOPInstanceUID ||
+                        tag == DCM_InstanceNumber) << tag.toString().c_str() << " changed";
         const std::vector<Uint16> words = pixels(d);
         ASSERT_EQ(words.size(), 64u);
         for (int i = 0; i < 8; ++i)

@@ -7,6 +7,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
 #include "tests/e2e/program_run.h"
@@ -16,6 +17,13 @@
 // A scratch folder per test, and ways to run the program in it and read what
 // it wrote.
 class EndToEnd : public testing::Test {
+public:
+    // The regular files of folder, sorted by name.
+    static std::vector<std::string> filesIn(const std::string& folder);
+    static std::unique_ptr<DcmFileFormat> load(const std::string& file);
+    static std::string text(DcmItem* item, const DcmTagKey& tag);
+    static std::vector<Uint16> pixels(DcmItem* item);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -28,12 +36,6 @@ protected:
     std::string writeIndexVolume(const std::string& name, int nx, int ny, int nz, std::int16_t datatype = 16);
 
     ProgramRun run(const std::vector<std::string>& arguments) const;
-
-    // The regular files of folder, sorted by name.
-    static std::vector<std::string> filesIn(const std::string& folder);
-    static std::unique_ptr<DcmFileFormat> load(const std::string& file);
-    static std::string text(DcmItem* item, const DcmTagKey& tag);
-    static std::vector<Uint16> pixels(DcmItem* item);
 
     std::string work_;
 };
