@@ -1,0 +1,31 @@
+#ifndef SLICEGRAFT_REFERENCE_TESTS_CANDIDATE_FILES_H
+#define SLICEGRAFT_REFERENCE_TESTS_CANDIDATE_FILES_H
+
+#include <optional>
+#include <string>
+
+// Files that a reference folder may hold, written for the listing and loader
+// tests.
+
+// Two series of the same study.
+extern const char* const kSeriesA;
+extern const char* const kSeriesB;
+
+enum class CandidateKind {
+    Dicom,         // a complete DICOM Part 10 file from the fixture generator
+    Text,          // plain text, no marker
+    NoPreamble,    // a DICOM dataset stored without preamble and marker
+    BrokenMarked,  // carries the marker but does not parse
+};
+
+struct CandidateFile {
+    std::string name;
+    CandidateKind kind = CandidateKind::Dicom;
+    std::string seriesUid = kSeriesA;  // empty: the file has none
+    std::optional<double> echoTime;
+    std::optional<double> sliceLocation;
+};
+
+bool writeCandidate(const std::string& path, const CandidateFile& file);
+
+#endif

@@ -1,0 +1,223 @@
+#include "reference/series_loader.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcelem.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/oflog/oflog.h>
+#include <gtest/gtest.h>
+
+#include "reference/attribute_readers.h"
+#include "reference/tests/candidate_files.h"
+#include "reference/tests/temp_folder.h"
+#include "tests/fixtures/fixture_series.h"
+
+namespace {
+
+std::unique_ptr<char[]> heapName(const std::string& text)
+{
+    std::unique_ptr<char[]> name(new char[text.size() + 1]);
+    std::memcpy(name.get(), text.c_str(), text.size() + 1);
+    return name;
+}
+
+// Writes candidate files into a fresh folder and lists them in the given
+// order, which stands for the directory order. Each file carries its list
+// position as its Slice Location, so that the accepted files can be named.
+class SeriesLoaderTest : public testing::Test {
+protected:
+    TempFolder folder;
+    ConversionSettings settings;
+    FileNameList list;
+    ReferenceSeries series;
+    ReferenceSeriesGuard guard{series};
+
+    void SetUp() override
+    {
+        // The toolkit's own diagnostics about broken files stay off the
+        // console, whose lines some tests compare.
+        OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+        ASSERT_FALSE(folder.path().empty());
+        settings.referenceFolder = folder.path();
+    }
+
+    void write(std::vector<CandidateFile> files)
+    {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            CandidateFile& file = files[i];
+            file.sliceLocation = static_cast<double>(i);
+            ASSERT_TRUE(writeCandidate(folder.file(file.name), file)) << file.name;
+            ASSERT_TRUE(list.append(heapName(file.name)));
+            names_.push_back(file.name);
+        }
+    }
+
+    std::vector<std::string> acceptedNames() const
+    {
+        std::vector<std::string> accepted;
+        for (std::int32_t i = 0; i < series.count; ++i) {
+            const double position = readDecimal(series.items[i]->getDataset(), DCM_SliceLocation);
+            accepted.push_back(names_.at(static_cast<std::size_t>(position)));
+        }
+        return accepted;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+CandidateFile dicom(const std::string& name, const std::string& seriesUid,
+                    std::optional<double> echoTime = std::nullopt)
+{
+    CandidateFile file;
+    file.name = name;
+    file.seriesUid = seriesUid;
+    file.echoTime = echoTime;
+    return file;
+}
+
+CandidateFile other(const std::string& name, CandidateKind kind, const std::string& seriesUid = kSeriesA)
+{
+    CandidateFile file;
+    file.name = name;
+    file.kind = kind;
+    file.seriesUid = seriesUid;
+    return file;
+}
+
+const std::vector<CandidateFile> kTwoSeries = {
+    dicom("a1", kSeriesA, 10.0), dicom("b1", kSeriesB, 30.0), dicom("a2", kSeriesA, 10.0),
+    dicom("b2", kSeriesB, 30.0), dicom("b3", kSeriesB, 10.0)};
+
+struct LoaderCase {
+    const char* name;
+    std::vector<CandidateFile> files;
+    std::string givenUid;
+    std::vector<std::string> accepted;
+    std::string finalUid;
+};
+
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
+
+
+class LoaderSelectionTest : public SeriesLoaderTest, public testing::WithParamInterface<LoaderCase> {};
+
+TEST_P(LoaderSelectionTest, AcceptsOneSeriesAndOneEchoTime)
+{
+    const LoaderCase& c = GetParam();
+    write(c.files);
+    settings.seriesUid = c.givenUid;
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(acceptedNames(), c.accepted);
+    EXPECT_EQ(settings.seriesUid, c.finalUid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LoaderSelectionTest,
+    testing::Values(
+        LoaderCase{"FirstFileDecidesTheSeries", kTwoSeries, "", {"a1", "a2"}, kSeriesA},
+        // The first B file sets the echo time to 30; the echo-10 B file is left.
+        LoaderCase{"GivenSeries", kTwoSeries, kSeriesB, {"b1", "b2"}, kSeriesB},
+        LoaderCase{"GivenSeriesAbsent", kTwoSeries, "1.2.3.4", {}, "1.2.3.4"},
+        LoaderCase{"AlternatingEchoTimes",
+                   {dicom("e1", kSeriesA, 10.0), dicom("e2", kSeriesA, 80.0),
+                    dicom("e3", kSeriesA, 10.0), dicom("e4", kSeriesA, 80.0)},
+                   "", {"e1", "e3"}, kSeriesA},
+        LoaderCase{"NoEchoTime",
+                   {dicom("n1", kSeriesA), dicom("n2", kSeriesA), dicom("n3", kSeriesA)},
+                   "", {"n1", "n2", "n3"}, kSeriesA},
+        // A missing echo time reads as 0, which a written 0 then matches.
+        LoaderCase{"WrittenZeroEchoMatchesMissing",
+                   {dicom("n1", kSeriesA), dicom("z1", kSeriesA, 0.0), dicom("t1", kSeriesA, 5.0)},
+                   "", {"n1", "z1"}, kSeriesA},
+        LoaderCase{"FirstFileWithoutSeriesUid",
+                   {dicom("u1", ""), dicom("a1", kSeriesA), dicom("u2", ""), dicom("b1", kSeriesB)},
+                   "", {"u1", "u2"}, ""},
+        LoaderCase{"BrokenMarkedFileIsSkipped",
+                   {other("broken", CandidateKind::BrokenMarked), dicom("b1", kSeriesB),
+                    dicom("b2", kSeriesB)},
+                   "", {"b1", "b2"}, kSeriesB},
+        LoaderCase{"FilesWithoutMarkerAreNeverLoaded",
+                   {other("notes.txt", CandidateKind::Text),
+                    other("bare.dcm", CandidateKind::NoPreamble, kSeriesA), dicom("b1", kSeriesB)},
+                   "", {"b1"}, kSeriesB},
+        LoaderCase{"OverlongSeriesUidIsSkipped",
+                   {dicom("long", "1." + std::string(254, '1')), dicom("b1", kSeriesB)},
+                   "", {"b1"}, kSeriesB},
+        LoaderCase{"LongestSeriesUidIsAdopted",
+                   {dicom("long", "1." + std::string(253, '1')), dicom("b1", kSeriesB)},
+                   "", {"long"}, "1." + std::string(253, '1')}),
+    [](const testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
+
+TEST_F(SeriesLoaderTest, PrintsOneProgressLineForEveryListedName)
+{
+    std::vector<CandidateFile> files;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "file" + std::to_string(i);
+        files.push_back(i % 3 == 1 ? dicom(name, kSeriesA) : other(name, CandidateKind::Text));
+    }
+    write(files);  // DICOM at positions 1, 4 and 7
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    const std::string printed = testing::internal::GetCapturedStderr();
+
+    std::string expected = "\nReading DICOM dir...\n";
+    for (int i = 1; i <= 10; ++i)
+        expected += "\rReading file " + std::to_string(i) + " out of 10";
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"file1", "file4", "file7"}));
+}
+
+TEST_F(SeriesLoaderTest, JoinedPathOfAtMost255CharactersIsLoaded)
+{
+    const std::size_t room = kMaxTextLength - folder.path().size() - 1;
+    write({dicom(std::string(room + 1, 'x'), kSeriesA), dicom(std::string(room, 'y'), kSeriesB),
+           dicom("b2", kSeriesB)});
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{std::string(room, 'y'), "b2"}));
+    EXPECT_EQ(settings.seriesUid, kSeriesB);
+}
+
+TEST_F(SeriesLoaderTest, PixelDataStayOnDiskUntilUsed)
+{
+    fixtures::SeriesOptions options;
+    options.rows = 64;
+    options.columns = 64;  // 8 KiB of pixel data, past the toolkit's read length
+    ASSERT_TRUE(fixtures::writeReferenceFile(folder.file("big.dcm"), options, 0));
+    ASSERT_TRUE(list.append(heapName("big.dcm")));
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(series.count, 1);
+    DcmElement* pixels = nullptr;
+    ASSERT_TRUE(series.items[0]->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
+    EXPECT_FALSE(pixels->valueLoaded());
+}
+
+TEST_F(SeriesLoaderTest, EmptyListLoadsNothing)
+{
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nReading DICOM dir...\n");
+    EXPECT_EQ(series.count, 0);
+    EXPECT_EQ(settings.seriesUid, "");
+}
+
+}  // namespace
