@@ -31,7 +31,10 @@ std::set<std::string> validatorErrors(const std::string& file, const std::string
 {
     runShell("dciodvfy '" + file + "' >'" + report + "' 2>&1");
     std::set<std::string> errors;
-    std::istringstream lines(readText(report));
+    const std::string whole = readText(report);
+    // The validator names the object it checked against before anything else.
+    EXPECT_EQ(whole.rfind("CTImage\n", 0), 0u) << file << ":\n" << whole;
+    std::istringstream lines(whole);
     std::string line;
     const std::regex values("<[^>]*>|\\[[^\\]]*\\]|= *[^ ]*");
     while (std::getline(lines, line))
