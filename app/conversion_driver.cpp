@@ -19,6 +19,7 @@
 #include "output/same_geometry_slice_writer.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
+#include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
 #include "volume/float_volume.h"
@@ -33,18 +34,13 @@ constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
 
-// Names a reference file in messages: its position in the ordered series.
-std::string referenceFileName(std::int32_t index)
-{
-    return formatMessage("number %d of the reference series", index + 1);
-}
 
 bool writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
                              const FloatVolume& volume, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
-        output.referenceName = referenceFileName(s);
+        output.referenceName = referenceFilePath(series.items[s]);
         if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
             return false;
         // Saved: its pixel data are no longer needed, so the series' memory
@@ -60,7 +56,7 @@ bool writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry&
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
-    output.referenceName = referenceFileName(0);
+    output.referenceName = referenceFilePath(series.items[0]);
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);

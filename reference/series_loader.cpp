@@ -12,6 +12,7 @@
 #include "common/console_messages.h"
 #include "common/path_join.h"
 #include "reference/attribute_readers.h"
+#include "reference/reference_file.h"
 #include "reference/folder_listing.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
 {
     if (!fitsTextLimit(path) || !isDicomPart10File(path.c_str()))
         return nullptr;
-    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) DcmFileFormat());
+    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path));
     if (!file)
         return nullptr;
     const OFCondition status =
