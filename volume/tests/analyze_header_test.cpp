@@ -142,6 +142,7 @@ TEST(AnalyzeReadHeader, TakesTheByteOrderFromDim0)
 {
     const std::vector<DimCountCase> cases = {
         {3, ByteOrder::host, false},      {4, ByteOrder::host, false},     {0, ByteOrder::host, false},
+        {15, ByteOrder::host, false},     {15, ByteOrder::reversed, true},
         {-1, ByteOrder::host, true},      {16, ByteOrder::host, true},     {768, ByteOrder::host, true},
         {3, ByteOrder::reversed, true},   {4, ByteOrder::reversed, true},  {-1, ByteOrder::reversed, true},
         {16, ByteOrder::reversed, true},  {768, ByteOrder::reversed, false}, {0, ByteOrder::reversed, false},
