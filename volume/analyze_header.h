@@ -93,6 +93,8 @@ public:
     static bool analyzeFileNames(const std::string& path, std::string& headerName,
                                  std::string& imageName);
 
+    // Reads 348 bytes and takes the file's byte order from dim[0] (outside
+    // 0..15 means reversed). False, record unchanged, when fewer arrive.
     bool readHeader(std::FILE* stream);
     bool readHeaderFile(const std::string& headerName);
     void swapHeader();
@@ -112,11 +114,19 @@ public:
     // before it allocates anything for it.
     FileStream openImageForRead(const std::string& imageName) const;
 
+    // The first imageElementCount() elements in host order; null when the
+    // record or the file does not allow that read or memory runs out.
     AnalyzeElements readImage(const std::string& imageName);
+    // count elements of width 1, 2 or 4 into buffer, reversed when swapped.
     bool readElements(std::FILE* stream, void* buffer, std::int32_t count, int width);
     AnalyzeElements readAnalyze(const std::string& path);
 
+    // Writes the record, byte-reversed when swapBytes; the record itself stays
+    // in host order.
     bool writeHeader(const std::string& headerName, bool swapBytes);
+    // Writes dim[1]*dim[2]*dim[3]*dim[4] elements of data as they lie in
+    // memory. False, creating no file, when a size is below 1, the count does
+    // not fit 32 bits or the datatype is not writable.
     bool writeImage(const std::string& imageName, const void* data);
     bool writeAnalyze(const std::string& path, const void* data, bool swapBytes);
 };

@@ -27,12 +27,25 @@ public:
     float& voxel(std::int32_t x, std::int32_t y, std::int32_t z);
     const float& voxel(std::int32_t x, std::int32_t y, std::int32_t z) const;
     void setVoxelSize(float x, float y, float z);
-    // False when the copy's buffer cannot be allocated.
+    // False (volume unchanged) when other is empty or the copy's buffer
+    // cannot be allocated. The voxel size is never copied.
     bool copyFrom(const FloatVolume& other);
+    // out becomes 2x2: (1,1) min, (1,2) its first index, (2,1) max, (2,2) its
+    // first index; a NaN never replaces an extreme. All zero for an empty volume.
     void intensityRange(NEWMAT::Matrix& out) const;
+    // Nearest-neighbour resampling to mx x my x mz. False (volume unchanged)
+    // for an empty volume, a size the volume cannot take, or no memory.
     bool resample(std::int32_t mx, std::int32_t my, std::int32_t mz);
+    // False (volume unchanged) when the pair cannot be read whole; the voxel
+    // size is not taken from the file.
     bool loadAnalyze(const std::string& path);
+    // slice < 0: the whole volume, resized to the header's dim[1..3]; slice >= 0:
+    // that one slice of the volume as it is (nothing happens beyond the last).
+    // raw holds elements of the header's datatype in host order.
     void fromAnalyzeData(const AnalyzeHeader& header, const void* raw, std::int32_t slice);
+    // Writes 32-bit float elements; with swapBytes the voxels are byte-reversed
+    // in place first and stay so. False when a file cannot be written or a size
+    // exceeds the 16 bits a header holds.
     bool saveAnalyze(const std::string& path, bool swapBytes);
 
 private:
