@@ -4,7 +4,6 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "common/console_messages.h"
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
 #include "output/pixel_conversion.h"
@@ -44,16 +43,10 @@ bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
         return false;
 
     const PixelFormat format = readPixelFormat(dataset);
-    if (!isSupportedPixelFormat(format)) {
-        printError(unsupportedPixelFormatMessage(format));
-        output.lastPath = output.referenceName;
-        return false;
-    }
-    if (hasEncapsulatedPixelData(dataset)) {
-        printError(encapsulatedPixelDataMessage(output.referenceName));
-        output.lastPath = output.referenceName;
-        return false;
-    }
+    if (!isSupportedPixelFormat(format))
+        return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    if (hasEncapsulatedPixelData(dataset))
+        return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 
     const std::uint16_t X = geometry.volumeDims[0];
     const std::uint16_t Y = geometry.volumeDims[1];

@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "output/reference_geometry.h"
+#include "output/slice_output.h"
 #include "volume/float_volume.h"
 
 class DcmFileFormat;
-
-// Where and as what the slices of a run are saved, and the path of the last
-// save attempt (or the refused reference file) for the driver's error line.
-struct SliceOutput {
-    std::string outputRoot;
-    std::string seriesUid;
-    std::string referenceName;   // names the reference file in refusal messages
-    std::string lastPath;
-};
 
 // Slice b of the volume, reversed along x, y and z, as X*Y 16-bit words.
 void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b);

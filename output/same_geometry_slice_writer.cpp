@@ -38,11 +38,8 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
         return false;
 
     const PixelFormat format = readPixelFormat(dataset);
-    if (!isSupportedPixelFormat(format)) {
-        printError(unsupportedPixelFormatMessage(format));
-        output.lastPath = output.referenceName;
-        return false;
-    }
+    if (!isSupportedPixelFormat(format))
+        return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
 
     const std::int32_t nx = volume.dims[0];
     const std::int32_t ny = volume.dims[1];
@@ -53,12 +50,10 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
         Uint16* words = hasEncapsulatedPixelData(dataset) || columns < static_cast<unsigned long>(nx)
                             ? nullptr
                             : pixelWords(dataset, wordsNeeded);
-        if (words == nullptr) {
-            printError(formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %lu columns by %d rows",
-                                     output.referenceName.c_str(), static_cast<unsigned long>(nx), ny));
-            output.lastPath = output.referenceName;
-            return false;
-        }
+        if (words == nullptr)
+            return refuseReferenceFile(
+                output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
+                                      output.referenceName.c_str(), nx, ny));
         const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
         for (std::int32_t i = 0; i < ny; ++i) {
             const float* sourceRow = slice + static_cast<std::size_t>(nx) * i;

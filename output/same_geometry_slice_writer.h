@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "output/resliced_slice_writer.h"
+#include "output/slice_output.h"
 #include "volume/float_volume.h"
 
 class DcmFileFormat;
