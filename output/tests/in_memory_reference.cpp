@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
@@ -63,12 +65,29 @@ FloatVolume makeVolume(int nx, int ny, int nz, float (*value)(int index))
     return volume;
 }
 
+namespace {
+
+// Removes the folders the tests made when the test program ends.
+struct MadeFolders {
+    std::vector<std::filesystem::path> folders;
+    ~MadeFolders()
+    {
+        std::error_code ignored;
+        for (const auto& folder : folders)
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+MadeFolders madeFolders;
+
+}  // namespace
+
 std::string freshFolder(const std::string& name)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-        ("slicegraft_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + name);
+        ("slicegraft_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name() + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    madeFolders.folders.push_back(folder);
     return folder.string();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 namespace fs = std::filesystem;
@@ -12,7 +14,9 @@ void EndToEnd::SetUp()
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    work_ = (fs::temp_directory_path() / ("slicegraft_e2e_" + name)).string();
+    // The process id keeps concurrent runs of the suite (two builds) apart.
+    work_ = (fs::temp_directory_path() /
+             ("slicegraft_e2e_" + std::to_string(getpid()) + "_" + name)).string();
     std::error_code ignored;
     fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(work_, ignored);
