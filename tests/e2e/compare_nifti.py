@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Checks a NIfTI volume that dcm2niix made from an output series.
 
-Usage: compare_nifti.py VOLUME.nii EXPECTED.txt
+Usage: compare_nifti.py VOLUME.nii EXPECTED.txt [REFERENCE.nii]
 
 EXPECTED.txt holds one line per pixel value: "value x y z", the patient (LPS)
 position in millimetres at which that value must lie. Every voxel of the NIfTI
 volume must hold one of the listed values, at the listed position (0.01 mm), and
-every listed value must be found.
+every listed value must be found. With REFERENCE.nii (dcm2niix's volume of the
+reference series), both volumes must also share one affine.
 """
 import sys
 
@@ -49,6 +50,11 @@ def main():
     if missing:
         print("%d values not found, e.g. %d" % (len(missing), min(missing)))
         failures += 1
+    if len(sys.argv) > 3:
+        reference = nibabel.load(sys.argv[3])
+        if not numpy.allclose(reference.affine, image.affine, atol=1e-4):
+            print("affine %s differs from the reference's %s" % (image.affine, reference.affine))
+            failures += 1
     if failures:
         print("%d mismatches" % failures)
         return 1

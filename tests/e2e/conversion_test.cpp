@@ -233,6 +233,31 @@ TEST_F(Conversion, ConvertsAnOddSeriesInBothModes)
               "-119.00000000000\\-109.00000000000\\14.00000000000");
 }
 
+TEST_F(Conversion, WritesTheDiagnosticCopyWhereItsFolderExists)
+{
+    // The copy goes to the fixed relative root D://test/mat_norm: the rescaled
+    // volume as 32-bit floats, before the reference folder is even listed.
+    fs::create_directories(path("D:/test"));
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = 3;
+    options.dims[1] = 1;
+    options.dims[2] = 1;
+    options.datatype = 4;
+    ASSERT_TRUE(fixtures::writeAnalyzePair(path("vol"), options, {-1.0, 0.0, 3.0}));
+    const ProgramRun result = run({"-R", "missing", "-S", "vol.img", "-x0.5"});
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_EQ(fs::file_size(path("D:/test/mat_norm.hdr")), 348u);
+    std::FILE* image = std::fopen(path("D:/test/mat_norm.img").c_str(), "rb");
+    ASSERT_NE(image, nullptr);
+    float voxels[4] = {};
+    EXPECT_EQ(std::fread(voxels, sizeof(float), 4, image), 3u);
+    std::fclose(image);
+    // -1, 0, 3 map onto 0, 512, 2048 (scale 512, offset 512).
+    EXPECT_EQ(voxels[0], 0.0f);
+    EXPECT_EQ(voxels[1], 512.0f);
+    EXPECT_EQ(voxels[2], 2048.0f);
+}
+
 TEST_F(Conversion, SelectsTheSeriesAndEchoGiven)
 {
     fixtures::SeriesOptions a = axialSeries(2);

@@ -116,20 +116,28 @@ protected:
         return filesIn(path(out));
     }
 
-    void checkWithConverter(const std::vector<std::string>& files, const std::string& out)
+    // dcm2niix's volume of a series folder.
+    std::string convertBack(const std::string& folder)
+    {
+        fs::create_directories(path(folder + "_nii"));
+        EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + path(folder + "_nii") + "' '" + path(folder) +
+                           "' >'" + path(folder + ".dcm2niix.log") + "' 2>&1"), 0)
+            << readText(path(folder + ".dcm2niix.log"));
+        return path(folder + "_nii/volume.nii");
+    }
+
+    // With sameAffine, the volume must also have the reference series' affine.
+    void checkWithConverter(const std::vector<std::string>& files, const std::string& out, bool sameAffine)
     {
         if (!haveTool("dcm2niix") || !fs::exists("/usr/bin/python3"))
             GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
         writeExpectedPositions(files, path(out + ".expected"));
-        fs::create_directories(path(out + "_nii"));
-        ASSERT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + path(out + "_nii") + "' '" + path(out) +
-                           "' >'" + path(out + ".dcm2niix.log") + "' 2>&1"), 0)
-            << readText(path(out + ".dcm2niix.log"));
+        std::string command = std::string("/usr/bin/python3 ") + SLICEGRAFT_COMPARE_NIFTI + " '" +
+                              convertBack(out) + "' '" + path(out + ".expected") + "'";
+        if (sameAffine)
+            command += " '" + convertBack("ref") + "'";
         const std::string report = path(out + ".compare.log");
-        EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_COMPARE_NIFTI + " '" +
-                           path(out + "_nii/volume.nii") + "' '" + path(out + ".expected") + "' >'" +
-                           report + "' 2>&1"), 0)
-            << readText(report);
+        EXPECT_EQ(runShell(command + " >'" + report + "' 2>&1"), 0) << readText(report);
     }
 
     fixtures::SeriesOptions series_;
@@ -168,7 +176,7 @@ TEST_F(Peers, ConverterPlacesSameGeometryVoxelsAsTheReference)
     const std::string volume = writeIndexVolume("vol", 12, 10, 6);
     const std::vector<std::string> files = convert({"-S", volume}, "same");
     ASSERT_EQ(files.size(), 6u);
-    checkWithConverter(files, "same");
+    checkWithConverter(files, "same", true);
 }
 
 TEST_F(Peers, ConverterPlacesReslicedVoxelsAlongTheNormal)
@@ -188,7 +196,7 @@ TEST_F(Peers, ConverterPlacesReslicedVoxelsAlongTheNormal)
     for (std::size_t b = 1; b < positions.size(); ++b)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(positions[b][k] - positions[b - 1][k], 1.25 * normal[k], 1e-6);
-    checkWithConverter(files, "resliced");
+    checkWithConverter(files, "resliced", false);
 }
 
 }  // namespace
