@@ -1,0 +1,36 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "common/conversion_settings.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
+
+int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::string> arguments = splitInput(data, size, '\0');
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+
+    ConversionSettings settings;
+    std::string programName;
+    const bool accepted = parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName);
+
+    // Arguments are read as C strings: a zero byte ends each one.
+    bool anyTooLong = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        anyTooLong = anyTooLong || std::strlen(arguments[i].c_str()) > kMaxTextLength;
+    requireThat(!(accepted && anyTooLong), "an argument longer than the text limit refuses the command line");
+    requireThat(fitsTextLimit(programName), "the program name fits the text limit");
+    requireThat(fitsTextLimit(settings.referenceFolder) && fitsTextLimit(settings.sourcePath) &&
+                    fitsTextLimit(settings.outputRoot) && fitsTextLimit(settings.seriesUid),
+                "every settings text fits the text limit");
+
+    const std::string stripped = stripKnownExtensions(settings.sourcePath);
+    requireThat(settings.sourcePath.compare(0, stripped.size(), stripped) == 0,
+                "stripping extensions leaves a prefix of the source path");
+    return 0;
+}

@@ -1,0 +1,135 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "common/conversion_settings.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
+#include "output/geometry_mapping.h"
+#include "output/reference_geometry.h"
+#include "output/resliced_slice_writer.h"
+#include "output/same_geometry_slice_writer.h"
+#include "output/slice_output.h"
+#include "reference/file_name_list.h"
+#include "reference/folder_listing.h"
+#include "reference/reference_file.h"
+#include "reference/reference_series.h"
+#include "reference/series_loader.h"
+#include "volume/float_volume.h"
+
+namespace {
+
+constexpr const char* kSeriesUid = "1.2.826.0.1.3680043.2.1143.1";
+// The volume of a resliced run: small, so that each input writes a few slices.
+constexpr std::int32_t kVolumeDims[3] = {3, 2, 2};
+constexpr float kVoxelSize[3] = {0.5f, 0.75f, 1.5f};
+// Resampling to the reference's own size stops at this many voxels, to keep
+// each run fast; larger files still go through the same-geometry writer with
+// a volume of another size.
+constexpr std::int64_t kMaxResampledVoxels = 512 * 512;
+
+FloatVolume rampVolume()
+{
+    FloatVolume volume;
+    requireThat(volume.resize(kVolumeDims), "a small volume can be made");
+    for (std::int32_t i = 0; i < volume.voxelCount; ++i)
+        volume.voxels[i] = static_cast<float>(i);
+    volume.setVoxelSize(kVoxelSize[0], kVoxelSize[1], kVoxelSize[2]);
+    return volume;
+}
+
+SliceOutput outputFor(const std::string& outputRoot, DcmFileFormat* reference)
+{
+    SliceOutput output;
+    output.outputRoot = outputRoot;
+    output.seriesUid = kSeriesUid;
+    output.referenceName = referenceFilePath(reference);
+    return output;
+}
+
+// As the driver writes a resliced series: every slice from one deep copy of
+// the first file.
+void writeResliced(const ReferenceSeries& series, const ConversionSettings& settings,
+                   const std::string& outputRoot, std::vector<std::string>& saved)
+{
+    FloatVolume volume = rampVolume();
+    ReferenceGeometry geometry;
+    if (!deriveGeometry(volume, series, settings, geometry))
+        return;
+    DcmFileFormat templateFile(*series.items[0]);
+    SliceOutput output = outputFor(outputRoot, series.items[0]);
+    std::vector<std::uint16_t> sliceBuffer;
+    for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
+        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer))
+            return;
+        saved.push_back(output.lastPath);
+    }
+}
+
+// As the driver writes a same-geometry series, with the volume resampled to
+// the reference's size as -r does.
+void writeSameGeometry(ReferenceSeries& series, ConversionSettings settings,
+                       const std::string& outputRoot, std::vector<std::string>& saved)
+{
+    FloatVolume volume = rampVolume();
+    ReferenceGeometry measured;
+    deriveGeometry(volume, series, settings, measured);
+    const std::int64_t referenceVoxels =
+        static_cast<std::int64_t>(measured.refRows) * measured.refColumns * measured.refSliceCount;
+    settings.rescale = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels;
+    if (settings.rescale) {
+        volume = rampVolume();
+        ReferenceGeometry geometry;
+        deriveGeometry(volume, series, settings, geometry);
+    }
+    for (std::int32_t s = 0; s < series.count; ++s) {
+        SliceOutput output = outputFor(outputRoot, series.items[s]);
+        if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
+            return;
+        saved.push_back(output.lastPath);
+    }
+}
+
+// A slice the writers call saved must be a whole file that the toolkit reads.
+void checkSaved(const std::vector<std::string>& saved)
+{
+    for (const std::string& path : saved) {
+        DcmFileFormat file;
+        requireThat(file.loadFile(path.c_str()).good(), "a saved slice loads");
+        requireThat(file.loadAllDataIntoMemory().good(), "a saved slice holds all its values");
+    }
+}
+
+}  // namespace
+
+int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
+{
+    silenceToolkitLog();
+    const std::string folder = scratchFolder() + "/reference";
+    const std::string outputRoot = scratchFolder() + "/output";
+    emptyFolder(folder);
+    emptyFolder(outputRoot);
+    if (!writeWholeFile(folder + "/input.dcm", data, size))
+        return 0;
+
+    ConversionSettings settings;
+    settings.referenceFolder = folder;
+    FileNameList names;
+    requireThat(listReferenceFolder(settings, names) && names.count == 1, "the folder lists its one file");
+    ReferenceSeries series;
+    ReferenceSeriesGuard guard(series);
+    loadReferenceSeries(settings, names, series);
+    requireThat(series.count <= 1, "one file loads at most once");
+    sortBySliceLocation(series);
+    if (series.count == 0)
+        return 0;
+
+    std::vector<std::string> saved;
+    writeResliced(series, settings, outputRoot, saved);
+    writeSameGeometry(series, settings, outputRoot, saved);
+    checkSaved(saved);
+    return 0;
+}

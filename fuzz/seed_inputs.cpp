@@ -1,0 +1,181 @@
+#include "fuzz/seed_inputs.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+
+#include "fuzz/fuzz_support.h"
+#include "tests/fixtures/fixture_analyze.h"
+#include "tests/fixtures/fixture_series.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Texts joined by zero bytes, as the command-line and decimal targets split them.
+Bytes joinedTexts(const std::vector<std::string>& texts)
+{
+    Bytes bytes;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            bytes.push_back(0);
+        bytes.insert(bytes.end(), texts[i].begin(), texts[i].end());
+    }
+    return bytes;
+}
+
+struct PairSeed {
+    const char* name;
+    std::int16_t dims[3];
+    std::int16_t volumes;
+    std::int16_t datatype;
+    bool bigEndian;
+    // Bytes cut from the end of the image file.
+    std::size_t cut;
+};
+
+const PairSeed kPairSeeds[] = {
+    {"float_4x4x4", {4, 4, 4}, 1, 16, false, 0},
+    {"float_4x4x4_big_endian", {4, 4, 4}, 1, 16, true, 0},
+    {"int16_3x5x2", {3, 5, 2}, 1, 4, false, 0},
+    {"int16_3x5x2_big_endian", {3, 5, 2}, 1, 4, true, 0},
+    {"uint8_5x3x4", {5, 3, 4}, 1, 2, false, 0},
+    {"uint8_1x1x1", {1, 1, 1}, 1, 2, false, 0},
+    {"float_2x2x2_two_volumes", {2, 2, 2}, 2, 16, false, 0},
+    {"int16_4x4x2_cut_mid_slice", {4, 4, 2}, 1, 4, false, 6},
+    {"double_2x2x2", {2, 2, 2}, 1, 64, false, 0},
+};
+
+std::vector<SeedInput> analyzePairSeeds()
+{
+    std::vector<SeedInput> seeds;
+    const std::string base = scratchFolder() + "/seed_pair";
+    for (const PairSeed& seed : kPairSeeds) {
+        fixtures::AnalyzeOptions options;
+        std::copy(seed.dims, seed.dims + 3, options.dims);
+        options.volumes = seed.volumes;
+        options.datatype = seed.datatype;
+        options.bigEndian = seed.bigEndian;
+        const int count = seed.dims[0] * seed.dims[1] * seed.dims[2] * seed.volumes;
+        std::vector<double> values(count);
+        for (int i = 0; i < count; ++i)
+            values[i] = i % 7 - 2.5 * (i % 3);
+        if (!fixtures::writeAnalyzePair(base, options, values))
+            continue;
+        Bytes bytes = fileBytes(base + ".hdr");
+        Bytes image = fileBytes(base + ".img");
+        image.resize(image.size() - std::min(seed.cut, image.size()));
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        seeds.push_back({seed.name, bytes});
+    }
+    // Floats that are not numbers or not finite.
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = 2;
+    options.dims[1] = 2;
+    options.dims[2] = 1;
+    const double inf = std::numeric_limits<double>::infinity();
+    if (fixtures::writeAnalyzePair(base, options, {std::nan(""), inf, -inf, 1.0})) {
+        Bytes bytes = fileBytes(base + ".hdr");
+        Bytes image = fileBytes(base + ".img");
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        seeds.push_back({"float_2x2x1_not_finite", bytes});
+    }
+    seeds.push_back({"header_only", fixtures::analyzeHeaderBytes(options)});
+    return seeds;
+}
+
+std::vector<SeedInput> commandLineSeeds()
+{
+    const std::string longText(300, 'a');
+    const std::vector<std::pair<const char*, std::vector<std::string>>> lines = {
+        {"minimal", {"slicegraft", "-R", "ref", "-S", "vol.img"}},
+        {"every_option", {"/usr/bin/slicegraft", "-r", "-x0.5", "-y0.75", "-z2.5e0", "-o", "out", "-u", "1.2.3",
+                          "-R", "ref", "-S", "vol.hdr.img"}},
+        {"marks_then_values", {"slicegraft", "-R", "-S", "-o", "a", "b", "c", "-N", "d"}},
+        {"letters_inside", {"slicegraft", "--Resample", "x", "-gS", "y"}},
+        {"long_argument", {"slicegraft", "-R", longText, "-S", "vol"}},
+        {"no_program_name", {}},
+        {"program_only", {"slicegraft"}},
+    };
+    std::vector<SeedInput> seeds;
+    for (const auto& line : lines)
+        seeds.push_back({line.first, joinedTexts(line.second)});
+    return seeds;
+}
+
+std::vector<SeedInput> decimalReaderSeeds()
+{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> lists = {
+        {"locations", {"10.5", "-3.25e2", "+.5", "5.", "0", "-0", "1e999", "-1e-999"}},
+        {"multi_valued", {"1\\2", "1\\0\\0\\0\\1\\0", "-120.5\\-110\\10", "0.9766\\0.9766", "\\\\", "1\\"}},
+        {"not_numbers", {"nan", "inf", "0x1A", "", " ", "e5", ".e3", "1e", "1e+", "--1"}},
+        {"long_values", {std::string(60, '9'), "0." + std::string(48, '1'), std::string(20, ' ') + "7"}},
+    };
+    std::vector<SeedInput> seeds;
+    for (const auto& list : lists)
+        seeds.push_back({list.first, joinedTexts(list.second)});
+    return seeds;
+}
+
+struct ReferenceSeed {
+    const char* name;
+    std::function<void(fixtures::SeriesOptions&)> shape;
+};
+
+std::vector<SeedInput> seriesWriterSeeds()
+{
+    const std::vector<ReferenceSeed> references = {
+        {"mr_explicit", [](fixtures::SeriesOptions&) {}},
+        {"mr_implicit", [](fixtures::SeriesOptions& o) { o.transferSyntax = EXS_LittleEndianImplicit; }},
+        {"mr_big_endian", [](fixtures::SeriesOptions& o) { o.transferSyntax = EXS_BigEndianExplicit; }},
+        {"ct_realistic", [](fixtures::SeriesOptions& o) { o.modality = fixtures::Modality::CT; o.realisticExtras = true; }},
+        {"mr_echo_time", [](fixtures::SeriesOptions& o) { o.echoTime = 12.5; }},
+        {"mr_8_bit", [](fixtures::SeriesOptions& o) { o.bitsAllocated = 8; o.bitsStored = 8; o.highBit = 7; }},
+        {"mr_8_bits_stored", [](fixtures::SeriesOptions& o) { o.bitsStored = 8; o.highBit = 7; }},
+        {"mr_signed", [](fixtures::SeriesOptions& o) { o.pixelRepresentation = 1; }},
+        {"mr_three_samples", [](fixtures::SeriesOptions& o) { o.samplesPerPixel = 3; }},
+        {"mr_no_pixel_data", [](fixtures::SeriesOptions& o) { o.omitPixelData = true; }},
+        {"mr_no_geometry", [](fixtures::SeriesOptions& o) { o.omitPosition = true; o.omitOrientation = true; }},
+        {"mr_3x5_oblique", [](fixtures::SeriesOptions& o) {
+             o.rows = 3;
+             o.columns = 5;
+             const double oblique[6] = {0.8, 0.6, 0.0, 0.0, 0.0, -1.0};
+             std::copy(oblique, oblique + 6, o.orientation);
+         }},
+    };
+    std::vector<SeedInput> seeds;
+    const std::string path = scratchFolder() + "/seed_reference.dcm";
+    for (const ReferenceSeed& reference : references) {
+        fixtures::SeriesOptions options;
+        options.rows = 4;
+        options.columns = 4;
+        options.sliceCount = 1;
+        reference.shape(options);
+        if (fixtures::writeReferenceFile(path, options, 0))
+            seeds.push_back({reference.name, fileBytes(path)});
+    }
+    return seeds;
+}
+
+}  // namespace
+
+std::vector<SeedInput> seedInputs(const std::string& target)
+{
+    static const std::map<std::string, std::function<std::vector<SeedInput>()>> kMakers = {
+        {"analyze_pair", analyzePairSeeds},
+        {"command_line", commandLineSeeds},
+        {"decimal_readers", decimalReaderSeeds},
+        {"series_writers", seriesWriterSeeds},
+    };
+    const auto maker = kMakers.find(target);
+    return maker == kMakers.end() ? std::vector<SeedInput>() : maker->second();
+}
