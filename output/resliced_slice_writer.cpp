@@ -24,13 +24,11 @@ void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::in
     const std::int32_t nx = volume.dims[0];
     const std::int32_t ny = volume.dims[1];
     const std::int32_t nz = volume.dims[2];
-    const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * (nz - 1 - b);
-    for (std::int32_t i = 0; i < ny; ++i) {
-        const float* sourceRow = slice + static_cast<std::size_t>(nx) * (ny - 1 - i);
-        std::uint16_t* targetRow = words + static_cast<std::size_t>(nx) * i;
-        for (std::int32_t j = 0; j < nx; ++j)
-            targetRow[j] = voxelToPixel(sourceRow[nx - 1 - j]);
-    }
+    const std::size_t sliceVoxels = static_cast<std::size_t>(nx) * ny;
+    // Word (i, j) comes from voxel (nx-1-j, ny-1-i): reversing both axes of a
+    // slice reverses the run of its voxels.
+    const float* slice = volume.voxels.get() + sliceVoxels * (nz - 1 - b);
+    convertVoxelsToPixelsReversed(slice, sliceVoxels, words);
 }
 
 bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,

@@ -55,11 +55,12 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
                 output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
                                       output.referenceName.c_str(), nx, ny));
         const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
-        for (std::int32_t i = 0; i < ny; ++i) {
-            const float* sourceRow = slice + static_cast<std::size_t>(nx) * i;
-            Uint16* targetRow = words + columns * i;
-            for (std::int32_t j = 0; j < nx; ++j)
-                targetRow[j] = voxelToPixel(sourceRow[j]);
+        if (columns == static_cast<unsigned long>(nx)) {
+            // Rows of the volume and of the file have the same length: one run.
+            convertVoxelsToPixels(slice, static_cast<std::size_t>(nx) * ny, words);
+        } else {
+            for (std::int32_t i = 0; i < ny; ++i)
+                convertVoxelsToPixels(slice + static_cast<std::size_t>(nx) * i, nx, words + columns * i);
         }
     }
 
