@@ -12,8 +12,9 @@
 
 namespace {
 
-// The file's own pixel words, when it holds at least wordsNeeded of them
-// uncompressed; null otherwise.
+// The file's own pixel words, when it holds exactly wordsNeeded of them
+// uncompressed; null otherwise. Words beyond the slice would go out with the
+// reference's own pixels in them.
 Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 {
     DcmElement* element = nullptr;
@@ -22,7 +23,7 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
     Uint16* words = nullptr;
     if (element->getUint16Array(words).bad() || words == nullptr)
         return nullptr;
-    if (element->getLength() / sizeof(Uint16) < wordsNeeded)
+    if (element->getLength() / sizeof(Uint16) != wordsNeeded)
         return nullptr;
     return words;
 }
@@ -47,7 +48,10 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
     if (s >= 0 && s <= nz - 1) {
         const unsigned long columns = format.columns;
         const unsigned long wordsNeeded = columns * (ny - 1) + nx;
-        Uint16* words = hasEncapsulatedPixelData(dataset) || columns < static_cast<unsigned long>(nx)
+        // Only a file of the volume's slice size is written: a larger one
+        // would keep reference pixels around the slice.
+        const bool sliceSized = columns == static_cast<unsigned long>(nx) && format.rows == ny;
+        Uint16* words = hasEncapsulatedPixelData(dataset) || !sliceSized
                             ? nullptr
                             : pixelWords(dataset, wordsNeeded);
         if (words == nullptr)
