@@ -1,0 +1,84 @@
+#include "tests/bad_runs/hostile_inputs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "tests/fixtures/fixture_analyze.h"
+
+namespace {
+
+constexpr std::int16_t kSignedShort = 4;
+
+}  // namespace
+
+bool writeVolume(const std::string& base, int nx, int ny, int nz, std::int16_t datatype)
+{
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = static_cast<std::int16_t>(nx);
+    options.dims[1] = static_cast<std::int16_t>(ny);
+    options.dims[2] = static_cast<std::int16_t>(nz);
+    options.datatype = datatype;
+    std::vector<double> values(static_cast<std::size_t>(nx) * ny * nz);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i % 1000);
+    return fixtures::writeAnalyzePair(base, options, values);
+}
+
+bool writeLyingVolume(const std::string& base, int nx, int ny, int nz, std::size_t imageBytes)
+{
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = static_cast<std::int16_t>(nx);
+    options.dims[1] = static_cast<std::int16_t>(ny);
+    options.dims[2] = static_cast<std::int16_t>(nz);
+    options.datatype = kSignedShort;
+    const std::vector<unsigned char> header = fixtures::analyzeHeaderBytes(options);
+    const std::vector<unsigned char> image(imageBytes, 0x11);
+    std::FILE* headerFile = std::fopen((base + ".hdr").c_str(), "wb");
+    std::FILE* imageFile = std::fopen((base + ".img").c_str(), "wb");
+    bool written = headerFile != nullptr && imageFile != nullptr &&
+                   std::fwrite(header.data(), 1, header.size(), headerFile) == header.size() &&
+                   std::fwrite(image.data(), 1, image.size(), imageFile) == image.size();
+    if (headerFile != nullptr)
+        written = std::fclose(headerFile) == 0 && written;
+    if (imageFile != nullptr)
+        written = std::fclose(imageFile) == 0 && written;
+    return written;
+}
+
+bool cutFile(const std::string& path, std::uintmax_t keptBytes)
+{
+    std::error_code error;
+    std::filesystem::resize_file(path, keptBytes, error);
+    return !error;
+}
+
+bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_t columns)
+{
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad())
+        return false;
+    DcmDataset* dataset = file.getDataset();
+    if (dataset->putAndInsertUint16(DCM_Rows, rows).bad() || dataset->putAndInsertUint16(DCM_Columns, columns).bad())
+        return false;
+    // Saved beside it first: the loaded file is the one being replaced.
+    const std::string changed = path + ".changed";
+    if (file.saveFile(changed.c_str(), dataset->getOriginalXfer()).bad())
+        return false;
+    std::error_code error;
+    std::filesystem::rename(changed, path, error);
+    return !error;
+}
+
+fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount)
+{
+    fixtures::SeriesOptions options;
+    options.rows = static_cast<std::uint16_t>(rows);
+    options.columns = static_cast<std::uint16_t>(columns);
+    options.sliceCount = sliceCount;
+    return options;
+}

@@ -1,0 +1,24 @@
+#ifndef SLICEGRAFT_TESTS_BAD_RUNS_HOSTILE_INPUTS_H
+#define SLICEGRAFT_TESTS_BAD_RUNS_HOSTILE_INPUTS_H
+
+#include <cstdint>
+#include <string>
+
+#include "tests/fixtures/fixture_series.h"
+
+// A good Analyze pair base.hdr/base.img of nx*ny*nz int16 voxels (a ramp).
+bool writeVolume(const std::string& base, int nx, int ny, int nz, std::int16_t datatype = 4);
+
+// A header announcing nx*ny*nz int16 voxels beside an image of imageBytes bytes.
+bool writeLyingVolume(const std::string& base, int nx, int ny, int nz, std::size_t imageBytes);
+
+// Keeps only the first keptBytes of the file.
+bool cutFile(const std::string& path, std::uintmax_t keptBytes);
+
+// Sets a reference file's Rows and Columns and leaves its pixel data as they are.
+bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_t columns);
+
+// A reference series of sliceCount files of rows x columns, 16 bits stored in 12.
+fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount);
+
+#endif

@@ -1,0 +1,76 @@
+#include "tests/bad_runs/work_folder.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+WorkFolder::WorkFolder(const std::string& name)
+    : root_((fs::temp_directory_path() / ("slicegraft_bad_run_" + std::to_string(getpid()) + "_" + name)).string())
+{
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    fs::create_directories(root_);
+}
+
+WorkFolder::~WorkFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+FolderListing WorkFolder::listing(const std::string& skipped, const std::vector<std::string>& exempt) const
+{
+    FolderListing entries;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(root_, error), end;
+    for (; !error && walk != end; walk.increment(error)) {
+        const std::string relative = fs::relative(walk->path(), root_).string();
+        if (!skipped.empty() && (relative == skipped || relative.rfind(skipped + "/", 0) == 0)) {
+            if (walk->is_directory())
+                walk.disable_recursion_pending();
+            continue;
+        }
+        bool isExempt = false;
+        for (const std::string& name : exempt)
+            isExempt = isExempt || relative == name;
+        if (isExempt)
+            continue;
+        const fs::file_status status = walk->symlink_status();
+        if (fs::is_directory(status)) {
+            entries[relative] = "folder";
+        } else if (fs::is_regular_file(status)) {
+            const auto time = fs::last_write_time(walk->path()).time_since_epoch().count();
+            entries[relative] = "file of " + std::to_string(fs::file_size(walk->path())) + " bytes, time " +
+                                std::to_string(time);
+        } else {
+            entries[relative] = "other";
+        }
+    }
+    return entries;
+}
+
+std::vector<std::string> listingChanges(const FolderListing& before, const FolderListing& after)
+{
+    std::vector<std::string> changes;
+    for (const auto& entry : before) {
+        const auto now = after.find(entry.first);
+        if (now == after.end())
+            changes.push_back("removed " + entry.first);
+        else if (now->second != entry.second)
+            changes.push_back("changed " + entry.first + ": " + entry.second + " -> " + now->second);
+    }
+    for (const auto& entry : after)
+        if (before.find(entry.first) == before.end())
+            changes.push_back("added " + entry.first + " (" + entry.second + ")");
+    return changes;
+}
+
+bool writeTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
