@@ -9,6 +9,8 @@
 
 #include "volume/analyze_header.h"
 
+class IntensityScan;
+
 // A 3-D grid of single-precision voxels, voxel (x, y, z) at index
 // x + nx*(y + ny*z), with an optional voxel size in millimetres that is set once.
 class FloatVolume {
@@ -39,6 +41,10 @@ public:
     // False (volume unchanged) when the pair cannot be read whole; the voxel
     // size is not taken from the file.
     bool loadAnalyze(const std::string& path);
+    // loadAnalyze, then rescaleIntensity(*this, low, high), with the same
+    // voxels and the same failures as a result; the intensity range is found
+    // while each slice arrives, which spares a pass over the whole volume.
+    bool loadAnalyzeRescaled(const std::string& path, double low, double high);
     // slice < 0: the whole volume, resized to the header's dim[1..3]; slice >= 0:
     // that one slice of the volume as it is (nothing happens beyond the last).
     // raw holds elements of the header's datatype in host order.
@@ -56,6 +62,8 @@ private:
     // Takes the dimensions and the buffer of other, which is left empty; the
     // voxel size stays as it was, as with copyFrom.
     void takeVoxels(FloatVolume& other);
+    // loadAnalyze, feeding each slice to scan (when not null) as it arrives.
+    bool loadAnalyzeScanning(const std::string& path, IntensityScan* scan);
 };
 
 // Maps the intensities linearly so that the minimum lands on low and the

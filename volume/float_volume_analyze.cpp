@@ -4,6 +4,7 @@
 #include "volume/byte_swap.h"
 #include "volume/element_conversion.h"
 #include "volume/float_volume.h"
+#include "volume/intensity_scan.h"
 
 namespace {
 
@@ -15,6 +16,19 @@ constexpr std::int32_t kMaxHeaderSize = std::numeric_limits<std::int16_t>::max()
 }  // namespace
 
 bool FloatVolume::loadAnalyze(const std::string& path)
+{
+    return loadAnalyzeScanning(path, nullptr);
+}
+
+bool FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high)
+{
+    IntensityScan scan;
+    if (!loadAnalyzeScanning(path, &scan)) return false;
+    if (scan.started()) mapIntensityRange(*this, scan.minValue, scan.maxValue, low, high);
+    return true;
+}
+
+bool FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* scan)
 {
     AnalyzeHeader header;
     std::string headerName;
@@ -38,6 +52,9 @@ bool FloatVolume::loadAnalyze(const std::string& path)
     for (std::int32_t z = 0; z < dim[3]; ++z) {
         if (!header.readElements(image.get(), slice.get(), sliceElements, width)) return false;
         loaded.fromAnalyzeData(header, slice.get(), z);
+        // While the slice's voxels are still in the cache.
+        if (scan != nullptr)
+            scan->add(loaded.voxels.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);
     }
     takeVoxels(loaded);
     return true;

@@ -3,6 +3,7 @@
 
 #include "volume/fixed_blocks.h"
 #include "volume/float_volume.h"
+#include "volume/intensity_scan.h"
 
 namespace {
 
@@ -34,50 +35,55 @@ bool linearMap(double minValue, double maxValue, double low, double high, float&
 
 }  // namespace
 
+void IntensityScan::add(const float* values, std::size_t count)
+{
+    if (count == 0) return;
+    if (scanned_ == 0) {
+        minValue = values[0];
+        maxValue = values[0];
+        minIndex = 0;
+        maxIndex = 0;
+    }
+    // Most blocks hold no new extreme, and a quick vectorised look says so;
+    // the others go through the plain first-occurrence scan. The result is
+    // that of the scan over all voxels.
+    const std::int64_t first = scanned_;
+    forEachFixedBlock(count, [&](std::size_t start, auto length) {
+        if (!holdsValueOutside(values + start, length, minValue, maxValue)) return;
+        for (std::size_t i = start; i < start + length; ++i) {
+            if (values[i] < minValue) {
+                minValue = values[i];
+                minIndex = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i));
+            }
+            if (values[i] > maxValue) {
+                maxValue = values[i];
+                maxIndex = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i));
+            }
+        }
+    });
+    scanned_ += static_cast<std::int64_t>(count);
+}
+
 void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
     out.ReSize(2, 2);
     out = 0.0;
     if (voxelCount < 1) return;
 
-    const float* values = voxels.get();
-    float minValue = values[0];
-    float maxValue = values[0];
-    std::int32_t minIndex = 0;
-    std::int32_t maxIndex = 0;
-    // Most blocks hold no new extreme, and a quick vectorised look says so;
-    // the others go through the plain first-occurrence scan. The result is
-    // that of the scan over all voxels.
-    forEachFixedBlock(voxelCount, [&](std::size_t start, auto length) {
-        if (!holdsValueOutside(values + start, length, minValue, maxValue)) return;
-        const auto end = static_cast<std::int32_t>(start + length);
-        for (auto i = static_cast<std::int32_t>(start); i < end; ++i) {
-            if (values[i] < minValue) {
-                minValue = values[i];
-                minIndex = i;
-            }
-            if (values[i] > maxValue) {
-                maxValue = values[i];
-                maxIndex = i;
-            }
-        }
-    });
-
-    out(1, 1) = minValue;
-    out(1, 2) = minIndex;
-    out(2, 1) = maxValue;
-    out(2, 2) = maxIndex;
+    IntensityScan scan;
+    scan.add(voxels.get(), static_cast<std::size_t>(voxelCount));
+    out(1, 1) = scan.minValue;
+    out(1, 2) = scan.minIndex;
+    out(2, 1) = scan.maxValue;
+    out(2, 2) = scan.maxIndex;
 }
 
-void rescaleIntensity(FloatVolume& volume, double low, double high)
+void mapIntensityRange(FloatVolume& volume, double minValue, double maxValue, double low, double high)
 {
     if (volume.voxelCount < 1) return;
-    NEWMAT::Matrix range;
-    volume.intensityRange(range);
-
     float scale = 0.0f;
     float offset = 0.0f;
-    if (!linearMap(range(1, 1), range(2, 1), low, high, scale, offset)) {
+    if (!linearMap(minValue, maxValue, low, high, scale, offset)) {
         // Later pixel conversions need finite values: the whole volume gets low.
         volume.fill(static_cast<float>(low));
         return;
@@ -91,4 +97,12 @@ void rescaleIntensity(FloatVolume& volume, double low, double high)
         for (std::size_t i = 0; i < length; ++i)
             block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
     });
+}
+
+void rescaleIntensity(FloatVolume& volume, double low, double high)
+{
+    if (volume.voxelCount < 1) return;
+    NEWMAT::Matrix range;
+    volume.intensityRange(range);
+    mapIntensityRange(volume, range(1, 1), range(2, 1), low, high);
 }
