@@ -86,11 +86,10 @@ int runConversion(int argc, const char* const* argv)
     }
 
     FloatVolume volume;
-    if (!volume.loadAnalyze(settings.sourcePath)) {
+    if (!volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh)) {
         printError("Error reading source volume");
         return kExitFailure;
     }
-    rescaleIntensity(volume, kIntensityLow, kIntensityHigh);
     volume.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
                         static_cast<float>(settings.voxelSize[1]),
                         static_cast<float>(settings.voxelSize[2]));
