@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "common/conversion_settings.h"
@@ -93,13 +94,24 @@ void writeSameGeometry(ReferenceSeries& series, ConversionSettings settings,
     }
 }
 
-// A slice the writers call saved must be a whole file that the toolkit reads.
+// A slice the writers call saved must be a whole file that the toolkit reads,
+// with pixel data of exactly its rows and columns.
 void checkSaved(const std::vector<std::string>& saved)
 {
     for (const std::string& path : saved) {
         DcmFileFormat file;
         requireThat(file.loadFile(path.c_str()).good(), "a saved slice loads");
         requireThat(file.loadAllDataIntoMemory().good(), "a saved slice holds all its values");
+        DcmDataset* dataset = file.getDataset();
+        Uint16 rows = 0;
+        Uint16 columns = 0;
+        dataset->findAndGetUint16(DCM_Rows, rows);
+        dataset->findAndGetUint16(DCM_Columns, columns);
+        const Uint16* words = nullptr;
+        unsigned long count = 0;
+        requireThat(dataset->findAndGetUint16Array(DCM_PixelData, words, &count).good() &&
+                        count == static_cast<unsigned long>(rows) * columns,
+                    "a saved slice holds one pixel word for each of its rows and columns");
     }
 }
 
