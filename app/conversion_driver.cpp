@@ -11,6 +11,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include "app/command_line.h"
+#include "app/dictionary_preload.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
@@ -85,6 +86,7 @@ int runConversion(int argc, const char* const* argv)
         }
     }
 
+    DictionaryPreload dictionary;
     FloatVolume volume;
     if (!volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh)) {
         printError("Error reading source volume");
@@ -95,6 +97,7 @@ int runConversion(int argc, const char* const* argv)
                         static_cast<float>(settings.voxelSize[2]));
     volume.saveAnalyze(kDiagnosticCopyRoot, false);  // a diagnostic copy; its outcome does not matter
 
+    dictionary.wait();
     FileNameList names;
     if (!listReferenceFolder(settings, names)) {
         printError("No files found in specified DICOM folder");
