@@ -1,5 +1,7 @@
 #include "output/geometry_mapping.h"
 
+#include <cmath>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -137,5 +139,8 @@ bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
     for (int k = 0; k < 3; ++k)
         geometry.outputOrigin[k] =
             ((w[k] * columnOffset + u[k] * rowOffset) + n[k] * normalOffset) + position[k];
-    return true;
+    // Values so large that the placement overflows give positions that no
+    // decimal string can hold.
+    return std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
+           std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
 }
