@@ -5,6 +5,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcvrds.h>
 
 #include "common/conversion_settings.h"
 #include "fuzz/fuzz_support.h"
@@ -51,6 +52,20 @@ SliceOutput outputFor(const std::string& outputRoot, DcmFileFormat* reference)
     return output;
 }
 
+// The decimal values that the resliced writer puts must be decimal strings, as
+// a reader takes them: finite numbers of at most 16 characters.
+void checkReslicedValues(DcmFileFormat& written)
+{
+    const DcmTagKey kWrittenDecimals[] = {DCM_PixelSpacing, DCM_SliceThickness, DCM_ImagePositionPatient,
+                                          DCM_SliceLocation};
+    for (const DcmTagKey& tag : kWrittenDecimals) {
+        OFString value;
+        requireThat(written.getDataset()->findAndGetOFStringArray(tag, value).good() &&
+                        DcmDecimalString::checkStringValue(value).good(),
+                    "the resliced writer puts decimal strings");
+    }
+}
+
 // As the driver writes a resliced series: every slice from one deep copy of
 // the first file.
 void writeResliced(const ReferenceSeries& series, const ConversionSettings& settings,
@@ -66,6 +81,7 @@ void writeResliced(const ReferenceSeries& series, const ConversionSettings& sett
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
         if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer))
             return;
+        checkReslicedValues(templateFile);
         saved.push_back(output.lastPath);
     }
 }
