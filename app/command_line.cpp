@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "common/decimal_prefix.h"
 
@@ -57,6 +59,16 @@ void takeOption(ParseState& state, const char* option, ConversionSettings& setti
     }
 }
 
+// The volume holds its voxel size in single precision: a larger value would
+// become infinite there, and every position made from it not a number.
+bool voxelSizesFitSinglePrecision(const ConversionSettings& settings)
+{
+    for (double size : settings.voxelSize)
+        if (!(std::fabs(size) <= std::numeric_limits<float>::max()))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string programNameOf(const char* argument0)
@@ -90,7 +102,7 @@ bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& set
         else
             takeValue(state, argv[i], settings);
     }
-    return state.acceptances == kRequiredAcceptances;
+    return state.acceptances == kRequiredAcceptances && voxelSizesFitSinglePrecision(settings);
 }
 
 void printUsage(const std::string& programName)

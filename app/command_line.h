@@ -7,8 +7,9 @@
 
 // Fills settings and programName from the process's arguments. True when the
 // command line names exactly two of the reference folder and source volume
-// values; false for a shorter or fuller one, and for any argument (or program
-// name) longer than kMaxTextLength characters.
+// values; false for a shorter or fuller one, for any argument (or program
+// name) longer than kMaxTextLength characters, and for a voxel size beyond
+// the single-precision range.
 bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
                       std::string& programName);
 
