@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
     requireThat(fitsTextLimit(settings.referenceFolder) && fitsTextLimit(settings.sourcePath) &&
                     fitsTextLimit(settings.outputRoot) && fitsTextLimit(settings.seriesUid),
                 "every settings text fits the text limit");
+
+    for (double size : settings.voxelSize)
+        requireThat(!accepted || std::fabs(size) <= std::numeric_limits<float>::max(),
+                    "an accepted voxel size fits single precision");
 
     const std::string stripped = stripKnownExtensions(settings.sourcePath);
     requireThat(settings.sourcePath.compare(0, stripped.size(), stripped) == 0,

@@ -142,6 +142,9 @@ const BadRun kBadRuns[] = {
     {"argument_of_10000_characters",
      [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", std::string(10000, 'r'), "-S", "vol.img", "-o", "out"}; },
      2, kUsage, "out", kNoOutputFolder},
+    {"voxel_size_beyond_single_precision",
+     [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-x1e39"}; },
+     2, kUsage, "out", kNoOutputFolder},
     {"default_output_root_over_255_characters",
      [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", std::string(249, 'v') + ".xyz"}; },
      1, "\nError: Default output root is longer than 255 characters; name one with -o", "out", kNoOutputFolder},
@@ -247,6 +250,17 @@ const BadRun kBadRuns[] = {
          return standardArguments();
      },
      0, "", "out", 3},
+    {"pixel_spacing_near_the_double_range",
+     [](RowSetup& s) {
+         // The volume's placement overflows: no slice has a finite position.
+         fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+         options.pixelSpacing[0] = 1e308;
+         options.pixelSpacing[1] = 1e308;
+         EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), options));
+         EXPECT_TRUE(writeVolume(s.path("vol"), 3, 3, 3));
+         return standardArguments();
+     },
+     1, kGeometryError, "out", kNoOutputFolder},
     {"rows_and_columns_above_the_pixel_data",
      [](RowSetup& s) { return claimedSize(s, 16, 16, 16, 16, 2); },
      1,
