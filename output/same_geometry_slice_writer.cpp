@@ -1,5 +1,7 @@
 #include "output/same_geometry_slice_writer.h"
 
+#include <limits>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
@@ -15,12 +17,24 @@ namespace {
 // The file's own pixel words, when it holds exactly wordsNeeded of them
 // uncompressed; null otherwise. Words beyond the slice would go out with the
 // reference's own pixels in them.
+//
+// Every one of these words is overwritten next, so pixel data that are still
+// on disk are not read in: an OW value of the same length takes their place,
+// which the file then saves exactly as it would have saved the loaded one.
 Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 {
     DcmElement* element = nullptr;
     if (dataset->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
         return nullptr;
     Uint16* words = nullptr;
+    if (!element->valueLoaded() && element->getVR() == EVR_OW) {
+        if (element->getLength() / sizeof(Uint16) != wordsNeeded ||
+            wordsNeeded > std::numeric_limits<Uint32>::max() / sizeof(Uint16))
+            return nullptr;
+        if (element->createUint16Array(static_cast<Uint32>(wordsNeeded), words).bad())
+            return nullptr;
+        return words;
+    }
     if (element->getUint16Array(words).bad() || words == nullptr)
         return nullptr;
     if (element->getLength() / sizeof(Uint16) != wordsNeeded)
@@ -58,14 +72,9 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
             return refuseReferenceFile(
                 output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
                                       output.referenceName.c_str(), nx, ny));
+        // Rows of the volume and of the file have the same length: one run.
         const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
-        if (columns == static_cast<unsigned long>(nx)) {
-            // Rows of the volume and of the file have the same length: one run.
-            convertVoxelsToPixels(slice, static_cast<std::size_t>(nx) * ny, words);
-        } else {
-            for (std::int32_t i = 0; i < ny; ++i)
-                convertVoxelsToPixels(slice + static_cast<std::size_t>(nx) * i, nx, words + columns * i);
-        }
+        convertVoxelsToPixels(slice, static_cast<std::size_t>(nx) * ny, words);
     }
 
     widenStoredBitsWhenNeeded(dataset, format);
