@@ -3,8 +3,9 @@
 //   slicegraft_bench_runner time REPS [--setup SHELL_COMMAND] -- PROGRAM ARGS...
 //       Runs PROGRAM REPS times (its standard output and error to /dev/null),
 //       SHELL_COMMAND untimed before each run, and prints one line:
-//       "median_s min_s max_s peak_rss_kb" (the peak is the largest of the runs,
-//       from the kernel's accounting of the child).
+//       "median_s min_s max_s peak_rss_kb median_cpu_s" (the peak is the largest
+//       of the runs, from the kernel's accounting of the child; cpu is user +
+//       system time, less disturbed than the clock by other work on the machine).
 //   slicegraft_bench_runner write FOLDER COUNT TOTAL_BYTES
 //       Writes TOTAL_BYTES split over COUNT new files in FOLDER, one write each:
 //       the output side of the floor of a run that writes COUNT files.
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
 struct RunResult {
     bool ok = false;
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     long peakRssKb = 0;
 };
 
@@ -79,6 +81,8 @@ RunResult runOnce(char* const* argv)
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.seconds = std::chrono::duration<double>(end - start).count();
     result.peakRssKb = usage.ru_maxrss;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return result;
 }
 
@@ -105,6 +109,7 @@ int timeCommand(int argc, char** argv)
     char* const* program = argv + next + 1;
 
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     long peakRssKb = 0;
     for (int r = 0; r < reps; ++r) {
         if (!runShell(setup)) {
@@ -117,10 +122,12 @@ int timeCommand(int argc, char** argv)
             return 1;
         }
         seconds.push_back(result.seconds);
+        cpuSeconds.push_back(result.cpuSeconds);
         peakRssKb = std::max(peakRssKb, result.peakRssKb);
     }
     const auto extremes = std::minmax_element(seconds.begin(), seconds.end());
-    std::printf("%.4f %.4f %.4f %ld\n", median(seconds), *extremes.first, *extremes.second, peakRssKb);
+    std::printf("%.4f %.4f %.4f %ld %.4f\n", median(seconds), *extremes.first, *extremes.second, peakRssKb,
+                median(cpuSeconds));
     return 0;
 }
 
