@@ -2,6 +2,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "output/decimal_text.h"
@@ -16,6 +17,23 @@ constexpr int kPositionDecimals = 11;    // "%.11lf"
 constexpr int kLocationDecimals = 13;    // "%.13lf"
 constexpr int kThicknessDecimals = 6;    // "%f"
 constexpr unsigned long kAcquisitionMatrixValues = 4;
+
+// The template's pixel words, when they are an OW value of wordCount words in
+// memory (from the second slice on, the one that the slice before put):
+// packing into them in place saves a copy of every slice. Null otherwise.
+Uint16* reusablePixelWords(DcmDataset* dataset, std::size_t wordCount)
+{
+    DcmElement* element = nullptr;
+    if (dataset->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
+        return nullptr;
+    if (!element->valueLoaded() || element->getVR() != EVR_OW ||
+        element->getLength() / sizeof(Uint16) != wordCount || element->getLength() % sizeof(Uint16) != 0)
+        return nullptr;
+    Uint16* words = nullptr;
+    if (element->getUint16Array(words).bad())
+        return nullptr;
+    return words;
+}
 
 }  // namespace
 
@@ -81,11 +99,15 @@ bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
     widenStoredBitsWhenNeeded(dataset, format);
 
     const std::size_t wordCount = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
-    sliceBuffer.resize(wordCount);
-    packReslicedPixels(volume, sliceBuffer.data(), b);
-    if (dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
-                                         static_cast<unsigned long>(wordCount)).bad())
-        return false;
+    if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
+        packReslicedPixels(volume, words, b);
+    } else {
+        sliceBuffer.resize(wordCount);
+        packReslicedPixels(volume, sliceBuffer.data(), b);
+        if (dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
+                                             static_cast<unsigned long>(wordCount)).bad())
+            return false;
+    }
 
     return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath);
 }

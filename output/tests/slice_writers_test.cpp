@@ -106,6 +106,11 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_InstanceNumber), "3");
+    // Each slice brings its own pixels, also into the words the slice before put.
+    const std::vector<Uint16> third = pixelWords(saved.getDataset());
+    ASSERT_EQ(third.size(), 6u);
+    EXPECT_EQ(third[0], 3 * 2 * 37 + 5);  // voxel (2, 1, 37)
+    EXPECT_EQ(third[5], 3 * 2 * 37);      // voxel (0, 0, 37)
 }
 
 TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
