@@ -1,4 +1,5 @@
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "volume/byte_swap.h"
@@ -12,6 +13,7 @@ constexpr std::int16_t kSavedDimCount = 4;
 constexpr std::int16_t kSavedVolumeCount = 1;
 constexpr std::int16_t kFloatBitsPerVoxel = 32;
 constexpr std::int32_t kMaxHeaderSize = std::numeric_limits<std::int16_t>::max();
+constexpr std::size_t kReadBufferAlignment = 64;
 
 }  // namespace
 
@@ -47,11 +49,18 @@ bool FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* sc
     if (!loaded.reshape(dim[1], dim[2], dim[3])) return false;
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
     const std::int32_t sliceElements = dim[1] * dim[2];
-    std::unique_ptr<unsigned char[]> slice(new (std::nothrow) unsigned char[static_cast<std::size_t>(sliceElements) * width]);
-    if (!slice) return false;
+    // The kernel copies file data several times faster into a buffer that
+    // starts on a cache line: the buffer is over-allocated and used from the
+    // first aligned byte.
+    std::size_t sliceBytes = static_cast<std::size_t>(sliceElements) * width;
+    std::size_t space = sliceBytes + kReadBufferAlignment - 1;
+    std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[space]);
+    if (!storage) return false;
+    void* aligned = storage.get();
+    unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {
-        if (!header.readElements(image.get(), slice.get(), sliceElements, width)) return false;
-        loaded.fromAnalyzeData(header, slice.get(), z);
+        if (!header.readElements(image.get(), slice, sliceElements, width)) return false;
+        loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)
             scan->add(loaded.voxels.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);

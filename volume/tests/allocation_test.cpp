@@ -47,6 +47,8 @@ TEST(VolumeAllocation, LoadingHoldsOneRawSliceBesideTheVolume)
     constexpr std::int16_t nx = 64, ny = 48, nz = 40;
     constexpr std::size_t volumeBytes = std::size_t(nx) * ny * nz * sizeof(float);
     constexpr std::size_t sliceBytes = std::size_t(nx) * ny * 2;
+    // The raw slice buffer may be over-allocated so that it starts on a cache line.
+    constexpr std::size_t kAlignmentSlack = 63;
     ScratchFolder folder;
     std::vector<double> values(std::size_t(nx) * ny * nz, 300.0);
     writePair(folder.file("scan"), volumeHeader(ByteOrder::reversed, nx, ny, nz, 4).bytes,
@@ -65,7 +67,7 @@ TEST(VolumeAllocation, LoadingHoldsOneRawSliceBesideTheVolume)
         if (report.noted[i] == volumeBytes)
             ++volumeBuffers;
         else
-            EXPECT_LE(report.noted[i], sliceBytes);
+            EXPECT_LE(report.noted[i], sliceBytes + kAlignmentSlack);
     }
     EXPECT_EQ(volumeBuffers, 1);
 }
