@@ -4,8 +4,12 @@
 #include "volume/fixed_blocks.h"
 #include "volume/float_volume.h"
 #include "volume/intensity_scan.h"
+#include "volume/parallel_pieces.h"
 
 namespace {
+
+// Voxels per piece of a parallel map: enough that a thread pays for itself.
+constexpr std::size_t kParallelMapGranule = std::size_t{1} << 20;
 
 // True when a value of the run lies strictly below low or strictly above high;
 // a value that is not a number never does. Branch-free, so it vectorises.
@@ -89,14 +93,19 @@ void mapIntensityRange(FloatVolume& volume, double minValue, double maxValue, do
         return;
     }
 
+    // Each voxel's new value depends on that voxel alone: pieces of the
+    // volume map on several threads at once.
     const double wideScale = scale;
     const double wideOffset = offset;
     float* values = volume.voxels.get();
-    forEachFixedBlock(volume.voxelCount, [&](std::size_t start, auto length) {
-        float* block = values + start;
-        for (std::size_t i = 0; i < length; ++i)
-            block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
-    });
+    runInPieces(static_cast<std::size_t>(volume.voxelCount), kParallelMapGranule,
+                [&](std::size_t begin, std::size_t end) {
+                    forEachFixedBlock(end - begin, [&](std::size_t start, auto length) {
+                        float* block = values + begin + start;
+                        for (std::size_t i = 0; i < length; ++i)
+                            block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
+                    });
+                });
 }
 
 void rescaleIntensity(FloatVolume& volume, double low, double high)
