@@ -5,6 +5,7 @@
 // Out of line, so that the restrict qualifiers that spare the vectorised loops
 // a run-time overlap check hold. voxels and pixels never overlap.
 
+SLICEGRAFT_WIDE_VECTOR_CLONES
 void convertVoxelsToPixels(const float* __restrict voxels, std::size_t count, std::uint16_t* __restrict pixels)
 {
     forEachFixedBlock(count, [&](std::size_t start, auto length) {

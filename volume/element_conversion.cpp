@@ -25,11 +25,13 @@ void convertElements(const unsigned char* __restrict raw, std::size_t count, flo
 
 }  // namespace
 
+SLICEGRAFT_WIDE_VECTOR_CLONES
 void convertUnsignedBytes(const void* __restrict raw, std::size_t count, float* __restrict voxels)
 {
     convertElements<std::uint8_t>(static_cast<const unsigned char*>(raw), count, voxels);
 }
 
+SLICEGRAFT_WIDE_VECTOR_CLONES
 void convertSignedShorts(const void* __restrict raw, std::size_t count, float* __restrict voxels)
 {
     convertElements<std::int16_t>(static_cast<const unsigned char*>(raw), count, voxels);

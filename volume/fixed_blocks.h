@@ -22,4 +22,14 @@ inline void forEachFixedBlock(std::size_t count, Step step)
     step(start, count - start);
 }
 
+// A function that runs such passes can carry this: the compiler then builds an
+// AVX2 copy of it beside the baseline one, and the program picks the copy at
+// load time on a processor that has AVX2. The same operations on wider
+// vectors (no fused multiply-add: that is another feature), so the same results.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define SLICEGRAFT_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SLICEGRAFT_WIDE_VECTOR_CLONES
+#endif
+
 #endif

@@ -25,6 +25,13 @@ bool holdsValueOutside(const float* values, Length length, float low, float high
     return outside != 0;
 }
 
+// holdsValueOutside for one whole block.
+SLICEGRAFT_WIDE_VECTOR_CLONES
+bool blockHoldsValueOutside(const float* values, float low, float high)
+{
+    return holdsValueOutside(values, std::integral_constant<std::size_t, kPassBlockLength>(), low, high);
+}
+
 // The single-precision scale and offset that map minValue to low and maxValue
 // to high; false when the range is zero or not finite, or when the map does
 // not come out finite in single precision.
@@ -35,6 +42,19 @@ bool linearMap(double minValue, double maxValue, double low, double high, float&
     scale = static_cast<float>((high - low) / span);
     offset = static_cast<float>(low - minValue * static_cast<double>(scale));
     return std::isfinite(scale) && std::isfinite(offset);
+}
+
+// v becomes v * scale + offset, in double precision, rounded to single.
+SLICEGRAFT_WIDE_VECTOR_CLONES
+void mapRun(float* values, std::size_t count, float scale, float offset)
+{
+    const double wideScale = scale;
+    const double wideOffset = offset;
+    forEachFixedBlock(count, [&](std::size_t start, auto length) {
+        float* block = values + start;
+        for (std::size_t i = 0; i < length; ++i)
+            block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
+    });
 }
 
 }  // namespace
@@ -53,7 +73,10 @@ void IntensityScan::add(const float* values, std::size_t count)
     // that of the scan over all voxels.
     const std::int64_t first = scanned_;
     forEachFixedBlock(count, [&](std::size_t start, auto length) {
-        if (!holdsValueOutside(values + start, length, minValue, maxValue)) return;
+        const bool wholeBlock = length == kPassBlockLength;
+        if (wholeBlock ? !blockHoldsValueOutside(values + start, minValue, maxValue)
+                       : !holdsValueOutside(values + start, length, minValue, maxValue))
+            return;
         for (std::size_t i = start; i < start + length; ++i) {
             if (values[i] < minValue) {
                 minValue = values[i];
@@ -95,17 +118,9 @@ void mapIntensityRange(FloatVolume& volume, double minValue, double maxValue, do
 
     // Each voxel's new value depends on that voxel alone: pieces of the
     // volume map on several threads at once.
-    const double wideScale = scale;
-    const double wideOffset = offset;
     float* values = volume.voxels.get();
     runInPieces(static_cast<std::size_t>(volume.voxelCount), kParallelMapGranule,
-                [&](std::size_t begin, std::size_t end) {
-                    forEachFixedBlock(end - begin, [&](std::size_t start, auto length) {
-                        float* block = values + begin + start;
-                        for (std::size_t i = 0; i < length; ++i)
-                            block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
-                    });
-                });
+                [&](std::size_t begin, std::size_t end) { mapRun(values + begin, end - begin, scale, offset); });
 }
 
 void rescaleIntensity(FloatVolume& volume, double low, double high)
