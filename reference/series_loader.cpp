@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -12,6 +13,7 @@
 #include "common/console_messages.h"
 #include "common/path_join.h"
 #include "reference/attribute_readers.h"
+#include "reference/candidate_prefetch.h"
 #include "reference/reference_file.h"
 #include "reference/folder_listing.h"
 
@@ -73,14 +75,16 @@ void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, Refer
 {
     printRaw("\nReading DICOM dir...\n");
 
-    double referenceEchoTime = 0.0;
-    int fileNumber = 0;
-    for (const char* name = list.first(); name != nullptr; name = list.next()) {
-        ++fileNumber;
-        printProgress("Reading", fileNumber, list.count);
+    std::vector<std::string> paths;
+    for (const char* name = list.first(); name != nullptr; name = list.next())
+        paths.push_back(joinPath(settings.referenceFolder, name));
+    CandidatePrefetch candidates(paths, loadCandidate);
 
-        std::unique_ptr<DcmFileFormat> file =
-            loadCandidate(joinPath(settings.referenceFolder, name));
+    double referenceEchoTime = 0.0;
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        printProgress("Reading", static_cast<int>(index + 1), list.count);
+
+        std::unique_ptr<DcmFileFormat> file = candidates.take(index);
         if (!file)
             continue;
 
