@@ -91,6 +91,23 @@ void IntensityScan::add(const float* values, std::size_t count)
     scanned_ += static_cast<std::int64_t>(count);
 }
 
+bool IntensityScan::append(const IntensityScan& later)
+{
+    if (later.scanned_ == 0) return true;
+    if (std::isnan(later.minValue)) return false;
+    const auto offset = static_cast<std::int32_t>(scanned_);
+    if (scanned_ == 0 || later.minValue < minValue) {
+        minValue = later.minValue;
+        minIndex = later.minIndex + offset;
+    }
+    if (scanned_ == 0 || later.maxValue > maxValue) {
+        maxValue = later.maxValue;
+        maxIndex = later.maxIndex + offset;
+    }
+    scanned_ += later.scanned_;
+    return true;
+}
+
 void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
     out.ReSize(2, 2);

@@ -133,3 +133,75 @@ TEST(IntensityScan, GivesTheSameExtremesAndFirstIndicesInAnyPieces)
         EXPECT_EQ(pieces.maxIndex, expected.maxIndex) << piece;
     }
 }
+
+// A volume of more than 8 MB is read in runs of slices on several threads; the
+// voxels and the range must be those of one pass, whatever lies where the runs
+// meet. 256 x 256 x 40 floats are read as slices 0-31 and 32-39.
+TEST(RescaledLoadInRuns, MatchesOnePassAcrossTheRuns)
+{
+    constexpr std::int16_t kSide = 256;
+    constexpr std::int16_t kSlices = 40;
+    constexpr std::size_t kSliceVoxels = std::size_t(kSide) * kSide;
+    constexpr std::size_t kSecondRun = 32 * kSliceVoxels;
+    struct Placement {
+        const char* name;
+        std::vector<std::pair<std::size_t, double>> values;
+    };
+    const Placement placements[] = {
+        {"plain", {}},
+        {"nan_first", {{0, kNaN}}},
+        {"nan_where_the_second_run_starts", {{kSecondRun, kNaN}, {kSecondRun + 5, -900.0}}},
+        {"extremes_tied_across_runs", {{7, -950.0}, {kSecondRun + 3, -950.0}, {9, 990.0}, {kSecondRun + 1, 990.0}}},
+        {"extremes_in_the_second_run", {{kSecondRun + 11, -2000.0}, {kSecondRun + kSliceVoxels, 4000.0}}},
+    };
+    ScratchFolder folder;
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        std::vector<double> values(kSliceVoxels * kSlices);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<double>((i * 7919) % 1777) - 800.0;
+        for (const auto& v : p.values) values[v.first] = v.second;
+        const std::string base = folder.file(p.name);
+        writePair(base, volumeHeader(ByteOrder::reversed, kSide, kSide, kSlices, DT_FLOAT).bytes,
+                  imageBytes(DT_FLOAT, values, ByteOrder::reversed));
+
+        FloatVolume expected;
+        ASSERT_TRUE(expected.loadAnalyze(base + ".img"));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const float loaded = expected.voxels[i];
+            const float written = static_cast<float>(values[i]);
+            ASSERT_TRUE(std::memcmp(&loaded, &written, sizeof loaded) == 0 || (std::isnan(loaded) && std::isnan(written)))
+                << "voxel " << i;
+        }
+        rescaleIntensity(expected, kLow, kHigh);
+        FloatVolume fused;
+        ASSERT_TRUE(fused.loadAnalyzeRescaled(base + ".img", kLow, kHigh));
+        EXPECT_TRUE(sameBits(fused, expected));
+    }
+}
+
+// Appending a scan made on its own gives the scan of the whole run, unless
+// that scan starts with a NaN.
+TEST(IntensityScan, AppendsALaterScanThatStartsWithANumber)
+{
+    const float values[] = {5.0f, 2.0f, 9.0f, 2.0f, 1.0f, 9.5f, 1.0f};
+    IntensityScan whole;
+    whole.add(values, 7);
+    IntensityScan first;
+    first.add(values, 3);
+    IntensityScan later;
+    later.add(values + 3, 4);
+    ASSERT_TRUE(first.append(later));
+    EXPECT_EQ(first.minValue, whole.minValue);
+    EXPECT_EQ(first.minIndex, 4);
+    EXPECT_EQ(first.maxValue, 9.5f);
+    EXPECT_EQ(first.maxIndex, 5);
+
+    const float withNaN[] = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    IntensityScan nanScan;
+    nanScan.add(withNaN, 2);
+    IntensityScan before;
+    before.add(values, 3);
+    EXPECT_FALSE(before.append(nanScan));
+    EXPECT_EQ(before.minValue, 2.0f) << "unchanged";
+}
