@@ -44,6 +44,12 @@ bool linearMap(double minValue, double maxValue, double low, double high, float&
     return std::isfinite(scale) && std::isfinite(offset);
 }
 
+struct MapPass {
+    float* values;
+    float scale;
+    float offset;
+};
+
 // v becomes v * scale + offset, in double precision, rounded to single.
 SLICEGRAFT_WIDE_VECTOR_CLONES
 void mapRun(float* values, std::size_t count, float scale, float offset)
@@ -135,9 +141,13 @@ void mapIntensityRange(FloatVolume& volume, double minValue, double maxValue, do
 
     // Each voxel's new value depends on that voxel alone: pieces of the
     // volume map on several threads at once.
-    float* values = volume.voxels.get();
+    // The step holds one reference, small enough for std::function to keep
+    // without an allocation that could fail.
+    const MapPass pass{volume.voxels.get(), scale, offset};
     runInPieces(static_cast<std::size_t>(volume.voxelCount), kParallelMapGranule,
-                [&](std::size_t begin, std::size_t end) { mapRun(values + begin, end - begin, scale, offset); });
+                [&pass](std::size_t begin, std::size_t end) {
+                    mapRun(pass.values + begin, end - begin, pass.scale, pass.offset);
+                });
 }
 
 void rescaleIntensity(FloatVolume& volume, double low, double high)
