@@ -92,8 +92,8 @@ rows=()
 row() {  # label time_result floor_result voxel_count
   local label=$1 t=($2) f=($3) voxels=$4
   local over=$(( t[3] / 1024 - voxels * 4 / MB ))
-  rows+=("$(printf '%-34s %8s %13s %8s %8s %7s %8s %10s' "$label" \
-    "$(seconds "${t[0]}")" "$(seconds "${t[1]}")-$(seconds "${t[2]}")" \
+  rows+=("$(printf '%-34s %8s %13s %6s %8s %8s %7s %8s %10s' "$label" \
+    "$(seconds "${t[0]}")" "$(seconds "${t[1]}")-$(seconds "${t[2]}")" "$(seconds "${t[4]}")" \
     "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" \
     "$(mb "${t[3]}")" "$(float_mb "$voxels")" "$over")")
 }
@@ -115,7 +115,7 @@ out_files=$(files_of out)
 out_bytes=$(bytes_of out)
 measure conversion "$reps" "rm -rf out" "$program" -R ref -S resliced.img -o out "${reslice_voxel[@]}"
 measure floor "$reps" "rm -rf floor" \
-  sh -c "cat resliced.img >/dev/null && \"$runner\" write floor $out_files $out_bytes"
+  sh -c "cat resliced.img ref/* >/dev/null && \"$runner\" write floor $out_files $out_bytes"
 row "resliced ${resliced_side}x${resliced_side}x$resliced_slices float" "$conversion" "$floor" \
   $(( resliced_side * resliced_side * resliced_slices ))
 cleanup
@@ -123,6 +123,8 @@ made=()
 
 ladder_rows=()
 first_per_slice=
+previous_n=
+previous_s=
 for n in $ladder; do
   echo "ladder: N = $n..." >&2
   series ref "$n"
@@ -135,20 +137,30 @@ for n in $ladder; do
   per_slice=$(awk -v s="${t[0]}" -v n="$n" 'BEGIN { printf "%.3f", s * 1000 / n }')
   [[ -z $first_per_slice ]] && first_per_slice=$per_slice
   over=$(( t[3] / 1024 - n * side * side * 4 / MB ))
-  ladder_rows+=("$(printf '%6s %10s %10s %9s %8s %7s %10s' "$n" "$(seconds "${t[0]}")" "$per_slice" \
-    "$(ratio "$per_slice" "$first_per_slice")" "$(mb "${t[3]}")" "$(float_mb $(( n * side * side )))" "$over")")
+  # The cost of each slice added since the rung before: free of the run's fixed
+  # start-up, it shows whether a slice costs more in a longer series.
+  step=-
+  [[ -n $previous_n ]] && step=$(awk -v a="$previous_s" -v b="${t[0]}" -v m="$previous_n" -v n="$n" \
+    'BEGIN { printf "%.3f", (b - a) * 1000 / (n - m) }')
+  previous_n=$n
+  previous_s=${t[0]}
+  ladder_rows+=("$(printf '%6s %10s %10s %9s %12s %8s %7s %10s' "$n" "$(seconds "${t[0]}")" "$per_slice" \
+    "$(ratio "$per_slice" "$first_per_slice")" "$step" "$(mb "${t[3]}")" "$(float_mb $(( n * side * side )))" "$over")")
   cleanup
   made=()
 done
 
 echo "Conversion against the floor (times in s: median, min-max of the runs; memory in MB)"
-printf '%-34s %8s %13s %8s %8s %7s %8s %10s\n' case median spread floor ratio peakRSS "volume" "RSS-volume"
+printf '%-34s %8s %13s %6s %8s %8s %7s %8s %10s\n' case median spread cpu floor ratio peakRSS "volume" "RSS-volume"
 for line in "${rows[@]}"; do echo "$line"; done
 echo
 echo "Same-geometry ladder (${side}x${side}xN int16 volume; ms per slice; memory in MB)"
-printf '%6s %10s %10s %9s %8s %7s %10s\n' N "median s" "ms/slice" "vs first" peakRSS "volume" "RSS-volume"
+printf '%6s %10s %10s %9s %12s %8s %7s %10s\n' N "median s" "ms/slice" "vs first" "ms/added" peakRSS "volume" "RSS-volume"
 for line in "${ladder_rows[@]}"; do echo "$line"; done
 echo
 echo "floor: cat of the image file to /dev/null plus cp -r of the reference folder (same geometry),"
-echo "       or plus writing the output's byte count into as many files (resliced)"
+echo "       or plus cat of the reference files and writing the output's byte count into as many"
+echo "       files (resliced)"
+echo "cpu: user + system time of the run (median), above the wall time where threads help"
 echo "volume: the float volume's size; RSS-volume: what the run holds beyond it"
+echo "ms/added: (time(N) - time(previous N)) / (N - previous N), the cost of one more slice"
