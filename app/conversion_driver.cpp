@@ -15,9 +15,11 @@
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
+#include "output/pixel_conversion.h"
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
+#include "output/slice_conversion_ahead.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 #include "reference/reference_file.h"
@@ -39,10 +41,15 @@ enum class WriteMode { SameGeometry, Resliced };
 bool writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
                              const FloatVolume& volume, SliceOutput& output)
 {
+    // The next slice's pixels are converted while this one is saved.
+    const std::size_t sliceVoxels = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
+    SliceConversionAhead ahead(sliceVoxels, volume.dims[2], [&volume, sliceVoxels](std::int32_t s, std::uint16_t* words) {
+        convertVoxelsToPixels(volume.voxels.get() + sliceVoxels * s, sliceVoxels, words);
+    });
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
+        if (!writeSameGeometrySlice(s, *series.items[s], volume, output, &ahead))
             return false;
         // Saved: its pixel data are no longer needed, so the series' memory
         // stays flat however long it is.
