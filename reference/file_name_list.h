@@ -27,4 +27,8 @@ public:
     void release();
 };
 
+// True when both lists hold the same names in the same order (moves both
+// read cursors).
+bool holdSameNames(FileNameList& a, FileNameList& b);
+
 #endif

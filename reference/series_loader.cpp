@@ -71,17 +71,33 @@ void exchangeSort(std::int32_t n, Compare compare, Exchange exchange)
 
 }  // namespace
 
-void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, ReferenceSeries& series)
+std::unique_ptr<CandidatePrefetch> prefetchReferenceSeries(const ConversionSettings& settings, FileNameList& list)
 {
-    printRaw("\nReading DICOM dir...\n");
-
     std::vector<std::string> paths;
     for (const char* name = list.first(); name != nullptr; name = list.next())
         paths.push_back(joinPath(settings.referenceFolder, name));
-    CandidatePrefetch candidates(paths, loadCandidate);
+    return std::unique_ptr<CandidatePrefetch>(new CandidatePrefetch(std::move(paths), loadCandidate));
+}
+
+void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, ReferenceSeries& series)
+{
+    loadReferenceSeries(settings, list, series, nullptr);
+}
+
+void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, ReferenceSeries& series,
+                         CandidatePrefetch* prefetched)
+{
+    printRaw("\nReading DICOM dir...\n");
+
+    std::unique_ptr<CandidatePrefetch> ownPrefetch;
+    if (prefetched == nullptr) {
+        ownPrefetch = prefetchReferenceSeries(settings, list);
+        prefetched = ownPrefetch.get();
+    }
+    CandidatePrefetch& candidates = *prefetched;
 
     double referenceEchoTime = 0.0;
-    for (std::size_t index = 0; index < paths.size(); ++index) {
+    for (std::size_t index = 0; index < static_cast<std::size_t>(list.count); ++index) {
         printProgress("Reading", static_cast<int>(index + 1), list.count);
 
         std::unique_ptr<DcmFileFormat> file = candidates.take(index);
