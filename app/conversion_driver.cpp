@@ -93,7 +93,15 @@ int runConversion(int argc, const char* const* argv)
         }
     }
 
+    // The reference folder is listed and its files parsed on threads of their
+    // own while the volume loads; nothing is printed until the volume is in.
+    // The parsed files are used only when the folder lists the same names
+    // when its turn comes (the diagnostic copy could have landed in it).
     DictionaryPreload dictionary;
+    FileNameList earlyNames;
+    std::unique_ptr<CandidatePrefetch> prefetched;
+    if (listReferenceFolder(settings, earlyNames))
+        prefetched = prefetchReferenceSeries(settings, earlyNames);
     FloatVolume volume;
     if (!volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh)) {
         printError("Error reading source volume");
@@ -111,9 +119,13 @@ int runConversion(int argc, const char* const* argv)
         return kExitFailure;
     }
 
+    if (prefetched && !holdSameNames(earlyNames, names))
+        prefetched.reset();
+
     ReferenceSeries series;
     ReferenceSeriesGuard seriesGuard(series);
-    loadReferenceSeries(settings, names, series);
+    loadReferenceSeries(settings, names, series, prefetched.get());
+    prefetched.reset();
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
     sortBySliceLocation(series);
 
