@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Checks that a change for speed left the program's behaviour alone: runs two
+# builds of slicegraft on the same generated cases (both modes, every transfer
+# syntax and datatype, both byte orders, resampling, NaN and infinite voxels,
+# constant volumes, 512 x 512 sizes, failing runs) and compares their messages,
+# exit codes, output files (every element, the three new UIDs and the meta
+# group length masked, sizes less the UIDs) and diagnostic copies byte for byte.
+# Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL
+# (for example a copy of BUILD/app/slicegraft made before the change, the new
+# BUILD/app/slicegraft and BUILD/tests/fixtures/slicegraft_fixture). Needs
+# /usr/bin/python3 with pydicom, numpy and nibabel. KEEP=1 keeps the work folder.
+set -uo pipefail
+[[ $# -eq 3 ]] || { sed -n 2,11p "$0" >&2; exit 2; }
+base=$(readlink -f "$1"); new=$(readlink -f "$2"); fx=$(readlink -f "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+w=$(mktemp -d "${TMPDIR:-/tmp}/slicegraft-compare.XXXX"); cd "$w"
+fail=0
+mk() { "$fx" "$@" >/dev/null || { echo "fixture failed: $*"; exit 1; }; }
+mk series ct --modality CT --rows 64 --columns 64 --slices 24 --spacing 0.8 0.8 --thickness 2.5 --slice-spacing 2.5 --realistic
+mk series ctimp --modality CT --rows 64 --columns 64 --slices 24 --syntax implicit --realistic
+mk series ctbig --modality CT --rows 64 --columns 64 --slices 24 --syntax big --realistic
+mk series mr --modality MR --rows 32 --columns 48 --slices 10
+mk series big --modality CT --rows 512 --columns 512 --slices 40 --realistic --spacing 0.7 0.7 --thickness 1 --slice-spacing 1
+mk analyze v16 --dims 64 64 24 --datatype 4 --pattern ramp
+mk analyze v8 --dims 64 64 24 --datatype 2 --pattern sphere
+mk analyze v32 --dims 64 64 24 --datatype 16 --pattern sphere
+mk analyze v32be --dims 64 64 24 --datatype 16 --pattern ramp --big-endian
+mk analyze v16be --dims 64 64 24 --datatype 4 --pattern ramp --big-endian
+mk analyze small --dims 48 48 20 --datatype 2 --pattern sphere
+mk analyze mrv --dims 48 32 10 --datatype 4 --pattern ramp
+mk analyze mrz --dims 48 32 7 --datatype 16 --pattern ramp
+mk analyze mrr --dims 20 30 7 --datatype 16 --pattern ramp
+mk analyze bigv --dims 512 512 40 --datatype 4 --pattern sphere
+mk analyze bigr --dims 384 384 26 --datatype 16 --pattern sphere
+mk analyze odd --dims 1000 3 5 --datatype 16 --pattern ramp
+/usr/bin/python3 - <<'PY'
+import numpy as np, nibabel as nib
+def save(name, data):
+    img = nib.AnalyzeImage(data.astype(np.float32), np.eye(4)); nib.save(img, name + '.img')
+r = np.random.default_rng(5)
+a = r.normal(100, 50, (64, 64, 24)).astype(np.float32)
+b = a.copy(); b[0, 0, 0] = np.nan; b[5, 7, 3] = np.inf; save('nanfirst', b)
+c = a.copy(); c[3, 3, 3] = np.nan; c[10, 10, 10] = -np.inf; save('naninf', c)
+d = a.copy(); d[1, 2, 3] = np.nan; d[4,4,4] = 1e30; d[4,4,5] = -1e30; save('nanbig', d)
+save('const', np.full((64, 64, 24), 7.5))
+e = a.copy(); e[:, :, 5] = -3e38; e[:, :, 6] = 3e38; save('huge', e)
+save('rand', a)
+f = np.zeros((64,64,24), np.float32); f[2,2,2] = np.nan; save('allzero_nan', f)
+PY
+run() {  # name args...
+  local name=$1; shift
+  for side in base new; do
+    local prog=$base; [[ $side == new ]] && prog=$new
+    mkdir -p $side-$name && (cd $side-$name && mkdir -p D:/test && $prog "$@" > stdout 2> stderr; echo $? > rc)
+  done
+  if ! cmp -s base-$name/stderr new-$name/stderr || ! cmp -s base-$name/rc new-$name/rc || ! cmp -s base-$name/stdout new-$name/stdout; then
+    echo "MESSAGES DIFFER: $name"; fail=1; diff base-$name/stderr new-$name/stderr | head -5
+  fi
+  for f in mat_norm.hdr mat_norm.img; do
+    [[ ! -e base-$name/D:/test/$f && ! -e new-$name/D:/test/$f ]] && continue
+    if ! cmp -s base-$name/D:/test/$f new-$name/D:/test/$f; then echo "DIAGNOSTIC COPY DIFFERS: $name $f"; fail=1; fi
+  done
+  if [[ -d base-$name/out ]]; then
+    r=$(/usr/bin/python3 $here/compare_dicom.py base-$name/out new-$name/out) || { echo "OUTPUT DIFFERS: $name"; fail=1; }
+    echo "$name: rc $(cat base-$name/rc), $r"
+  else
+    echo "$name: rc $(cat base-$name/rc), no output"
+  fi
+}
+run same16 -R ../ct -S ../v16.img -o out
+run same8 -R ../ct -S ../v8.img -o out
+run same32 -R ../ct -S ../v32.img -o out
+run same32be -R ../ct -S ../v32be.img -o out
+run same16be -R ../ct -S ../v16be.img -o out
+run sameimp -R ../ctimp -S ../v16.img -o out
+run samebigsyn -R ../ctbig -S ../v32.img -o out
+run resl -R ../ct -S ../small.img -o out -x1 -y1 -z3
+run reslimp -R ../ctimp -S ../small.img -o out -x1 -y1 -z3
+run reslbig -R ../ctbig -S ../small.img -o out -x1 -y1 -z3
+run resample -R ../ct -S ../small.img -o out -r
+run resample2 -R ../mr -S ../mrr.img -o out -r -x2
+run mrsame -R ../mr -S ../mrv.img -o out
+run mrresl -R ../mr -S ../mrr.img -o out -x1.5 -y1.1 -z4
+run mrreuse -R ../mr -S ../mrz.img -o out -x1 -y1 -z3
+run odd -R ../mr -S ../odd.img -o out -x0.2 -y5 -z2
+for n in nanfirst naninf nanbig const huge rand allzero_nan; do run $n -R ../ct -S ../$n.img -o out; run r$n -R ../mr -S ../$n.img -o out -x0.5 -y0.5 -z2; done
+run bigsame -R ../big -S ../bigv.img -o out
+run bigresl -R ../big -S ../bigr.img -o out -x0.9 -y0.9 -z1.5
+run bigresample -R ../big -S ../bigr.img -o out -r
+run missing -R ../ct -S ../nothere.img -o out
+run nodir -R ../nodir -S ../v16.img -o out
+if [[ -n ${KEEP:-} ]]; then echo "work folder: $w"; else cd /; rm -rf "$w"; fi
+[[ $fail == 0 ]] && echo "ALL SAME" || echo "SOME DIFFER"
+exit $fail
