@@ -11,15 +11,12 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include "app/command_line.h"
-#include "app/dictionary_preload.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
-#include "output/pixel_conversion.h"
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
-#include "output/slice_conversion_ahead.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 #include "reference/reference_file.h"
@@ -41,15 +38,10 @@ enum class WriteMode { SameGeometry, Resliced };
 bool writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
                              const FloatVolume& volume, SliceOutput& output)
 {
-    // The next slice's pixels are converted while this one is saved.
-    const std::size_t sliceVoxels = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
-    SliceConversionAhead ahead(sliceVoxels, volume.dims[2], [&volume, sliceVoxels](std::int32_t s, std::uint16_t* words) {
-        convertVoxelsToPixels(volume.voxels.get() + sliceVoxels * s, sliceVoxels, words);
-    });
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, output, &ahead))
+        if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
             return false;
         // Saved: its pixel data are no longer needed, so the series' memory
         // stays flat however long it is.
@@ -93,15 +85,6 @@ int runConversion(int argc, const char* const* argv)
         }
     }
 
-    // The reference folder is listed and its files parsed on threads of their
-    // own while the volume loads; nothing is printed until the volume is in.
-    // The parsed files are used only when the folder lists the same names
-    // when its turn comes (the diagnostic copy could have landed in it).
-    DictionaryPreload dictionary;
-    FileNameList earlyNames;
-    std::unique_ptr<CandidatePrefetch> prefetched;
-    if (listReferenceFolder(settings, earlyNames))
-        prefetched = prefetchReferenceSeries(settings, earlyNames);
     FloatVolume volume;
     if (!volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh)) {
         printError("Error reading source volume");
@@ -112,20 +95,15 @@ int runConversion(int argc, const char* const* argv)
                         static_cast<float>(settings.voxelSize[2]));
     volume.saveAnalyze(kDiagnosticCopyRoot, false);  // a diagnostic copy; its outcome does not matter
 
-    dictionary.wait();
     FileNameList names;
     if (!listReferenceFolder(settings, names)) {
         printError("No files found in specified DICOM folder");
         return kExitFailure;
     }
 
-    if (prefetched && !holdSameNames(earlyNames, names))
-        prefetched.reset();
-
     ReferenceSeries series;
     ReferenceSeriesGuard seriesGuard(series);
-    loadReferenceSeries(settings, names, series, prefetched.get());
-    prefetched.reset();
+    loadReferenceSeries(settings, names, series);
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
     sortBySliceLocation(series);
 

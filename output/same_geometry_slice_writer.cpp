@@ -1,6 +1,5 @@
 #include "output/same_geometry_slice_writer.h"
 
-#include <cstring>
 #include <limits>
 
 #include <dcmtk/config/osconfig.h>
@@ -48,12 +47,6 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
                             SliceOutput& output)
 {
-    return writeSameGeometrySlice(s, file, volume, output, nullptr);
-}
-
-bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
-                            SliceOutput& output, SliceConversionAhead* ahead)
-{
     output.lastPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
@@ -80,13 +73,8 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
                 output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
                                       output.referenceName.c_str(), nx, ny));
         // Rows of the volume and of the file have the same length: one run.
-        const std::size_t sliceVoxels = static_cast<std::size_t>(nx) * ny;
-        const std::uint16_t* converted =
-            ahead != nullptr && ahead->wordCount() == sliceVoxels ? ahead->words(s) : nullptr;
-        if (converted != nullptr)
-            std::memcpy(words, converted, sliceVoxels * sizeof(Uint16));
-        else
-            convertVoxelsToPixels(volume.voxels.get() + sliceVoxels * s, sliceVoxels, words);
+        const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
+        convertVoxelsToPixels(slice, static_cast<std::size_t>(nx) * ny, words);
     }
 
     widenStoredBitsWhenNeeded(dataset, format);

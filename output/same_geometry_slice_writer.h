@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "output/slice_conversion_ahead.h"
 #include "output/slice_output.h"
 #include "volume/float_volume.h"
 
@@ -16,9 +15,5 @@ class DcmFileFormat;
 // compressed or shorter than the slice.
 bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
                             SliceOutput& output);
-// The same, with the slice's pixel words from ahead when it has them (ahead
-// must produce voxelToPixel of the volume's slices, in order).
-bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
-                            SliceOutput& output, SliceConversionAhead* ahead);
 
 #endif

@@ -1,7 +1,5 @@
 #include "reference/file_name_list.h"
 
-#include <cstring>
-
 bool FileNameList::append(std::unique_ptr<char[]> name)
 {
     // A null name would end every reading of the list early.
@@ -36,14 +34,4 @@ void FileNameList::release()
     names.releaseStorage();
     count = 0;
     cursor = 0;
-}
-
-bool holdSameNames(FileNameList& a, FileNameList& b)
-{
-    if (a.count != b.count)
-        return false;
-    for (const char *x = a.first(), *y = b.first(); x != nullptr; x = a.next(), y = b.next())
-        if (y == nullptr || std::strcmp(x, y) != 0)
-            return false;
-    return true;
 }

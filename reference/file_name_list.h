@@ -27,8 +27,4 @@ public:
     void release();
 };
 
-// True when both lists hold the same names in the same order (moves both
-// read cursors).
-bool holdSameNames(FileNameList& a, FileNameList& b);
-
 #endif

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -13,7 +12,6 @@
 #include "common/console_messages.h"
 #include "common/path_join.h"
 #include "reference/attribute_readers.h"
-#include "reference/candidate_prefetch.h"
 #include "reference/reference_file.h"
 #include "reference/folder_listing.h"
 
@@ -71,36 +69,18 @@ void exchangeSort(std::int32_t n, Compare compare, Exchange exchange)
 
 }  // namespace
 
-std::unique_ptr<CandidatePrefetch> prefetchReferenceSeries(const ConversionSettings& settings, FileNameList& list)
-{
-    std::vector<std::string> paths;
-    for (const char* name = list.first(); name != nullptr; name = list.next())
-        paths.push_back(joinPath(settings.referenceFolder, name));
-    return std::unique_ptr<CandidatePrefetch>(new CandidatePrefetch(std::move(paths), loadCandidate));
-}
-
 void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, ReferenceSeries& series)
-{
-    loadReferenceSeries(settings, list, series, nullptr);
-}
-
-void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, ReferenceSeries& series,
-                         CandidatePrefetch* prefetched)
 {
     printRaw("\nReading DICOM dir...\n");
 
-    std::unique_ptr<CandidatePrefetch> ownPrefetch;
-    if (prefetched == nullptr) {
-        ownPrefetch = prefetchReferenceSeries(settings, list);
-        prefetched = ownPrefetch.get();
-    }
-    CandidatePrefetch& candidates = *prefetched;
-
     double referenceEchoTime = 0.0;
-    for (std::size_t index = 0; index < static_cast<std::size_t>(list.count); ++index) {
-        printProgress("Reading", static_cast<int>(index + 1), list.count);
+    int fileNumber = 0;
+    for (const char* name = list.first(); name != nullptr; name = list.next()) {
+        ++fileNumber;
+        printProgress("Reading", fileNumber, list.count);
 
-        std::unique_ptr<DcmFileFormat> file = candidates.take(index);
+        std::unique_ptr<DcmFileFormat> file =
+            loadCandidate(joinPath(settings.referenceFolder, name));
         if (!file)
             continue;
 

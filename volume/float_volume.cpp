@@ -5,7 +5,6 @@
 
 #include "volume/grid_count.h"
 #include "volume/huge_pages.h"
-#include "volume/parallel_populate.h"
 
 bool FloatVolume::hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const
 {
@@ -22,9 +21,7 @@ bool FloatVolume::reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz)
     // allocation leaves the volume as it was.
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
     if (!buffer) return false;
-    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(float);
-    adviseHugePages(buffer.get(), bytes);
-    populateInParallel(buffer.get(), bytes);
+    adviseHugePages(buffer.get(), static_cast<std::size_t>(count) * sizeof(float));
     voxels = std::move(buffer);
     voxelCount = static_cast<std::int32_t>(count);
     dims[0] = nx;

@@ -4,12 +4,8 @@
 #include "volume/fixed_blocks.h"
 #include "volume/float_volume.h"
 #include "volume/intensity_scan.h"
-#include "volume/parallel_pieces.h"
 
 namespace {
-
-// Voxels per piece of a parallel map: enough that a thread pays for itself.
-constexpr std::size_t kParallelMapGranule = std::size_t{1} << 20;
 
 // True when a value of the run lies strictly below low or strictly above high;
 // a value that is not a number never does. Branch-free, so it vectorises.
@@ -43,12 +39,6 @@ bool linearMap(double minValue, double maxValue, double low, double high, float&
     offset = static_cast<float>(low - minValue * static_cast<double>(scale));
     return std::isfinite(scale) && std::isfinite(offset);
 }
-
-struct MapPass {
-    float* values;
-    float scale;
-    float offset;
-};
 
 // v becomes v * scale + offset, in double precision, rounded to single.
 SLICEGRAFT_WIDE_VECTOR_CLONES
@@ -97,23 +87,6 @@ void IntensityScan::add(const float* values, std::size_t count)
     scanned_ += static_cast<std::int64_t>(count);
 }
 
-bool IntensityScan::append(const IntensityScan& later)
-{
-    if (later.scanned_ == 0) return true;
-    if (std::isnan(later.minValue)) return false;
-    const auto offset = static_cast<std::int32_t>(scanned_);
-    if (scanned_ == 0 || later.minValue < minValue) {
-        minValue = later.minValue;
-        minIndex = later.minIndex + offset;
-    }
-    if (scanned_ == 0 || later.maxValue > maxValue) {
-        maxValue = later.maxValue;
-        maxIndex = later.maxIndex + offset;
-    }
-    scanned_ += later.scanned_;
-    return true;
-}
-
 void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
     out.ReSize(2, 2);
@@ -139,15 +112,7 @@ void mapIntensityRange(FloatVolume& volume, double minValue, double maxValue, do
         return;
     }
 
-    // Each voxel's new value depends on that voxel alone: pieces of the
-    // volume map on several threads at once.
-    // The step holds one reference, small enough for std::function to keep
-    // without an allocation that could fail.
-    const MapPass pass{volume.voxels.get(), scale, offset};
-    runInPieces(static_cast<std::size_t>(volume.voxelCount), kParallelMapGranule,
-                [&pass](std::size_t begin, std::size_t end) {
-                    mapRun(pass.values + begin, end - begin, pass.scale, pass.offset);
-                });
+    mapRun(volume.voxels.get(), static_cast<std::size_t>(volume.voxelCount), scale, offset);
 }
 
 void rescaleIntensity(FloatVolume& volume, double low, double high)

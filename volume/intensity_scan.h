@@ -13,11 +13,6 @@
 class IntensityScan {
 public:
     void add(const float* values, std::size_t count);
-    // Continues this scan with later, a scan of the voxels that come next made
-    // on its own: the same as adding those voxels here, when later's first
-    // voxel is a number (a NaN first voxel holds both of its extremes). False,
-    // and nothing changed, when it is not.
-    bool append(const IntensityScan& later);
 
     bool started() const { return scanned_ > 0; }
     float minValue = 0.0f;

@@ -79,22 +79,3 @@ TEST(FileNameList, ReleaseFreesNamesAndStorage)
 }
 
 }  // namespace
-
-TEST(FileNameListCompare, SameNamesInTheSameOrderOnly)
-{
-    auto listOf = [](std::initializer_list<const char*> names, FileNameList& list) {
-        for (const char* name : names)
-            list.append(heapName(name));
-    };
-    FileNameList a, b, c, d, e, f;
-    listOf({"x.dcm", "y.dcm"}, a);
-    listOf({"x.dcm", "y.dcm"}, b);
-    listOf({"y.dcm", "x.dcm"}, c);
-    listOf({"x.dcm"}, d);
-    listOf({"x.dcm", "y.dcm", "mat_norm.img"}, e);
-    EXPECT_TRUE(holdSameNames(a, b));
-    EXPECT_FALSE(holdSameNames(a, c));
-    EXPECT_FALSE(holdSameNames(a, d));
-    EXPECT_FALSE(holdSameNames(a, e));
-    EXPECT_TRUE(holdSameNames(f, f));
-}
