@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_messages.h"
+
 namespace {
 
 struct ParseCase {
@@ -118,15 +120,7 @@ TEST(Usage, EightWritesWithTheProgramName)
     testing::internal::CaptureStderr();
     printUsage("slicegraft");
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text,
-              "\nCombining a real array from Analyze raw file with a DICOM header."
-              "\nUsage:\tslicegraft [options] -R <reference DICOM_folder> -S <source_volume_file>\n"
-              "options:\n"
-              "\t-g\t\t generate new Series Instance UID\n"
-              "\t-o <out_root>\t destination DICOM directory\n"
-              "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
-              "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
-              "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n");
+    EXPECT_EQ(text, kUsage);
 }
 
 }  // namespace

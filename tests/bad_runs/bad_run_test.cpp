@@ -17,6 +17,7 @@
 #include "tests/bad_runs/scratch_mount.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/e2e/program_run.h"
+#include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace fs = std::filesystem;
@@ -24,20 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-const char* const kUsage =
-    "\nCombining a real array from Analyze raw file with a DICOM header."
-    "\nUsage:\tslicegraft [options] -R <reference DICOM_folder> -S <source_volume_file>\n"
-    "options:\n"
-    "\t-g\t\t generate new Series Instance UID\n"
-    "\t-o <out_root>\t destination DICOM directory\n"
-    "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
-    "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
-    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n";
-const char* const kSourceError = "\nError: Error reading source volume";
-const char* const kFolderError = "\nError: No files found in specified DICOM folder";
-const char* const kGeometryError =
-    "\nError: Error: some position/orientation information is missing and volume dimensions don't match, cannot continue";
 
 // The diagnostic copy lands in D:/test when that folder exists: every work
 // folder has one, so that the copy is the one write outside the output folder

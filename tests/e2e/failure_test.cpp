@@ -1,23 +1,11 @@
 #include <filesystem>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/expected_messages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kUsage =
-    "\nCombining a real array from Analyze raw file with a DICOM header."
-    "\nUsage:\tslicegraft [options] -R <reference DICOM_folder> -S <source_volume_file>\n"
-    "options:\n"
-    "\t-g\t\t generate new Series Instance UID\n"
-    "\t-o <out_root>\t destination DICOM directory\n"
-    "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
-    "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
-    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n";
-
-const char* const kGeometryError =
-    "\nError: Error: some position/orientation information is missing and volume dimensions don't match, cannot continue";
 
 fixtures::SeriesOptions smallSeries()
 {
@@ -47,7 +35,7 @@ TEST_F(Failure, UnreadableSourceStopsBeforeTheReference)
 {
     const ProgramRun result = run({"-R", "does-not-exist", "-S", "missing.img"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "\nError: Error reading source volume");
+    EXPECT_EQ(result.standardError, kSourceError);
     EXPECT_FALSE(fs::exists(path("missing.dcm")));
 }
 
@@ -58,7 +46,7 @@ TEST_F(Failure, EmptyReferenceFolder)
     for (const char* folder : {"empty", "missing", "vol.img"}) {
         const ProgramRun result = run({"-R", folder, "-S", volume, "-o", "out"});
         EXPECT_EQ(result.exitStatus, 1) << folder;
-        EXPECT_EQ(result.standardError, "\nError: No files found in specified DICOM folder") << folder;
+        EXPECT_EQ(result.standardError, kFolderError) << folder;
         EXPECT_FALSE(fs::exists(path("out")));
     }
 }

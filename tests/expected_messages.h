@@ -1,0 +1,23 @@
+#ifndef SLICEGRAFT_TESTS_EXPECTED_MESSAGES_H
+#define SLICEGRAFT_TESTS_EXPECTED_MESSAGES_H
+
+// The program's fixed lines on standard error, as the tests expect them.
+
+// The usage text of a program invoked as slicegraft.
+inline const char* const kUsage =
+    "\nCombining a real array from Analyze raw file with a DICOM header."
+    "\nUsage:\tslicegraft [options] -R <reference DICOM_folder> -S <source_volume_file>\n"
+    "options:\n"
+    "\t-g\t\t generate new Series Instance UID\n"
+    "\t-o <out_root>\t destination DICOM directory\n"
+    "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
+    "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
+    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n";
+
+inline const char* const kSourceError = "\nError: Error reading source volume";
+inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";
+// The message itself begins with "Error: ", so the line carries the word twice.
+inline const char* const kGeometryError =
+    "\nError: Error: some position/orientation information is missing and volume dimensions don't match, cannot continue";
+
+#endif
