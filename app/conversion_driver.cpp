@@ -1,10 +1,10 @@
 #include "app/conversion_driver.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
-#include <filesystem>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -33,7 +33,6 @@ constexpr const char* kOutputRootSuffix = ".dcm";
 constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
-
 
 bool writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
                              const FloatVolume& volume, SliceOutput& output)
