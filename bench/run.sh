@@ -161,6 +161,6 @@ echo
 echo "floor: cat of the image file to /dev/null plus cp -r of the reference folder (same geometry),"
 echo "       or plus cat of the reference files and writing the output's byte count into as many"
 echo "       files (resliced)"
-echo "cpu: user + system time of the run (median), above the wall time where threads help"
+echo "cpu: user + system time of the run (median)"
 echo "volume: the float volume's size; RSS-volume: what the run holds beyond it"
 echo "ms/added: (time(N) - time(previous N)) / (N - previous N), the cost of one more slice"
