@@ -135,7 +135,10 @@ int runConversion(int argc, const char* const* argv)
                              ? writeSameGeometrySeries(series, geometry, volume, output)
                              : writeReslicedSeries(series, geometry, volume, output);
     if (!written) {
-        printError(formatMessage("Error writing %s", output.lastPath.c_str()));
+        // A slice that failed before its output path was formed is named by
+        // the reference file it came from.
+        const std::string& failed = output.lastPath.empty() ? output.referenceName : output.lastPath;
+        printError(formatMessage("Error writing %s", failed.c_str()));
         return kExitFailure;
     }
 

@@ -29,13 +29,6 @@ NEWMAT::ColumnVector singlePrecisionVector(const double values[3])
     return vector;
 }
 
-std::uint16_t lookUpUint16(DcmItem* dataset, const DcmTagKey& tag)
-{
-    Uint16 value = 0;
-    dataset->findAndGetUint16(tag, value, 0, OFFalse);
-    return value;
-}
-
 }  // namespace
 
 NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::ColumnVector& w)
@@ -69,8 +62,8 @@ bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
     if (middle == nullptr || first == nullptr)
         return false;
 
-    geometry.refRows = lookUpUint16(middle, DCM_Rows);
-    geometry.refColumns = lookUpUint16(middle, DCM_Columns);
+    geometry.refRows = readUint16(middle, DCM_Rows);
+    geometry.refColumns = readUint16(middle, DCM_Columns);
 
     // A series without Rows or Columns gives nothing to resample to; the
     // volume keeps its dimensions and the mode choice sees them as they are.

@@ -6,6 +6,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "common/console_messages.h"
+#include "reference/attribute_readers.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ constexpr std::uint16_t kWideBitsStored = 16;
 constexpr std::uint16_t kWideHighBit = 15;
 constexpr std::uint16_t kUnsignedRepresentation = 0;
 
-std::uint16_t lookUpUint16(DcmItem* dataset, const DcmTagKey& tag)
-{
-    Uint16 value = 0;
-    dataset->findAndGetUint16(tag, value, 0, OFFalse);
-    return value;
-}
-
 }  // namespace
 
 PixelFormat readPixelFormat(DcmItem* dataset)
@@ -32,12 +26,12 @@ PixelFormat readPixelFormat(DcmItem* dataset)
     PixelFormat format;
     if (dataset == nullptr)
         return format;
-    format.bitsAllocated = lookUpUint16(dataset, DCM_BitsAllocated);
-    format.samplesPerPixel = lookUpUint16(dataset, DCM_SamplesPerPixel);
-    format.rows = lookUpUint16(dataset, DCM_Rows);
-    format.columns = lookUpUint16(dataset, DCM_Columns);
-    format.bitsStored = lookUpUint16(dataset, DCM_BitsStored);
-    format.pixelRepresentation = lookUpUint16(dataset, DCM_PixelRepresentation);
+    format.bitsAllocated = readUint16(dataset, DCM_BitsAllocated);
+    format.samplesPerPixel = readUint16(dataset, DCM_SamplesPerPixel);
+    format.rows = readUint16(dataset, DCM_Rows);
+    format.columns = readUint16(dataset, DCM_Columns);
+    format.bitsStored = readUint16(dataset, DCM_BitsStored);
+    format.pixelRepresentation = readUint16(dataset, DCM_PixelRepresentation);
     return format;
 }
 

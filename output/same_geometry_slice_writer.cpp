@@ -60,11 +60,10 @@ bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolu
     const std::int32_t ny = volume.dims[1];
     const std::int32_t nz = volume.dims[2];
     if (s >= 0 && s <= nz - 1) {
-        const unsigned long columns = format.columns;
-        const unsigned long wordsNeeded = columns * (ny - 1) + nx;
         // Only a file of the volume's slice size is written: a larger one
         // would keep reference pixels around the slice.
-        const bool sliceSized = columns == static_cast<unsigned long>(nx) && format.rows == ny;
+        const bool sliceSized = format.columns == nx && format.rows == ny;
+        const unsigned long wordsNeeded = static_cast<unsigned long>(nx) * ny;
         Uint16* words = hasEncapsulatedPixelData(dataset) || !sliceSized
                             ? nullptr
                             : pixelWords(dataset, wordsNeeded);

@@ -40,6 +40,14 @@ bool lookUpFirstDecimal(DcmItem* dataset, const DcmTagKey& tag, double& value)
 
 }  // namespace
 
+unsigned short readUint16(DcmItem* dataset, const DcmTagKey& tag)
+{
+    Uint16 value = 0;
+    if (dataset != nullptr)
+        dataset->findAndGetUint16(tag, value, 0, OFFalse);
+    return value;
+}
+
 double readDecimal(DcmItem* dataset, const DcmTagKey& tag)
 {
     double value = 0.0;

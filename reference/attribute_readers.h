@@ -9,6 +9,10 @@ class DcmTagKey;
 // characters, so a much longer value is taken as no number at all.
 constexpr unsigned kMaxDecimalValueLength = 51;
 
+// First value of an unsigned 16-bit attribute (Rows, BitsAllocated, ...);
+// 0 when it is absent.
+unsigned short readUint16(DcmItem* dataset, const DcmTagKey& tag);
+
 // First value of a decimal attribute; 0 when it cannot be read.
 double readDecimal(DcmItem* dataset, const DcmTagKey& tag);
 
