@@ -1,0 +1,83 @@
+#ifndef SLICEGRAFT_TESTS_BAD_RUNS_BAD_RUN_H
+#define SLICEGRAFT_TESTS_BAD_RUNS_BAD_RUN_H
+
+// One row of the bad-run table: how to prepare a work folder, what the
+// program must print and exit with, and what it may leave in its output
+// folder. The rows live in one file per area (the command line, the source
+// volume, the reference folder, the reference files, the output); the runner
+// in bad_run_test.cpp runs them all.
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/bad_runs/scratch_mount.h"
+#include "tests/bad_runs/work_folder.h"
+
+namespace badruns {
+
+using Arguments = std::vector<std::string>;
+
+constexpr int kNoOutputFolder = -1;   // the output folder must not exist
+constexpr int kSomeOutputs = -2;      // at least one file, fewer than the run's slices
+
+// Disk-full runs: 20 slices of 64 x 64 take about 10 KB each, so these sizes
+// fill up after a few slices, with the failing save cut in its middle or at
+// its very end (the last buffer of the file, written when it is closed).
+constexpr int kFullDiskSlices = 20;
+constexpr int kFullDiskSide = 64;
+constexpr long kKiB = 1024;
+
+// What a row's preparation leaves: the arguments, and what it had to make to
+// get there (a mount), or why the row cannot run here.
+struct RowSetup {
+    WorkFolder& work;
+    std::unique_ptr<ScratchMount> mount;
+    std::string skipReason;
+
+    std::string path(const std::string& relative) const { return work.path(relative); }
+    void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly)
+    {
+        mount = std::make_unique<ScratchMount>(path(relative), sizeBytes, readOnly);
+        if (!mount->mounted())
+            skipReason = mount->why();
+    }
+};
+
+struct BadRun {
+    const char* name;
+    std::function<Arguments(RowSetup&)> prepare;
+    int exitStatus;
+    // The program's standard error from its first error line to its end, with
+    // <UID> for any UID and <NNN> for any slice index; for a refused command
+    // line its whole standard error; empty for a run that must not fail.
+    std::string errorText;
+    // The output folder of the run (its subtree is left out of the comparison
+    // of the work folder) and the number of files it must hold.
+    const char* outputFolder;
+    int outputs;
+};
+
+// Rows show by name when a row fails.
+inline void PrintTo(const BadRun& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// The usual reference series (8 x 8 x 4) and a volume of its size
+// (same-geometry mode), and the arguments that convert them into "out".
+void writeStandardInputs(RowSetup& setup);
+Arguments standardArguments();
+
+// The rows of each area.
+std::vector<BadRun> commandLineRows();
+std::vector<BadRun> sourceVolumeRows();
+std::vector<BadRun> referenceFolderRows();
+std::vector<BadRun> referenceFileRows();
+std::vector<BadRun> outputRows();
+
+}  // namespace badruns
+
+#endif
