@@ -3,7 +3,8 @@
 One row per conversion. A row names its volume, the program's options, the
 attributes every output instance must show in the archive, and the pixel
 checks: which of Orthanc's decoded images (stored or rescaled values) must
-equal which expected values.
+equal which expected values. A new option gets a row of its own (or a new
+volume in VOLUMES); a new kind of expected values gets a PixelCheck.
 """
 from dataclasses import dataclass, field
 from typing import Callable, Dict, Tuple
@@ -30,17 +31,19 @@ FROM_REFERENCE = object()
 @dataclass(frozen=True)
 class PixelCheck:
     """Orthanc's decoded image of an instance (/instances/{id}/numpy?rescale=)
-    must equal expected(dataset), the values computed from our output file."""
+    must equal expected(dataset, volume): the values, as a rows x columns
+    array, that the output file (its pydicom dataset) must hold, given the
+    path of the row's Analyze image file."""
     name: str
     rescale: bool
     expected: Callable
 
 
 # The stored values our program wrote.
-STORED_VALUES = PixelCheck("stored values", False, lambda dataset: dataset.pixel_array)
+STORED_VALUES = PixelCheck("stored values", False, lambda dataset, _volume: dataset.pixel_array)
 # The values after the file's own rescale, as a viewer shows them.
 RESCALED_VALUES = PixelCheck("rescaled values", True,
-                             lambda dataset: apply_modality_lut(dataset.pixel_array, dataset))
+                             lambda dataset, _volume: apply_modality_lut(dataset.pixel_array, dataset))
 
 # What the archive shows of every output series today: the reference's own
 # description, number and image type.

@@ -163,8 +163,8 @@ class Archive(unittest.TestCase):
         self.assertEqual(self.archive.get_json("/patients"), [study["ParentPatient"]])
 
     def test_archive_keeps_every_file_as_sent(self):
-        # The reference above all: an output that took a reference instance's
-        # UID would have replaced it.
+        # The reference above all: an output file that kept a reference
+        # file's series and SOP Instance UIDs would have replaced it.
         for name, files in self.all_series():
             stored = self.stored_files(files)
             bodies = self.archive.get_many(["/instances/%s/file" % instance for _, _, instance in stored])
@@ -181,6 +181,7 @@ class Archive(unittest.TestCase):
     def test_archive_decodes_the_values_written(self):
         for row in archive_rows.CONVERSIONS:
             stored = self.stored_files(self.outputs[row.name])
+            volume = os.path.join(self.work, row.volume + ".img")
             for check in row.pixels:
                 query = "rescale=%s" % ("true" if check.rescale else "false")
                 images = self.archive.get_many(["/instances/%s/numpy?%s" % (i, query) for _, _, i in stored])
@@ -189,7 +190,7 @@ class Archive(unittest.TestCase):
                         decoded = numpy.load(io.BytesIO(image))
                         # One frame of one sample: (1, rows, columns, 1).
                         self.assertEqual(decoded.shape, (1, dataset.Rows, dataset.Columns, 1))
-                        expected = numpy.asarray(check.expected(dataset), dtype=numpy.float64)
+                        expected = numpy.asarray(check.expected(dataset, volume), dtype=numpy.float64)
                         differing = numpy.argwhere(decoded[0, :, :, 0].astype(numpy.float64) != expected)
                         self.assertEqual(len(differing), 0, "%d pixels differ, the first at (row, column) %s"
                                          % (len(differing), differing[:1].tolist()))
@@ -207,6 +208,17 @@ class Archive(unittest.TestCase):
                         expected = reference_tags.get(keyword) if value is archive_rows.FROM_REFERENCE else value
                         self.assertIsNotNone(expected)
                         self.assertEqual(tags.get(keyword), expected)
+
+
+def stop_archives():
+    """Stops every archive started; why any of them did not stop cleanly."""
+    problems = []
+    for archive in ARCHIVES:
+        try:
+            archive.stop()
+        except orthanc_archive.ArchiveError as error:
+            problems.append(str(error))
+    return problems
 
 
 def stop_on_signal(number, _frame):
@@ -237,8 +249,10 @@ def main():
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(Archive)
         passed = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     finally:
-        for archive in ARCHIVES:
-            archive.stop()
+        problems = stop_archives()
+        for problem in problems:
+            print("archive test: " + problem, file=sys.stderr)
+        passed = passed and not problems
         if passed:
             shutil.rmtree(WORK, ignore_errors=True)
         else:
