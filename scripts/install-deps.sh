@@ -32,3 +32,8 @@ fi
 echo "install-deps: installing ${missing[*]}" >&2
 "${as_root[@]}" apt-get update </dev/null
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+# The archive test starts its own private Orthanc; the system service that the
+# package installs would listen on every address for anyone's stores.
+if [[ " ${missing[*]} " == *" orthanc "* ]] && [ -d /run/systemd/system ]; then
+  "${as_root[@]}" systemctl disable --now orthanc >/dev/null 2>&1 || true
+fi
