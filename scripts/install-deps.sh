@@ -9,6 +9,7 @@ packages=(
   libgtest-dev
   dcm2niix dicom3tools
   python3 python3-pydicom python3-nibabel python3-numpy
+  parallel
 )
 if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
