@@ -116,6 +116,15 @@ def table_rows(stdout):
     return rows
 
 
+def log_of(output):
+    """The job's log, for a failure message."""
+    try:
+        with open(output + ".log") as log:
+            return f"{output}.log:\n{log.read()}"
+    except OSError as error:
+        return f"{output}.log: {error}"
+
+
 def masked(path):
     """The file read in full by pydicom, its new UIDs replaced by one value
     (and the meta group's length, which follows the UID's)."""
@@ -254,7 +263,9 @@ class ManyJobs(unittest.TestCase, OutputChecks):
         environment = self.study.environment(SLICEGRAFT_TEST_HOLD=hold,
                                              SLICEGRAFT_TEST_READY=ready,
                                              SLICEGRAFT_TEST_NEVER=never)
-        launcher = subprocess.Popen(["unshare", "-rpf", "--kill-child", SCRIPT, "-j", "4", self.manifest],
+        # Its own /proc too: the sanitizers read their threads there by pid.
+        launcher = subprocess.Popen(["unshare", "-rpf", "--mount-proc", "--kill-child",
+                                     SCRIPT, "-j", "4", self.manifest],
                                     env=environment, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         pidfd = os.pidfd_open(launcher.pid)
@@ -276,7 +287,7 @@ class ManyJobs(unittest.TestCase, OutputChecks):
         # At that point jobs 1 to 10 had started; those not held had ended.
         finished = [1, 3, 5]
         for number, output in self.outputs.items():
-            self.assertEqual(os.path.exists(output + ".done"), number in finished, output)
+            self.assertEqual(os.path.exists(output + ".done"), number in finished, log_of(output))
         for number in (11, 12):
             self.assertFalse(os.path.exists(self.outputs[number]))
         # What a kill during a save leaves: a temporary beside whole files.
