@@ -10,6 +10,7 @@ packages=(
   dcm2niix dicom3tools
   orthanc curl iproute2
   python3 python3-pydicom python3-nibabel python3-numpy
+  parallel
 )
 if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
