@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake make
   libdcmtk-dev dcmtk libnewmat10-dev
-  libgtest-dev
+  libgtest-dev libpng-dev
   dcm2niix dicom3tools
-  python3 python3-pydicom python3-nibabel python3-numpy
+  python3 python3-pydicom python3-nibabel python3-numpy python3-pil
 )
 if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
