@@ -14,6 +14,11 @@
 namespace {
 
 constexpr int kBitDepth = 8;
+// A preview is written once and looked at: of the settings tried on noisy
+// 512 x 512 panels, deflate level 3 with the Sub filter alone wrote about as
+// small a file as libpng's defaults (adaptive filters, level 6) in a sixth of the time.
+constexpr int kCompressionLevel = 3;
+constexpr int kRowFilter = PNG_FILTER_SUB;
 constexpr int kTemporaryNameTries = 100;
 constexpr mode_t kNewFileMode = 0666;   // less the umask, as any new file
 
@@ -99,6 +104,8 @@ __attribute__((noinline)) bool encodeRows(png_structp png, png_infop info, const
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
                  kBitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
     png_write_info(png, info);
     for (int y = 0; y < image.height(); ++y)
         png_write_row(png, image.row(y));
@@ -149,13 +156,15 @@ public:
     std::FILE* stream() const { return stream_; }
     const std::string& path() const { return path_; }
 
-    // Flushes, syncs and closes the file, then renames it to target.
+    // Flushes and closes the file, then renames it to target. It is not
+    // synced to the disk: a preview is looked at, not kept, and a sync can
+    // cost more than the whole picture on a busy disk.
     PreviewStatus renameTo(const std::string& target)
     {
         std::FILE* stream = stream_;
         stream_ = nullptr;
         errno = 0;
-        const bool flushed = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+        const bool flushed = std::fflush(stream) == 0;
         const int flushError = errno;
         const bool closed = std::fclose(stream) == 0;
         if (!flushed || !closed)

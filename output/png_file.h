@@ -8,8 +8,9 @@
 
 // Writes image as an 8-bit RGB PNG (through libpng) at path. The file is
 // written under a temporary name in path's folder and renamed to path only
-// once it is whole and synced, so path holds either what it held before or
-// the whole picture. On failure the temporary file is removed and the status
+// once it is whole and closed, so path holds either what it held before or
+// the whole picture (not synced to the disk: after a system crash it may be
+// empty). On failure the temporary file is removed and the status
 // says why; libpng's errors come back as statuses and its warnings are
 // dropped (nothing is printed).
 PreviewStatus writePngFile(const std::string& path, const RgbImage& image);

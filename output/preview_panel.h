@@ -1,8 +1,6 @@
 #ifndef SLICEGRAFT_OUTPUT_PREVIEW_PANEL_H
 #define SLICEGRAFT_OUTPUT_PREVIEW_PANEL_H
 
-#include <vector>
-
 #include "output/preview_rgb_image.h"
 #include "output/preview_sampling.h"
 #include "output/preview_slice_plane.h"
@@ -13,12 +11,12 @@
 constexpr int kLeastPanelSide = 256;
 constexpr int kMostPanelSide = 512;
 
-// The size of a slice's panel and the grid pixel each panel pixel shows.
+// The size of a slice's panel and the grid pixel each panel pixel shows:
+// panel pixel (y, x) shows grid pixel (shown.rows[y], shown.columns[x]).
 struct PanelScale {
     int width = 0;
     int height = 0;
-    std::vector<int> gridColumnAt;   // for each panel column x
-    std::vector<int> gridRowAt;      // for each panel row y
+    GridSelection shown;
 };
 
 // The panel keeps the slice's shape in mm (columns·spacingBetweenColumns wide,
@@ -32,21 +30,21 @@ PanelScale panelScaleFor(const SlicePlane& grid);
 // The colours of the preview's panels.
 constexpr Rgb kUncoveredColour = {0, 0, 96};     // where the reference slice does not reach
 constexpr Rgb kOverlayColour = {255, 0, 0};      // the output drawn over the reference
-constexpr double kOverlayOpacity = 0.6;          // at the output's full level
-
-// Reference grey g = windowLevel(referenceWindow, value), or kUncoveredColour
-// where the reference does not cover the pixel.
-Rgb referencePanelColour(const SampledSlice& reference, const DisplayWindow& referenceWindow, std::size_t at);
+// The overlay's opacity at the output's full level: 3/5.
+constexpr int kOverlayOpacityNumerator = 3;
+constexpr int kOverlayOpacityDenominator = 5;
 
 // The output over a base colour: each channel base + (overlay - base)·a,
-// rounded half up, with a = kOverlayOpacity·level / 255 for the output's
-// level in its window; an output at level 0 leaves the base as it is.
+// rounded half up (in whole numbers), with a = 3/5 · level / 255 for the
+// output's level in its window; an output at level 0 leaves the base as it is.
 Rgb overlayColour(Rgb base, std::uint8_t outputLevel);
 
 // Draws the pair of panels of one slice, the reference at (left, top) and the
-// output over the reference at (left + columnStride, top). Both sampled slices
-// lie on the grid that scale was made for.
-void drawPanelPair(RgbImage& picture, int left, int columnStride, int top, const PanelScale& scale,
+// output over the reference at (left + columnStride, top), one panel pixel
+// for each sampled pixel: both slices were sampled at a panel's selection
+// (PanelScale::shown). The reference panel is grey windowLevel(referenceWindow,
+// value), or kUncoveredColour where the reference does not cover the pixel.
+void drawPanelPair(RgbImage& picture, int left, int columnStride, int top,
                    const SampledSlice& reference, const DisplayWindow& referenceWindow,
                    const SampledSlice& output, const DisplayWindow& outputWindow);
 

@@ -26,13 +26,16 @@ struct PreparedRow {
 
 PreviewStatus prepareRow(const PreviewRow& row, PreparedRow& prepared)
 {
-    PreviewStatus status = storedValuesOf(row.output, prepared.output);
-    if (!status.ok())
-        return status;
-    status = sampleOntoGrid(row.reference, row.output.plane, prepared.reference);
+    PreviewStatus status = checkSliceImage(row.output, "the output slice");
     if (!status.ok())
         return status;
     prepared.scale = panelScaleFor(row.output.plane);
+    status = storedValuesOf(row.output, prepared.scale.shown, prepared.output);
+    if (!status.ok())
+        return status;
+    status = sampleOntoGrid(row.reference, row.output.plane, prepared.scale.shown, prepared.reference);
+    if (!status.ok())
+        return status;
     prepared.referenceWindow = row.referenceWindow ? *row.referenceWindow : windowOfValues(prepared.reference);
     prepared.outputWindow = windowOfValues(prepared.output);
     prepared.label = slicePositionLabel(positionAlongNormal(row.output.plane));
@@ -101,8 +104,8 @@ PreviewStatus composePreviewPicture(const std::vector<PreviewRow>& rows, RgbImag
     for (const PreparedRow& row : prepared) {
         drawLabel(picture, kPictureMargin, top, row.label);
         top += kLabelStripHeight;
-        drawPanelPair(picture, kPictureMargin, columnStride, top, row.scale, row.reference, row.referenceWindow,
-                      row.output, row.outputWindow);
+        drawPanelPair(picture, kPictureMargin, columnStride, top, row.reference, row.referenceWindow, row.output,
+                      row.outputWindow);
         top += row.scale.height + kRowGap;
     }
     return PreviewStatus::success();

@@ -20,13 +20,15 @@
 // along its normal, "-12.5 mm") and below it the reference panel on the left
 // and the output panel on the right. Each panel is the output slice's pixel
 // grid scaled as panelScaleFor says; the reference is sampled onto that grid
-// (sampleOntoGrid), so both panels show the same place pixel for pixel.
+// (sampleOntoGrid, at the grid pixels the panel shows), so both panels show
+// the same place pixel for pixel.
 //
 // Windowing: the reference panel shows its sampled values from their own
 // minimum to maximum (black to white), or the row's referenceWindow when
 // given; the output panel shows the reference panel with the output slice
 // over it in kOverlayColour, its opacity growing with the output value from
-// the output slice's own minimum (not drawn) to its maximum (kOverlayOpacity).
+// the output slice's own minimum (not drawn) to its maximum (3/5 opaque).
+// Minimum and maximum are taken over the pixels the panel shows.
 // A slice of one value throughout has no overlay.
 
 // One row of the picture: an output slice and the reference slice chosen for

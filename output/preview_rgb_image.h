@@ -29,9 +29,10 @@ public:
     {
         width_ = width > 0 && height > 0 ? width : 0;
         height_ = width_ > 0 ? height : 0;
-        pixels_.resize(static_cast<std::size_t>(width_) * height_ * kChannels);
-        for (std::size_t k = 0; k < pixels_.size(); k += kChannels)
-            put(k, fill);
+        pixels_.assign(static_cast<std::size_t>(width_) * height_ * kChannels, fill.red);
+        if (!(fill.green == fill.red && fill.blue == fill.red))
+            for (std::size_t k = 0; k < pixels_.size(); k += kChannels)
+                put(k, fill);
     }
 
     int width() const { return width_; }
@@ -61,8 +62,9 @@ public:
                 put(offset(static_cast<int>(column), static_cast<int>(row)), colour);
     }
 
-    // The bytes of row y (width() × 3 of them).
+    // The bytes of row y (width() × 3 of them); y must lie in the picture.
     const std::uint8_t* row(int y) const { return pixels_.data() + offset(0, y); }
+    std::uint8_t* row(int y) { return pixels_.data() + offset(0, y); }
 
     static constexpr int kChannels = 3;
 

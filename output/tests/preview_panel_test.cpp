@@ -41,8 +41,8 @@ TEST(PreviewPanel, SizeKeepsTheShapeInMillimetresWithinTheBounds)
         const PanelScale scale = panelScaleFor(grid(c.rows, c.columns, c.rowSpacing, c.columnSpacing));
         EXPECT_EQ(scale.width, c.width) << c.rows << "x" << c.columns;
         EXPECT_EQ(scale.height, c.height) << c.rows << "x" << c.columns;
-        EXPECT_EQ(scale.gridColumnAt.size(), static_cast<std::size_t>(c.width));
-        EXPECT_EQ(scale.gridRowAt.size(), static_cast<std::size_t>(c.height));
+        EXPECT_EQ(scale.shown.columns.size(), static_cast<std::size_t>(c.width));
+        EXPECT_EQ(scale.shown.rows.size(), static_cast<std::size_t>(c.height));
     }
 }
 
@@ -50,19 +50,19 @@ TEST(PreviewPanel, EachPanelPixelShowsTheNearestGridPixel)
 {
     // 20 columns over 260 panel pixels: 13 each, column c at 13c..13c+12.
     const PanelScale enlarged = panelScaleFor(grid(12, 20, 2.0, 2.0));
-    EXPECT_EQ(enlarged.gridColumnAt[0], 0);
-    EXPECT_EQ(enlarged.gridColumnAt[12], 0);
-    EXPECT_EQ(enlarged.gridColumnAt[13], 1);
-    EXPECT_EQ(enlarged.gridColumnAt[116], 8);
-    EXPECT_EQ(enlarged.gridColumnAt[117], 9);
-    EXPECT_EQ(enlarged.gridColumnAt[259], 19);
-    EXPECT_EQ(enlarged.gridRowAt[155], 11);
+    EXPECT_EQ(enlarged.shown.columns[0], 0);
+    EXPECT_EQ(enlarged.shown.columns[12], 0);
+    EXPECT_EQ(enlarged.shown.columns[13], 1);
+    EXPECT_EQ(enlarged.shown.columns[116], 8);
+    EXPECT_EQ(enlarged.shown.columns[117], 9);
+    EXPECT_EQ(enlarged.shown.columns[259], 19);
+    EXPECT_EQ(enlarged.shown.rows[155], 11);
 
     // 1024 rows over 512: row y shows grid row floor((y + 0.5) · 2) = 2y + 1.
     const PanelScale shrunk = panelScaleFor(grid(1024, 768, 1.0, 1.0));
-    EXPECT_EQ(shrunk.gridRowAt[0], 1);
-    EXPECT_EQ(shrunk.gridRowAt[511], 1023);
-    EXPECT_EQ(shrunk.gridColumnAt[383], 767);
+    EXPECT_EQ(shrunk.shown.rows[0], 1);
+    EXPECT_EQ(shrunk.shown.rows[511], 1023);
+    EXPECT_EQ(shrunk.shown.columns[383], 767);
 }
 
 TEST(PreviewPanel, OverlayBlendsTheOutputColourByItsLevel)

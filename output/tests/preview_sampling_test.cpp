@@ -63,7 +63,7 @@ TEST(PreviewSampling, AxialOutputShiftedAndOfAnotherSpacing)
         indexedSlice(plane(6, 8, {-10.0, -20.0, 30.0}, kAxialRow, kAxialColumn, 0.8, 0.5));
     const SlicePlane output = plane(4, 6, {-9.3, -19.1, 30.2}, kAxialRow, kAxialColumn, 1.2, 0.7);
     SampledSlice sampled;
-    ASSERT_TRUE(sampleOntoGrid(reference, output, sampled).ok());
+    ASSERT_TRUE(sampleOntoGrid(reference, output, wholeGrid(output), sampled).ok());
     const std::vector<std::vector<int>> expected = {
         {101, 103, 104, 106, 107, kUncovered},
         {301, 303, 304, 306, 307, kUncovered},
@@ -85,7 +85,7 @@ TEST(PreviewSampling, SagittalOutputShiftedAndOfAnotherSpacing)
         indexedSlice(plane(8, 10, {7.0, -30.0, 50.0}, kSagittalRow, kSagittalColumn, 2.0, 1.0));
     const SlicePlane output = plane(6, 6, {7.4, -27.2, 47.5}, kSagittalRow, kSagittalColumn, 3.0, 1.5);
     SampledSlice sampled;
-    ASSERT_TRUE(sampleOntoGrid(reference, output, sampled).ok());
+    ASSERT_TRUE(sampleOntoGrid(reference, output, wholeGrid(output), sampled).ok());
     const std::vector<std::vector<int>> expected = {
         {103, 104, 106, 107, 109, kUncovered},
         {303, 304, 306, 307, 309, kUncovered},
@@ -106,12 +106,34 @@ TEST(PreviewSampling, MirroredOutputReadsTheReferenceBackwards)
         indexedSlice(plane(8, 10, {7.0, -30.0, 50.0}, kSagittalRow, kSagittalColumn, 2.0, 1.0));
     const SlicePlane output = plane(2, 4, {7.4, -20.2, 50.0}, {0.0, -1.0, 0.0}, kSagittalColumn, 2.0, 1.5);
     SampledSlice sampled;
-    ASSERT_TRUE(sampleOntoGrid(reference, output, sampled).ok());
+    ASSERT_TRUE(sampleOntoGrid(reference, output, wholeGrid(output), sampled).ok());
     const std::vector<std::vector<int>> expected = {
         {kUncovered, 8, 7, 5},
         {kUncovered, 108, 107, 105},
     };
     EXPECT_EQ(sampledTable(sampled), expected);
+}
+
+TEST(PreviewSampling, ASelectionSamplesOnlyItsPixelsInItsOrder)
+{
+    // The axial case above at grid rows 2, 0, 0 and columns 5, 1: (2, 5) is
+    // beyond the reference, (2, 1) is 403, (0, 1) is 103.
+    const PreviewSliceImage reference =
+        indexedSlice(plane(6, 8, {-10.0, -20.0, 30.0}, kAxialRow, kAxialColumn, 0.8, 0.5));
+    const SlicePlane output = plane(4, 6, {-9.3, -19.1, 30.2}, kAxialRow, kAxialColumn, 1.2, 0.7);
+    SampledSlice sampled;
+    ASSERT_TRUE(sampleOntoGrid(reference, output, GridSelection{{2, 0, 0}, {5, 1}}, sampled).ok());
+    EXPECT_EQ(sampledTable(sampled), (std::vector<std::vector<int>>{{kUncovered, 403}, {kUncovered, 103}, {kUncovered, 103}}));
+
+    PreviewSliceImage own = indexedSlice(output);
+    ASSERT_TRUE(storedValuesOf(own, GridSelection{{3}, {0, 5}}, sampled).ok());
+    EXPECT_EQ(sampledTable(sampled), (std::vector<std::vector<int>>{{300, 305}}));
+
+    for (const GridSelection& beyond : {GridSelection{{4}, {0}}, GridSelection{{0}, {6}}, GridSelection{{-1}, {0}}}) {
+        EXPECT_EQ(sampleOntoGrid(reference, output, beyond, sampled).reason(),
+                  "the preview's pixels lie beyond the output slice");
+        EXPECT_EQ(storedValuesOf(own, beyond, sampled).reason(), "the preview's pixels lie beyond the output slice");
+    }
 }
 
 TEST(PreviewSampling, SignedWordsKeepTheirSign)
@@ -121,10 +143,10 @@ TEST(PreviewSampling, SignedWordsKeepTheirSign)
     reference.words = {0xFFFB, 0x8000};   // -5 and -32768
     reference.signedWords = true;
     SampledSlice sampled;
-    ASSERT_TRUE(sampleOntoGrid(reference, reference.plane, sampled).ok());
+    ASSERT_TRUE(sampleOntoGrid(reference, reference.plane, wholeGrid(reference.plane), sampled).ok());
     EXPECT_EQ(sampled.values, (std::vector<std::int32_t>{-5, -32768}));
     reference.signedWords = false;
-    ASSERT_TRUE(sampleOntoGrid(reference, reference.plane, sampled).ok());
+    ASSERT_TRUE(sampleOntoGrid(reference, reference.plane, wholeGrid(reference.plane), sampled).ok());
     EXPECT_EQ(sampled.values, (std::vector<std::int32_t>{65531, 32768}));
 }
 
@@ -197,7 +219,7 @@ TEST(PreviewSampling, RefusedSlicesSayWhy)
         reference.plane = c.plane;
         reference.words.assign(c.words, 0);
         SampledSlice sampled;
-        const PreviewStatus status = sampleOntoGrid(reference, good, sampled);
+        const PreviewStatus status = sampleOntoGrid(reference, good, wholeGrid(good), sampled);
         EXPECT_FALSE(status.ok()) << c.name;
         EXPECT_EQ(status.reason(), c.reason) << c.name;
     }
