@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output/label_font.h"
 #include "output/preview_rgb_image.h"
 #include "output/preview_slice_image.h"
 #include "output/preview_status.h"
@@ -45,7 +46,7 @@ constexpr int kPanelGap = 8;           // between the two panels of a row
 constexpr int kRowGap = 8;             // between two rows
 constexpr int kLabelScale = 2;         // font pixels are this many picture pixels wide
 constexpr int kLabelPadding = 3;       // above and below a line of text
-constexpr int kLabelStripHeight = 7 * kLabelScale + 2 * kLabelPadding;
+constexpr int kLabelStripHeight = kGlyphHeight * kLabelScale + 2 * kLabelPadding;   // a line of text
 constexpr Rgb kPictureBackground = {32, 32, 32};
 constexpr Rgb kLabelColour = {255, 255, 255};
 
