@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake make
   libdcmtk-dev dcmtk libnewmat10-dev
-  libgtest-dev
+  libgtest-dev libpng-dev
   dcm2niix dicom3tools
   orthanc curl iproute2
-  python3 python3-pydicom python3-nibabel python3-numpy
+  python3 python3-pydicom python3-nibabel python3-numpy python3-pil
   parallel
 )
 if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then

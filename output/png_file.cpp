@@ -1,0 +1,215 @@
+#include "output/png_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kBitDepth = 8;
+// A preview is written once and looked at: of the settings tried on noisy
+// 512 x 512 panels, deflate level 3 with the Sub filter alone wrote about as
+// small a file as libpng's defaults (adaptive filters, level 6) in a sixth of the time.
+constexpr int kCompressionLevel = 3;
+constexpr int kRowFilter = PNG_FILTER_SUB;
+constexpr int kTemporaryNameTries = 100;
+constexpr mode_t kNewFileMode = 0666;   // less the umask, as any new file
+
+// What libpng's callbacks leave for the caller: the error libpng reported,
+// and errno of a failed write.
+struct PngState {
+    std::FILE* stream = nullptr;
+    std::string libpngMessage;
+    int writeErrno = 0;
+};
+
+PngState& stateOf(png_structp png) { return *static_cast<PngState*>(png_get_error_ptr(png)); }
+
+// libpng requires an error handler that does not return: it keeps the
+// message and jumps back into encodeRows.
+[[noreturn]] void onPngError(png_structp png, png_const_charp message)
+{
+    try {
+        stateOf(png).libpngMessage = message ? message : "";
+    } catch (...) {
+        // No memory for the message: the caller says what it can without it.
+    }
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+void onPngWrite(png_structp png, png_bytep data, std::size_t length)
+{
+    PngState& state = stateOf(png);
+    errno = 0;
+    if (std::fwrite(data, 1, length, state.stream) != length) {
+        state.writeErrno = errno;
+        png_error(png, "write failed");
+    }
+}
+
+void onPngFlush(png_structp png)
+{
+    PngState& state = stateOf(png);
+    errno = 0;
+    if (std::fflush(state.stream) != 0) {
+        state.writeErrno = errno;
+        png_error(png, "flush failed");
+    }
+}
+
+// libpng's write and info structures, destroyed with their owner.
+class PngWriteStructs {
+public:
+    explicit PngWriteStructs(PngState& state)
+    {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
+        if (png_)
+            info_ = png_create_info_struct(png_);
+    }
+    ~PngWriteStructs()
+    {
+        if (png_)
+            png_destroy_write_struct(&png_, &info_);
+    }
+    PngWriteStructs(const PngWriteStructs&) = delete;
+    PngWriteStructs& operator=(const PngWriteStructs&) = delete;
+
+    bool created() const { return png_ && info_; }
+    png_structp png() const { return png_; }
+    png_infop info() const { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+// Every libpng call that can fail is made here. A libpng error longjmps back
+// to the setjmp below, so this frame holds no object with a destructor and
+// changes no local that is read after the jump; whatever libpng allocated is
+// freed by PngWriteStructs in the caller.
+__attribute__((noinline)) bool encodeRows(png_structp png, png_infop info, const RgbImage& image)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, png_get_error_ptr(png), onPngWrite, onPngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
+                 kBitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height(); ++y)
+        png_write_row(png, image.row(y));
+    png_write_end(png, info);
+    return true;
+}
+
+std::string errnoText(int error) { return error ? std::strerror(error) : "unknown error"; }
+
+// A new file beside the target, removed unless it was renamed to the target.
+class TemporaryFile {
+public:
+    ~TemporaryFile()
+    {
+        if (stream_)
+            std::fclose(stream_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+
+    PreviewStatus create(const std::string& folder)
+    {
+        int error = 0;
+        for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+            const std::string candidate = (std::filesystem::path(folder) /
+                                           (".preview-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(attempt) + ".tmp")).string();
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                  kNewFileMode);
+            if (fd < 0) {
+                error = errno;
+                if (error == EEXIST)
+                    continue;
+                break;
+            }
+            path_ = candidate;
+            stream_ = ::fdopen(fd, "wb");
+            if (!stream_) {
+                error = errno;
+                ::close(fd);
+                break;
+            }
+            return PreviewStatus::success();
+        }
+        return PreviewStatus::failure("cannot create a file in " + folder + ": " + errnoText(error));
+    }
+
+    std::FILE* stream() const { return stream_; }
+    const std::string& path() const { return path_; }
+
+    // Flushes and closes the file, then renames it to target. It is not
+    // synced to the disk: a preview is looked at, not kept, and a sync can
+    // cost more than the whole picture on a busy disk.
+    PreviewStatus renameTo(const std::string& target)
+    {
+        std::FILE* stream = stream_;
+        stream_ = nullptr;
+        errno = 0;
+        const bool flushed = std::fflush(stream) == 0;
+        const int flushError = errno;
+        const bool closed = std::fclose(stream) == 0;
+        if (!flushed || !closed)
+            return PreviewStatus::failure("cannot write " + target + ": " + errnoText(flushed ? errno : flushError));
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return PreviewStatus::failure("cannot rename " + path_ + " to " + target + ": " + errnoText(errno));
+        path_.clear();
+        return PreviewStatus::success();
+    }
+
+private:
+    std::string path_;
+    std::FILE* stream_ = nullptr;
+};
+
+std::string folderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+}  // namespace
+
+PreviewStatus writePngFile(const std::string& path, const RgbImage& image)
+{
+    if (path.empty() || std::filesystem::path(path).filename().empty())
+        return PreviewStatus::failure("the preview path \"" + path + "\" names no file");
+    if (image.width() <= 0 || image.height() <= 0)
+        return PreviewStatus::failure("the preview picture is empty");
+
+    TemporaryFile file;
+    PreviewStatus created = file.create(folderOf(path));
+    if (!created.ok())
+        return created;
+
+    PngState state;
+    state.stream = file.stream();
+    PngWriteStructs structs(state);
+    if (!structs.created())
+        return PreviewStatus::failure("cannot start a PNG for " + path + ": out of memory");
+    if (!encodeRows(structs.png(), structs.info(), image)) {
+        const std::string why = state.writeErrno ? errnoText(state.writeErrno)
+                                : state.libpngMessage.empty() ? std::string("libpng failed")
+                                                              : "libpng: " + state.libpngMessage;
+        return PreviewStatus::failure("cannot write " + path + ": " + why);
+    }
+    return file.renameTo(path);
+}

@@ -1,0 +1,18 @@
+#ifndef SLICEGRAFT_OUTPUT_PNG_FILE_H
+#define SLICEGRAFT_OUTPUT_PNG_FILE_H
+
+#include <string>
+
+#include "output/preview_rgb_image.h"
+#include "output/preview_status.h"
+
+// Writes image as an 8-bit RGB PNG (through libpng) at path. The file is
+// written under a temporary name in path's folder and renamed to path only
+// once it is whole and closed, so path holds either what it held before or
+// the whole picture (not synced to the disk: after a system crash it may be
+// empty). On failure the temporary file is removed and the status
+// says why; libpng's errors come back as statuses and its warnings are
+// dropped (nothing is printed).
+PreviewStatus writePngFile(const std::string& path, const RgbImage& image);
+
+#endif

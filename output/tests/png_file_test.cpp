@@ -1,0 +1,165 @@
+#include "output/png_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own for each test, removed afterwards.
+class PngFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("png_file_test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(folder_, fs::perms::owner_all, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Pixels that deflate poorly, so that the file is about as large as the picture.
+RgbImage noisyPicture(int width, int height)
+{
+    RgbImage picture(width, height, Rgb());
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.set(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                               static_cast<std::uint8_t>(state >> 8)});
+        }
+    return picture;
+}
+
+const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+TEST_F(PngFileTest, WritesAPngUnderItsNameAndNothingElse)
+{
+    ASSERT_TRUE(writePngFile(path("preview.png"), noisyPicture(40, 30)).ok());
+    EXPECT_EQ(entries(), std::vector<std::string>{"preview.png"});
+    EXPECT_EQ(contentsOf(path("preview.png")).substr(0, 8), std::string(kPngSignature, 8));
+
+    // A second write replaces the file whole.
+    ASSERT_TRUE(writePngFile(path("preview.png"), noisyPicture(4, 3)).ok());
+    EXPECT_EQ(entries(), std::vector<std::string>{"preview.png"});
+    EXPECT_LT(contentsOf(path("preview.png")).size(), 200u);
+}
+
+TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
+{
+    const PreviewStatus missing = writePngFile(path("absent/preview.png"), noisyPicture(4, 3));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.reason(), "cannot create a file in " + path("absent") + ": No such file or directory");
+
+    std::ofstream(path("plain")) << "x";
+    const PreviewStatus underFile = writePngFile(path("plain/preview.png"), noisyPicture(4, 3));
+    EXPECT_EQ(underFile.reason(), "cannot create a file in " + path("plain") + ": Not a directory");
+    EXPECT_EQ(entries(), std::vector<std::string>{"plain"});
+
+    // Root writes into any folder; the read-only mount case is in preview_png_checks.py.
+    if (::geteuid() != 0) {
+        fs::create_directories(path("locked"));
+        fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        const PreviewStatus locked = writePngFile(path("locked/preview.png"), noisyPicture(4, 3));
+        EXPECT_EQ(locked.reason(), "cannot create a file in " + path("locked") + ": Permission denied");
+        fs::permissions(path("locked"), fs::perms::owner_all);
+        EXPECT_TRUE(fs::is_empty(path("locked")));
+    }
+}
+
+TEST_F(PngFileTest, ATargetThatIsAFolderStaysAndTheTemporaryFileGoes)
+{
+    fs::create_directories(path("taken"));
+    const PreviewStatus status = writePngFile(path("taken"), noisyPicture(4, 3));
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.reason().rfind("cannot rename ", 0), 0u) << status.reason();
+    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+    EXPECT_TRUE(fs::is_empty(path("taken")));
+}
+
+// Holds the process's file size limit at bytes (writing past it fails with
+// EFBIG instead of raising SIGXFSZ) until the guard goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
+
+TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
+{
+    ASSERT_TRUE(writePngFile(path("preview.png"), noisyPicture(4, 3)).ok());
+    const std::string before = contentsOf(path("preview.png"));
+    PreviewStatus status = PreviewStatus::success();
+    {
+        // About 360 KB of incompressible pixels against a limit of 64 KB: the
+        // write fails inside libpng, which jumps back out of it.
+        FileSizeLimit limit(64 * 1024);
+        status = writePngFile(path("preview.png"), noisyPicture(400, 300));
+    }
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.reason(), "cannot write " + path("preview.png") + ": File too large");
+    EXPECT_EQ(entries(), std::vector<std::string>{"preview.png"});
+    EXPECT_EQ(contentsOf(path("preview.png")), before);
+}
+
+TEST_F(PngFileTest, NoPathOrNoPictureIsRefused)
+{
+    EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).reason(), "the preview path \"\" names no file");
+    EXPECT_EQ(writePngFile(path("folder/"), noisyPicture(4, 3)).reason(),
+              "the preview path \"" + path("folder/") + "\" names no file");
+    EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).reason(), "the preview picture is empty");
+    EXPECT_TRUE(entries().empty());
+}
+
+}  // namespace
