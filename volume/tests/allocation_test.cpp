@@ -87,7 +87,7 @@ TEST(VolumeAllocation, FailedAllocationsLeaveTheVolume)
     allocation_probe::watch(kSmallRequest);
     const bool resized = volume.resize(512, 512, 1);
     const bool copied = volume.copyFrom(big);
-    const bool resampled = volume.resample(128, 128, 2);
+    const bool resampled = volume.resample(128, 128, 2).ok();
     const bool loaded = volume.loadAnalyze(folder.file("big"));
     AnalyzeHeader header;
     const bool read = header.readAnalyze(folder.file("big")) != nullptr;
