@@ -69,7 +69,7 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     std::size_t sliceBytes = static_cast<std::size_t>(sliceElements) * width;
     std::size_t space = sliceBytes + kReadBufferAlignment - 1;
     std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[space]);
-    if (!storage) return noMemoryForVoxels(dim[1], dim[2], 1);
+    if (!storage) return noMemoryForSlice(static_cast<std::int64_t>(space));
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr std::int64_t kBytesPerMiB = std::int64_t{1} << 20;
+constexpr std::int64_t kBytesPerKiB = 1024;
+constexpr std::int64_t kBytesPerMiB = kBytesPerKiB * kBytesPerKiB;
 constexpr int kReasonSize = 160;
 
 std::string gridText(std::int64_t nx, std::int64_t ny, std::int64_t nz)
@@ -13,6 +14,16 @@ std::string gridText(std::int64_t nx, std::int64_t ny, std::int64_t nz)
     char text[kReasonSize];
     std::snprintf(text, sizeof text, "%lld x %lld x %lld voxels", static_cast<long long>(nx),
                   static_cast<long long>(ny), static_cast<long long>(nz));
+    return text;
+}
+
+// Whole MiB, or KiB below one MiB, rounded up.
+std::string byteText(std::int64_t bytes)
+{
+    const bool large = bytes >= kBytesPerMiB;
+    const std::int64_t unit = large ? kBytesPerMiB : kBytesPerKiB;
+    char text[kReasonSize];
+    std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>((bytes + unit - 1) / unit), large ? "MiB" : "KiB");
     return text;
 }
 
@@ -30,11 +41,14 @@ VolumeStatus notRegularFile(const std::string& name)
 
 VolumeStatus noMemoryForVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz)
 {
-    // Whole MiB, rounded up; the sizes are those of a volume that fits 32 bits.
+    // The sizes are those of a volume whose voxel count fits 32 bits.
     const std::int64_t bytes = nx * ny * nz * static_cast<std::int64_t>(sizeof(float));
-    char text[kReasonSize];
-    std::snprintf(text, sizeof text, " (%lld MiB)", static_cast<long long>((bytes + kBytesPerMiB - 1) / kBytesPerMiB));
-    return {VolumeFailure::OutOfMemory, "out of memory for " + gridText(nx, ny, nz) + text};
+    return {VolumeFailure::OutOfMemory, "out of memory for " + gridText(nx, ny, nz) + " (" + byteText(bytes) + ")"};
+}
+
+VolumeStatus noMemoryForSlice(std::int64_t bytes)
+{
+    return {VolumeFailure::OutOfMemory, "out of memory for a slice buffer (" + byteText(bytes) + ")"};
 }
 
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz)

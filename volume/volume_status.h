@@ -29,6 +29,7 @@ struct VolumeStatus {
 VolumeStatus unreadableVolume();
 VolumeStatus notRegularFile(const std::string& name);             // "<name> is not a regular file"
 VolumeStatus noMemoryForVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz);
+VolumeStatus noMemoryForSlice(std::int64_t bytes);
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus tooManyVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus noFiniteVoxel();
