@@ -35,8 +35,8 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         takeVoxels(loaded);
         return status;
     } catch (const std::bad_alloc&) {
-        // The buffers are allocated without exceptions; this is one of the
-        // names or reasons.
+        // The voxel buffers are allocated without exceptions: what throws
+        // here is a file name or a reason text.
         return {VolumeFailure::OutOfMemory, "out of memory"};
     }
 }
