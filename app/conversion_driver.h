@@ -6,7 +6,9 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;        // the run ended with an error line
 constexpr int kExitUsage = 2;          // the command line was refused
 
-// Runs one conversion from the process's arguments and returns its exit status.
-int runConversion(int argc, const char* const* argv);
+// Runs one conversion from the process's arguments and returns its exit
+// status. No exception leaves it: one that ends the run (memory running out
+// anywhere, in the toolkit as well) gives one error line and kExitFailure.
+int runConversion(int argc, const char* const* argv) noexcept;
 
 #endif

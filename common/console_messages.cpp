@@ -20,6 +20,11 @@ void printError(const std::string& message)
     std::fprintf(stderr, "\nError: %s", message.c_str());
 }
 
+void printError(const char* message)
+{
+    std::fprintf(stderr, "\nError: %s", message);
+}
+
 void printInformation(const std::string& message)
 {
     std::fprintf(stderr, "\n%s", message.c_str());

@@ -62,9 +62,9 @@ bool AnalyzeHeader::readHeader(std::FILE* stream)
     return true;
 }
 
-bool AnalyzeHeader::readHeaderFile(const std::string& headerName)
+bool AnalyzeHeader::readHeaderFile(const std::string& headerName, OpenFailure* openFailure)
 {
-    FileStream stream = openFile(headerName, "rb");
+    FileStream stream = openRegularFile(headerName, openFailure);
     return stream && readHeader(stream.get());
 }
 

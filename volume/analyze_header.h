@@ -96,7 +96,9 @@ public:
     // Reads 348 bytes and takes the file's byte order from dim[0] (outside
     // 0..15 means reversed). False, record unchanged, when fewer arrive.
     bool readHeader(std::FILE* stream);
-    bool readHeaderFile(const std::string& headerName);
+    // readHeader of the named file, which must be a regular file (see
+    // openRegularFile); openFailure, when given, says why it did not open.
+    bool readHeaderFile(const std::string& headerName, OpenFailure* openFailure = nullptr);
     void swapHeader();
 
     // Number of elements a read takes: dim[1]*dim[2]*dim[3], or -1 when one of
@@ -111,8 +113,10 @@ public:
     // The image file opened for a read of imageElementCount() elements of the
     // readable width of datatype, once the record allows such a read and the
     // file is long enough for it; null otherwise. Lets a reader check the file
-    // before it allocates anything for it.
-    FileStream openImageForRead(const std::string& imageName) const;
+    // before it allocates anything for it. The image must be a regular file;
+    // openFailure, when given, says why it did not open (None when it opened
+    // but the record or its length refuse the read).
+    FileStream openImageForRead(const std::string& imageName, OpenFailure* openFailure = nullptr) const;
 
     // The first imageElementCount() elements in host order; null when the
     // record or the file does not allow that read or memory runs out.

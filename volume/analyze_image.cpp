@@ -33,13 +33,14 @@ int AnalyzeHeader::writableElementWidth(std::int16_t datatype)
     return datatype == DT_DOUBLE ? kDoubleWidth : readableElementWidth(datatype);
 }
 
-FileStream AnalyzeHeader::openImageForRead(const std::string& imageName) const
+FileStream AnalyzeHeader::openImageForRead(const std::string& imageName, OpenFailure* openFailure) const
 {
+    if (openFailure != nullptr) *openFailure = OpenFailure::None;
     const std::int64_t count = imageElementCount();
     const int width = readableElementWidth(record.datatype);
     if (count < 0 || width == 0) return nullptr;
 
-    FileStream stream = openFile(imageName, "rb");
+    FileStream stream = openRegularFile(imageName, openFailure);
     if (!stream || !fileHoldsBytes(stream.get(), count * width)) return nullptr;
     return stream;
 }

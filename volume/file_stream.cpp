@@ -1,10 +1,40 @@
 #include "volume/file_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 FileStream openFile(const std::string& name, const char* mode)
 {
     return FileStream(std::fopen(name.c_str(), mode));
+}
+
+FileStream openRegularFile(const std::string& name, OpenFailure* failure)
+{
+    OpenFailure ignored;
+    OpenFailure& why = failure != nullptr ? *failure : ignored;
+    why = OpenFailure::CannotOpen;
+    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status;
+    const bool statted = fstat(descriptor, &status) == 0;
+    if (!statted || !S_ISREG(status.st_mode)) {
+        if (statted) why = OpenFailure::NotRegularFile;
+        close(descriptor);
+        return nullptr;
+    }
+    // A regular file never blocks; the flag goes so that reads behave as usual.
+    const int flags = fcntl(descriptor, F_GETFL);
+    std::FILE* stream = flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0
+                            ? nullptr
+                            : fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        close(descriptor);
+        return nullptr;
+    }
+    why = OpenFailure::None;
+    return FileStream(stream);
 }
 
 bool closeFile(FileStream& stream)

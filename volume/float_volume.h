@@ -8,6 +8,7 @@
 #include <newmat/newmat.h>
 
 #include "volume/analyze_header.h"
+#include "volume/volume_status.h"
 
 class IntensityScan;
 
@@ -33,18 +34,24 @@ public:
     // cannot be allocated. The voxel size is never copied.
     bool copyFrom(const FloatVolume& other);
     // out becomes 2x2: (1,1) min, (1,2) its first index, (2,1) max, (2,2) its
-    // first index; a NaN never replaces an extreme. All zero for an empty volume.
+    // first index, of the finite voxels only. All zero for a volume without a
+    // finite voxel.
     void intensityRange(NEWMAT::Matrix& out) const;
-    // Nearest-neighbour resampling to mx x my x mz. False (volume unchanged)
-    // for an empty volume, a size the volume cannot take, or no memory.
-    bool resample(std::int32_t mx, std::int32_t my, std::int32_t mz);
+    // Nearest-neighbour resampling to mx x my x mz; to the dimensions the
+    // volume has already, nothing to do. Fails, volume unchanged, for an empty
+    // volume (Unreadable), a size below 1 (InvalidSize), a voxel count beyond
+    // 32 bits (TooLarge), or no memory for the new buffer (OutOfMemory).
+    VolumeStatus resample(std::int32_t mx, std::int32_t my, std::int32_t mz);
     // False (volume unchanged) when the pair cannot be read whole; the voxel
     // size is not taken from the file.
     bool loadAnalyze(const std::string& path);
     // loadAnalyze, then rescaleIntensity(*this, low, high), with the same
-    // voxels and the same failures as a result; the intensity range is found
-    // while each slice arrives, which spares a pass over the whole volume.
-    bool loadAnalyzeRescaled(const std::string& path, double low, double high);
+    // voxels; the intensity range is found while each slice arrives, which
+    // spares a pass over the whole volume. Fails, volume unchanged, where
+    // loadAnalyze fails, with the reason where there is one (a file that is
+    // not a regular file, no memory for the volume), and for a volume without
+    // a finite voxel (NoFiniteVoxel).
+    VolumeStatus loadAnalyzeRescaled(const std::string& path, double low, double high);
     // slice < 0: the whole volume, resized to the header's dim[1..3]; slice >= 0:
     // that one slice of the volume as it is (nothing happens beyond the last).
     // raw holds elements of the header's datatype in host order.
@@ -63,12 +70,13 @@ private:
     // voxel size stays as it was, as with copyFrom.
     void takeVoxels(FloatVolume& other);
     // loadAnalyze, feeding each slice to scan (when not null) as it arrives.
-    bool loadAnalyzeScanning(const std::string& path, IntensityScan* scan);
+    VolumeStatus loadAnalyzeScanning(const std::string& path, IntensityScan* scan);
 };
 
-// Maps the intensities linearly so that the minimum lands on low and the
-// maximum on high (within single-precision rounding). A volume without a
-// finite, non-zero range becomes low throughout.
+// Maps the intensities linearly so that the minimum of the finite voxels
+// lands on low and their maximum on high (within single-precision rounding).
+// NaN and -infinity become low, +infinity high. Without a finite, non-zero
+// range the finite voxels become low.
 void rescaleIntensity(FloatVolume& volume, double low, double high);
 
 #endif

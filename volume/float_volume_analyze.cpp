@@ -19,34 +19,48 @@ constexpr std::size_t kReadBufferAlignment = 64;
 
 bool FloatVolume::loadAnalyze(const std::string& path)
 {
-    return loadAnalyzeScanning(path, nullptr);
+    return loadAnalyzeScanning(path, nullptr).ok();
 }
 
-bool FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high)
+VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high)
 {
-    IntensityScan scan;
-    if (!loadAnalyzeScanning(path, &scan)) return false;
-    if (scan.started()) mapIntensityRange(*this, scan.minValue, scan.maxValue, low, high);
-    return true;
+    try {
+        // Into a volume of its own, so that a refused volume leaves this one.
+        FloatVolume loaded;
+        IntensityScan scan;
+        VolumeStatus status = loaded.loadAnalyzeScanning(path, &scan);
+        if (!status) return status;
+        if (!scan.foundFinite()) return noFiniteVoxel();
+        mapIntensityRange(loaded, scan, low, high);
+        takeVoxels(loaded);
+        return status;
+    } catch (const std::bad_alloc&) {
+        // The voxel buffers are allocated without exceptions: what throws
+        // here is a file name or a reason text.
+        return {VolumeFailure::OutOfMemory, "out of memory"};
+    }
 }
 
-bool FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* scan)
+VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* scan)
 {
     AnalyzeHeader header;
     std::string headerName;
     std::string imageName;
-    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName) || !header.readHeaderFile(headerName))
-        return false;
-    FileStream image = header.openImageForRead(imageName);
-    if (!image) return false;
+    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) return unreadableVolume();
+    OpenFailure openFailure = OpenFailure::None;
+    if (!header.readHeaderFile(headerName, &openFailure))
+        return openFailure == OpenFailure::NotRegularFile ? notRegularFile(headerName) : unreadableVolume();
+    FileStream image = header.openImageForRead(imageName, &openFailure);
+    if (!image)
+        return openFailure == OpenFailure::NotRegularFile ? notRegularFile(imageName) : unreadableVolume();
 
     // Slice by slice through a buffer of one slice, into a volume of its own
     // that replaces this one only once every slice has arrived: the whole raw
     // file is never held next to the whole volume, and a failed read leaves
-    // this volume as it was.
+    // this volume as it was. The sizes fit 32 bits: the image opened.
     const std::int16_t* dim = header.record.dim;
     FloatVolume loaded;
-    if (!loaded.reshape(dim[1], dim[2], dim[3])) return false;
+    if (!loaded.reshape(dim[1], dim[2], dim[3])) return noMemoryForVoxels(dim[1], dim[2], dim[3]);
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
     const std::int32_t sliceElements = dim[1] * dim[2];
     // The kernel copies file data several times faster into a buffer that
@@ -55,18 +69,18 @@ bool FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* sc
     std::size_t sliceBytes = static_cast<std::size_t>(sliceElements) * width;
     std::size_t space = sliceBytes + kReadBufferAlignment - 1;
     std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[space]);
-    if (!storage) return false;
+    if (!storage) return noMemoryForSlice(static_cast<std::int64_t>(space));
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {
-        if (!header.readElements(image.get(), slice, sliceElements, width)) return false;
+        if (!header.readElements(image.get(), slice, sliceElements, width)) return unreadableVolume();
         loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)
             scan->add(loaded.voxels.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);
     }
     takeVoxels(loaded);
-    return true;
+    return VolumeStatus();
 }
 
 void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, std::int32_t slice)

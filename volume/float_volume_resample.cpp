@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "volume/float_volume.h"
+#include "volume/grid_count.h"
 
 namespace {
 
@@ -25,11 +26,16 @@ std::vector<std::int32_t> nearestSourceIndices(std::int32_t sourceSize, std::int
 
 }  // namespace
 
-bool FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
+VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
 {
-    if (!voxels) return false;
+    if (!voxels) return unreadableVolume();
+    if (mx < 1 || my < 1 || mz < 1) return invalidSize(mx, my, mz);
+    if (gridElementCount({mx, my, mz}) < 0) return tooManyVoxels(mx, my, mz);
+    // Every index table would be the identity: the volume is its own result,
+    // and no second buffer of its size is needed.
+    if (hasDims(mx, my, mz)) return VolumeStatus();
     FloatVolume resampled;
-    if (!resampled.reshape(mx, my, mz)) return false;
+    if (!resampled.reshape(mx, my, mz)) return noMemoryForVoxels(mx, my, mz);
 
     try {
         const std::vector<std::int32_t> xs = nearestSourceIndices(dims[0], mx);
@@ -44,10 +50,10 @@ bool FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
             }
         }
     } catch (const std::bad_alloc&) {
-        return false;
+        return {VolumeFailure::OutOfMemory, "out of memory for the resampling tables"};
     }
 
     // Taking the finished buffer gives the same volume as copying it over.
     takeVoxels(resampled);
-    return true;
+    return VolumeStatus();
 }

@@ -6,15 +6,19 @@
 
 #include "volume/float_volume.h"
 
-// The search for the minimum and the maximum of a run of voxels and the first
-// index of each, fed in pieces in index order: the first voxel starts both
-// extremes, a later one replaces an extreme only when strictly beyond it, and a
-// NaN never does. The result does not depend on how the run is cut in pieces.
+// The search for the minimum and the maximum of the finite voxels of a run
+// and the first index of each, fed in pieces in index order: the first finite
+// voxel starts both extremes, a later one replaces an extreme only when
+// strictly beyond it, and a NaN or an infinity never does (it is noted). The
+// result does not depend on how the run is cut in pieces.
 class IntensityScan {
 public:
     void add(const float* values, std::size_t count);
 
-    bool started() const { return scanned_ > 0; }
+    // True once a finite voxel arrived: only then do the extremes hold values.
+    bool foundFinite() const { return foundFinite_; }
+    // True once a NaN or an infinite voxel arrived.
+    bool foundNonFinite() const { return foundNonFinite_; }
     float minValue = 0.0f;
     float maxValue = 0.0f;
     std::int32_t minIndex = 0;
@@ -22,11 +26,15 @@ public:
 
 private:
     std::int64_t scanned_ = 0;
+    bool foundFinite_ = false;
+    bool foundNonFinite_ = false;
 };
 
-// The second half of rescaleIntensity, for a caller that knows the volume's
-// range already: maps minValue to low and maxValue to high, or fills the
-// volume with low when the range gives no finite map.
-void mapIntensityRange(FloatVolume& volume, double minValue, double maxValue, double low, double high);
+// The second half of rescaleIntensity, for a caller that has scanned the
+// volume already: maps the finite voxels linearly so that scan.minValue lands
+// on low and scan.maxValue on high, or all of them to low when that range
+// gives no finite map (no finite voxel, or all alike); a NaN and -infinity
+// become low, +infinity high.
+void mapIntensityRange(FloatVolume& volume, const IntensityScan& scan, double low, double high);
 
 #endif

@@ -7,6 +7,7 @@
 // volume, the reference folder, the reference files, the output); the runner
 // in bad_run_test.cpp runs them all.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -31,18 +32,20 @@ constexpr int kFullDiskSide = 64;
 constexpr long kKiB = 1024;
 
 // What a row's preparation leaves: the arguments, and what it had to make to
-// get there (a mount), or why the row cannot run here.
+// get there (a mount, a limit on the program's address space), or why the
+// row cannot run here.
 struct RowSetup {
     WorkFolder& work;
     std::unique_ptr<ScratchMount> mount;
     std::string skipReason;
+    std::size_t addressSpaceLimit = 0;  // bytes; 0 for none
 
     std::string path(const std::string& relative) const { return work.path(relative); }
     void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly)
     {
         mount = std::make_unique<ScratchMount>(path(relative), sizeBytes, readOnly);
         if (!mount->mounted())
-            skipReason = mount->why();
+            skipReason = "this machine gives the test no filesystem of its own (" + mount->why() + ")";
     }
 };
 

@@ -69,17 +69,17 @@ TEST_P(BadRunTable, EndsCleanly)
 {
     const BadRun& row = GetParam();
     WorkFolder work(row.name);
-    RowSetup setup{work, nullptr, std::string()};
+    RowSetup setup{work, nullptr, std::string(), 0};
     fs::create_directories(work.path(kDiagnosticFolder));
     Arguments arguments = row.prepare(setup);
     if (HasFatalFailure())
         return;
     if (!setup.skipReason.empty())
-        GTEST_SKIP() << "this machine gives the test no filesystem of its own (" << setup.skipReason << ")";
+        GTEST_SKIP() << setup.skipReason;
 
     const FolderListing before = work.listing(row.outputFolder, kDiagnosticCopy);
     arguments.insert(arguments.begin(), SLICEGRAFT_PROGRAM);
-    const ProgramRun run = runProgram(arguments, work.root());
+    const ProgramRun run = runProgram(arguments, work.root(), setup.addressSpaceLimit);
 
     EXPECT_EQ(run.exitStatus, row.exitStatus) << run.standardError;
     EXPECT_EQ(run.standardOutput, "");

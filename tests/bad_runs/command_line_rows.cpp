@@ -16,6 +16,21 @@ namespace fs = std::filesystem;
 
 namespace badruns {
 
+namespace {
+
+// The standard reference and a volume of 8 x 8 x 3, which it reslices, with
+// more options.
+Arguments reslicedArguments(RowSetup& setup, const Arguments& options)
+{
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4)));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 8, 8, 3));
+    Arguments arguments = standardArguments();
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
+}  // namespace
+
 std::vector<BadRun> commandLineRows()
 {
     return {
@@ -34,6 +49,33 @@ std::vector<BadRun> commandLineRows()
          [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", std::string(249, 'v') + ".xyz"}; },
          1, "\nError: Default output root is longer than 255 characters; name one with -o", "out", kNoOutputFolder},
 
+        // Voxel sizes that are not positive: refused where they are used (a
+        // volume of another size than the reference is resliced), ignored
+        // where they are not.
+        {"zero_voxel_size_resliced",
+         [](RowSetup& s) { return reslicedArguments(s, {"-z0"}); },
+         1, "\nError: Voxel size -z is 0; it must be a positive number attached to its option, as in -z2.5", "out",
+         kNoOutputFolder},
+        {"voxel_size_detached_from_its_option_resliced",
+         [](RowSetup& s) { return reslicedArguments(s, {"-z", "2.5"}); },
+         1, "\nError: Voxel size -z is 0; it must be a positive number attached to its option, as in -z2.5", "out",
+         kNoOutputFolder},
+        {"negative_voxel_size_resliced",
+         [](RowSetup& s) { return reslicedArguments(s, {"-y2", "-x-1"}); },
+         1, "\nError: Voxel size -x is -1; it must be a positive number attached to its option, as in -x2.5", "out",
+         kNoOutputFolder},
+        {"voxel_size_too_small_for_single_precision_resliced",
+         [](RowSetup& s) { return reslicedArguments(s, {"-y1e-60"}); },
+         1, "\nError: Voxel size -y is 0; it must be a positive number attached to its option, as in -y2.5", "out",
+         kNoOutputFolder},
+        {"zero_voxel_sizes_unused_in_same_geometry",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             Arguments arguments = standardArguments();
+             arguments.insert(arguments.end(), {"-x0", "-z", "2.5"});
+             return arguments;
+         },
+         0, "", "out", 4},
     };
 }
 

@@ -1,5 +1,7 @@
 #include "tests/bad_runs/hostile_inputs.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -12,6 +14,7 @@
 
 namespace {
 
+constexpr std::int16_t kUnsignedByte = 2;
 constexpr std::int16_t kSignedShort = 4;
 
 }  // namespace
@@ -48,6 +51,47 @@ bool writeLyingVolume(const std::string& base, int nx, int ny, int nz, std::size
     if (imageFile != nullptr)
         written = std::fclose(imageFile) == 0 && written;
     return written;
+}
+
+bool writeZeroVolume(const std::string& base, int nx, int ny, int nz, std::int16_t datatype)
+{
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = static_cast<std::int16_t>(nx);
+    options.dims[1] = static_cast<std::int16_t>(ny);
+    options.dims[2] = static_cast<std::int16_t>(nz);
+    options.datatype = datatype;
+    const std::vector<unsigned char> header = fixtures::analyzeHeaderBytes(options);
+    const int width = datatype == kUnsignedByte ? 1 : datatype == kSignedShort ? 2 : 4;
+    std::FILE* headerFile = std::fopen((base + ".hdr").c_str(), "wb");
+    bool written = headerFile != nullptr && std::fwrite(header.data(), 1, header.size(), headerFile) == header.size();
+    if (headerFile != nullptr)
+        written = std::fclose(headerFile) == 0 && written;
+    std::FILE* imageFile = std::fopen((base + ".img").c_str(), "wb");
+    written = imageFile != nullptr && std::fclose(imageFile) == 0 && written;
+    std::error_code error;
+    std::filesystem::resize_file(base + ".img", static_cast<std::uintmax_t>(nx) * ny * nz * width, error);
+    return written && !error;
+}
+
+bool writeVolumeOf(const std::string& base, int nx, int ny, int nz, std::int16_t datatype,
+                   const std::vector<double>& values)
+{
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = static_cast<std::int16_t>(nx);
+    options.dims[1] = static_cast<std::int16_t>(ny);
+    options.dims[2] = static_cast<std::int16_t>(nz);
+    options.datatype = datatype;
+    std::vector<double> voxels(static_cast<std::size_t>(nx) * ny * nz);
+    for (std::size_t i = 0; i < voxels.size(); ++i)
+        voxels[i] = values[i % values.size()];
+    return fixtures::writeAnalyzePair(base, options, voxels);
+}
+
+bool replaceByFifo(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return !error && mkfifo(path.c_str(), 0600) == 0;
 }
 
 bool cutFile(const std::string& path, std::uintmax_t keptBytes)

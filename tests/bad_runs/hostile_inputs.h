@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/fixtures/fixture_series.h"
 
@@ -11,6 +12,17 @@ bool writeVolume(const std::string& base, int nx, int ny, int nz, std::int16_t d
 
 // A header announcing nx*ny*nz int16 voxels beside an image of imageBytes bytes.
 bool writeLyingVolume(const std::string& base, int nx, int ny, int nz, std::size_t imageBytes);
+
+// A pair base.hdr/base.img of nx*ny*nz zero voxels of the datatype whose image
+// takes no disk space: a sparse file of the announced length.
+bool writeZeroVolume(const std::string& base, int nx, int ny, int nz, std::int16_t datatype);
+
+// A pair of nx*ny*nz voxels of the datatype holding values, repeated.
+bool writeVolumeOf(const std::string& base, int nx, int ny, int nz, std::int16_t datatype,
+                   const std::vector<double>& values);
+
+// Replaces the file at path by a FIFO.
+bool replaceByFifo(const std::string& path);
 
 // Keeps only the first keptBytes of the file.
 bool cutFile(const std::string& path, std::uintmax_t keptBytes);

@@ -1,6 +1,7 @@
 // Bad runs: the source volume.
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
+#include "tests/bad_runs/memory_limit.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
@@ -15,6 +17,21 @@
 namespace fs = std::filesystem;
 
 namespace badruns {
+
+namespace {
+
+constexpr std::int16_t kUnsignedByte = 2;
+constexpr std::int16_t kFloat = 16;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+// The data dictionary takes about 1.8 MiB; a limit this much below a
+// standard run leaves the volume room and the dictionary none.
+constexpr std::int64_t kDictionaryShortfall = 768 * 1024;
+
+const char* const kResampleError = "\nError: Error resampling the source volume (-r)";
+
+}  // namespace
 
 std::vector<BadRun> sourceVolumeRows()
 {
@@ -29,7 +46,21 @@ std::vector<BadRun> sourceVolumeRows()
              fs::create_directories(s.path("folder.img"));
              return Arguments{"-R", "ref", "-S", "folder.img", "-o", "out"};
          },
-         1, kSourceError, "out", kNoOutputFolder},
+         1, kSourceError + std::string(": folder.hdr is not a regular file"), "out", kNoOutputFolder},
+        {"source_header_a_fifo",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(replaceByFifo(s.path("vol.hdr")));
+             return standardArguments();
+         },
+         1, kSourceError + std::string(": vol.hdr is not a regular file"), "out", kNoOutputFolder},
+        {"source_image_a_fifo",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(replaceByFifo(s.path("vol.img")));
+             return standardArguments();
+         },
+         1, kSourceError + std::string(": vol.img is not a regular file"), "out", kNoOutputFolder},
         {"header_announcing_far_more_voxels_than_the_image_holds",
          [](RowSetup& s) {
              writeStandardInputs(s);
@@ -65,7 +96,59 @@ std::vector<BadRun> sourceVolumeRows()
              return standardArguments();
          },
          1, kSourceError, "out", kNoOutputFolder},
+        {"float_volume_without_a_finite_voxel",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolumeOf(s.path("vol"), 8, 8, 4, kFloat, {kNaN, kInfinity, -kInfinity}));
+             return standardArguments();
+         },
+         1, kSourceError + std::string(": no voxel holds a finite value (all are NaN or infinite)"), "out",
+         kNoOutputFolder},
 
+        // Memory running out: the volume's buffer, or the next thing after it.
+        {"volume_beyond_the_memory_limit",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeZeroVolume(s.path("vol"), 512, 512, 128, kUnsignedByte));  // 128 MiB of floats
+             limitAddressSpace(s, 64 * kMiB);
+             return standardArguments();
+         },
+         1, kSourceError + std::string(": out of memory for 512 x 512 x 128 voxels (128 MiB)"), "out",
+         kNoOutputFolder},
+        {"volume_just_under_the_memory_limit",
+         [](RowSetup& s) {
+             // Read whole, it leaves too little for the data dictionary, which
+             // the toolkit loads next. Without D:/test there is no diagnostic
+             // copy of 128 MiB to write.
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeZeroVolume(s.path("vol"), 512, 512, 128, kUnsignedByte));
+             fs::remove_all(s.path("D:"));
+             limitAddressSpace(s, 128 * kMiB - kDictionaryShortfall);
+             return standardArguments();
+         },
+         1, "\nError: Out of memory while loading the DICOM data dictionary", "out", kNoOutputFolder},
+
+        // -r to a reference whose size the volume cannot take.
+        {"resample_to_40000_by_40000_by_4",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             for (const fs::directory_entry& file : fs::directory_iterator(s.path("ref")))
+                 EXPECT_TRUE(setRowsAndColumns(file.path().string(), 40000, 40000));
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-r"};
+         },
+         1, kResampleError + std::string(": 40000 x 40000 x 4 voxels are more than 2147483647"), "out",
+         kNoOutputFolder},
+        {"resample_beyond_the_memory_limit",
+         [](RowSetup& s) {
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), seriesOf(8, 8, 40)));
+             for (const fs::directory_entry& file : fs::directory_iterator(s.path("ref")))
+                 EXPECT_TRUE(setRowsAndColumns(file.path().string(), 1024, 1024));
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             limitAddressSpace(s, 64 * kMiB);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-r"};
+         },
+         1, kResampleError + std::string(": out of memory for 1024 x 1024 x 40 voxels (160 MiB)"), "out",
+         kNoOutputFolder},
     };
 }
 

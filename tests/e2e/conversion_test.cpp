@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <limits>
 #include <set>
+#include <utility>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
@@ -210,6 +212,43 @@ TEST_F(Conversion, ResamplesToTheReferenceWhenAsked)
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 8; ++j)
                 EXPECT_EQ(words[i * 8 + j], indexVolumeValue(fromXY[j] + 4 * (fromXY[i] + 4 * fromZ[s]), 32));
+    }
+}
+
+// The range comes from the finite voxels alone (0 and 2048 here, so that they
+// keep their values); NaN and -infinity become 0, +infinity 2048. A NaN first
+// voxel used to blank the whole series.
+TEST_F(Conversion, MapsNaNAndInfinitiesToTheEndsOfTheRange)
+{
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), axialSeries(4)));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values(256);
+    for (int i = 0; i < 256; ++i) values[i] = indexVolumeValue(i, 256);
+    std::vector<Uint16> expected(values.begin(), values.end());
+    const std::pair<int, double> special[] = {{0, nan}, {1, 0.0}, {5, inf}, {77, -inf}, {200, nan}, {254, inf}};
+    for (const auto& voxel : special) {
+        values[voxel.first] = voxel.second;
+        expected[voxel.first] = voxel.second == inf ? 2048 : 0;
+    }
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = 8;
+    options.dims[1] = 8;
+    options.dims[2] = 4;
+    options.datatype = 16;
+    ASSERT_TRUE(fixtures::writeAnalyzePair(path("vol"), options, values));
+
+    const ProgramRun result = run({"-R", "ref", "-S", "vol.img", "-o", "out"});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    const std::vector<std::string> files = filesIn(path("out"));
+    ASSERT_EQ(files.size(), 4u);
+    for (int s = 0; s < 4; ++s) {
+        std::unique_ptr<DcmFileFormat> out = load(files[s]);
+        ASSERT_NE(out, nullptr);
+        const std::vector<Uint16> words = pixels(out->getDataset());
+        ASSERT_EQ(words.size(), 64u);
+        for (int k = 0; k < 64; ++k)
+            EXPECT_EQ(words[k], expected[64 * s + k]) << "slice " << s << " pixel " << k;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/e2e/program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,8 @@ std::string readWhole(const std::string& path)
 
 }  // namespace
 
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder)
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder,
+                      std::size_t addressSpaceLimit)
 {
     ProgramRun run;
     char outName[] = "/tmp/slicegraft_out_XXXXXX";
@@ -36,6 +38,11 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         dup2(errFd, 2);
         if (chdir(workingFolder.c_str()) != 0)
             _exit(127);
+        if (addressSpaceLimit > 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(127);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

@@ -1,6 +1,7 @@
 #ifndef SLICEGRAFT_TESTS_E2E_PROGRAM_RUN_H
 #define SLICEGRAFT_TESTS_E2E_PROGRAM_RUN_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ struct ProgramRun {
 };
 
 // Runs program with arguments (argument 0 included) in workingFolder, with no
-// standard input, and waits for it.
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder = ".");
+// standard input, and waits for it. An addressSpaceLimit above 0 limits the
+// child's address space (RLIMIT_AS) to that many bytes.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder = ".",
+                      std::size_t addressSpaceLimit = 0);
 
 // Runs a shell command line; its exit status, or -1.
 int runShell(const std::string& command);

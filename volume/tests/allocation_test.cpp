@@ -87,7 +87,7 @@ TEST(VolumeAllocation, FailedAllocationsLeaveTheVolume)
     allocation_probe::watch(kSmallRequest);
     const bool resized = volume.resize(512, 512, 1);
     const bool copied = volume.copyFrom(big);
-    const bool resampled = volume.resample(128, 128, 2);
+    const bool resampled = volume.resample(128, 128, 2).ok();
     const bool loaded = volume.loadAnalyze(folder.file("big"));
     AnalyzeHeader header;
     const bool read = header.readAnalyze(folder.file("big")) != nullptr;
@@ -101,4 +101,42 @@ TEST(VolumeAllocation, FailedAllocationsLeaveTheVolume)
     EXPECT_EQ(volume.voxelCount, 8);
     EXPECT_EQ(volume.dims[0], 2);
     EXPECT_EQ(volume.voxel(1, 1, 1), 4.0f);
+}
+
+// No memory for the volume or for the resampled one is a failure of its own,
+// which says how much was asked for.
+TEST(VolumeAllocation, NoMemoryForTheVolumeIsReported)
+{
+    ScratchFolder folder;
+    const std::vector<double> values(64 * 64 * 16, 1.0);
+    writePair(folder.file("big"), volumeHeader(ByteOrder::host, 64, 64, 16, 16).bytes,
+              imageBytes(16, values, ByteOrder::host));
+    FloatVolume volume;
+    ASSERT_TRUE(volume.resize(2, 2, 2));
+
+    allocation_probe::watch(kSmallRequest);
+    const VolumeStatus loaded = volume.loadAnalyzeRescaled(folder.file("big"), 0, 2048);
+    const VolumeStatus resampled = volume.resample(1024, 1024, 40);
+    allocation_probe::stop();
+
+    EXPECT_EQ(loaded.failure, VolumeFailure::OutOfMemory);
+    EXPECT_EQ(loaded.reason, "out of memory for 64 x 64 x 16 voxels (256 KiB)");
+    EXPECT_EQ(resampled.failure, VolumeFailure::OutOfMemory);
+    EXPECT_EQ(resampled.reason, "out of memory for 1024 x 1024 x 40 voxels (160 MiB)");
+    EXPECT_EQ(volume.voxelCount, 8);
+}
+
+// Resampling to the dimensions the volume has is nothing to do: no second
+// buffer of the volume's size.
+TEST(VolumeAllocation, ResamplingToTheSameDimensionsAllocatesNothing)
+{
+    FloatVolume volume;
+    ASSERT_TRUE(volume.resize(64, 64, 16));
+    volume.voxel(5, 6, 7) = 2.5f;
+    allocation_probe::watch(kNoLimit);
+    const VolumeStatus resampled = volume.resample(64, 64, 16);
+    const allocation_probe::Report report = allocation_probe::stop();
+    EXPECT_TRUE(resampled.ok());
+    EXPECT_EQ(report.largest, 0u);
+    EXPECT_EQ(volume.voxel(5, 6, 7), 2.5f);
 }

@@ -180,9 +180,7 @@ std::vector<float> longVolume(float background, const std::vector<std::pair<std:
     return values;
 }
 
-bool sameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
-
-TEST(FloatVolumeIntensityRange, FindsFirstOccurrencesAndSkipsNaN)
+TEST(FloatVolumeIntensityRange, FindsFirstOccurrencesOfTheFiniteVoxelsOnly)
 {
     const std::vector<RangeCase> cases = {
         {"worked", {5, 1, 9, 1, 9}, 1, 1, 9, 2},
@@ -190,11 +188,15 @@ TEST(FloatVolumeIntensityRange, FindsFirstOccurrencesAndSkipsNaN)
         {"all_equal", {3, 3, 3}, 3, 0, 3, 0},
         {"first_is_extreme", {9, 1, 5}, 1, 1, 9, 0},
         {"nan_later_ignored", {3, kNaN, 1, 7, kNaN}, 1, 2, 7, 3},
-        {"nan_first_sticks", {kNaN, 1, 2}, kNaN, 0, kNaN, 0},
-        {"infinities", {0, -kInfinity, kInfinity, 2}, -kInfinity, 1, kInfinity, 2},
+        {"nan_first_ignored", {kNaN, 1, 2}, 1, 1, 2, 2},
+        {"infinities_ignored", {0, -kInfinity, kInfinity, 2}, 0, 0, 2, 3},
+        {"infinity_first_ignored", {kInfinity, -kInfinity, 4, kNaN, -4}, -4, 4, 4, 2},
+        {"no_finite_voxel", {kNaN, kInfinity, -kInfinity}, 0, 0, 0, 0},
         {"long_ties_across_blocks", longVolume(0.5f, {{1023, 7}, {1024, 7}, {1500, -5}, {2500, -5}}), -5, 1500, 7, 1023},
         {"long_extreme_in_remainder", longVolume(0.5f, {{2999, 8}, {2048, -1}}), -1, 2048, 8, 2999},
-        {"long_nan_first", longVolume(0.5f, {{0, kNaN}, {100, 9}, {2000, -9}}), kNaN, 0, kNaN, 0},
+        {"long_nan_first", longVolume(0.5f, {{0, kNaN}, {100, 9}, {2000, -9}}), -9, 2000, 9, 100},
+        {"long_nan_background", longVolume(kNaN, {{1500, 3}, {1600, -kInfinity}, {2100, -2}, {2999, 3}}), -2, 2100, 3, 1500},
+        {"long_infinity_beside_extremes", longVolume(1, {{10, kInfinity}, {11, 6}, {2047, -kInfinity}, {2048, -6}}), -6, 2048, 6, 11},
         {"long_ramp", ramp(kLongVolume), 0, 0, 2999, 2999},
     };
     for (const RangeCase& c : cases) {
@@ -203,9 +205,9 @@ TEST(FloatVolumeIntensityRange, FindsFirstOccurrencesAndSkipsNaN)
         volume.intensityRange(range);
         ASSERT_EQ(range.Nrows(), 2) << c.name;
         ASSERT_EQ(range.Ncols(), 2) << c.name;
-        EXPECT_TRUE(sameValue(static_cast<float>(range(1, 1)), c.min)) << c.name << " min " << range(1, 1);
+        EXPECT_EQ(range(1, 1), c.min) << c.name;
         EXPECT_EQ(range(1, 2), c.minIndex) << c.name;
-        EXPECT_TRUE(sameValue(static_cast<float>(range(2, 1)), c.max)) << c.name << " max " << range(2, 1);
+        EXPECT_EQ(range(2, 1), c.max) << c.name;
         EXPECT_EQ(range(2, 2), c.maxIndex) << c.name;
     }
 }
@@ -258,15 +260,56 @@ TEST(FloatVolumeRescale, GivesLowWithoutAFiniteNonZeroRange)
     const std::vector<RescaleCase> cases = {
         {{7, 7, 7}, 0, 2048, {0, 0, 0}},
         {{7, 7, 7}, 5, 10, {5, 5, 5}},
-        {{1, kInfinity, 2}, 0, 2048, {0, 0, 0}},
-        {{-kInfinity, 1, 2}, 0, 2048, {0, 0, 0}},
-        {{kNaN, 1, 2}, 0, 2048, {0, 0, 0}},
         {{0, 0x1p-149f, 0}, 0, 2048, {0, 0, 0}},  // a scale beyond single precision
+        // Beside NaN and the infinities, which still take their ends.
+        {{7, kNaN, 7, kInfinity, -kInfinity}, 0, 2048, {0, 0, 0, 2048, 0}},
+        {{7, kNaN, 7, kInfinity, -kInfinity}, 5, 10, {5, 5, 5, 10, 5}},
+        {{kNaN, kInfinity, -kInfinity}, 0, 2048, {0, 2048, 0}},
     };
     for (const RescaleCase& c : cases) {
-        FloatVolume volume = volumeOf(3, 1, 1, c.values);
+        FloatVolume volume = volumeOf(static_cast<std::int32_t>(c.values.size()), 1, 1, c.values);
         rescaleIntensity(volume, c.low, c.high);
         EXPECT_EQ(voxelsOf(volume), c.expected) << c.values[0] << " " << c.values[1];
+    }
+}
+
+// The finite voxels set the range and map as in a volume of them alone (the
+// worked cases above); NaN and -infinity take the low end, +infinity the high.
+// 1..2: scale = 2048, offset = -2048, so 1 -> 0 and 2 -> 2048.
+TEST(FloatVolumeRescale, MapsNaNAndInfinitiesToTheEnds)
+{
+    const std::vector<RescaleCase> cases = {
+        {{1, kInfinity, 2}, 0, 2048, {0, 2048, 2048}},
+        {{-kInfinity, 1, 2}, 0, 2048, {0, 0, 2048}},
+        {{kNaN, 1, 2}, 0, 2048, {0, 0, 2048}},
+        {{kInfinity, 2, kNaN, 1}, 0, 2048, {2048, 2048, 0, 0}},
+        {{-1000, kNaN, 0, kInfinity, 3000, -kInfinity}, 0, 2048, {-0x1.98p-16f, 0, 512, 2048, 2048, 0}},
+        {{100, -kInfinity, 1000, kNaN, 4095}, 0, 2048, {0x1.4p-20f, 0, 0x1.cd607p+8f, 0, 0x1.fffffep+10f}},
+        {{kNaN, 1, 2, kInfinity}, 5, 10, {5, 5, 10, 10}},
+    };
+    for (const RescaleCase& c : cases) {
+        FloatVolume volume = volumeOf(static_cast<std::int32_t>(c.values.size()), 1, 1, c.values);
+        rescaleIntensity(volume, c.low, c.high);
+        EXPECT_EQ(voxelsOf(volume), c.expected) << c.values[0] << " " << c.values[1];
+    }
+}
+
+// The same on a volume long enough for the vectorised blocks, with NaN and
+// infinities in whole blocks and in the remainder: -1, 0, 3 map to 0, 512, 2048.
+TEST(FloatVolumeRescale, MapsNaNAndInfinitiesWhereverTheyLie)
+{
+    std::vector<float> values(kLongVolume);
+    for (std::int32_t i = 0; i < kLongVolume; ++i) values[i] = (i % 3 == 0) ? -1.0f : (i % 3 == 1 ? 0.0f : 3.0f);
+    const std::vector<std::pair<std::int32_t, float>> nonFinite = {
+        {0, kNaN}, {5, kInfinity}, {1023, -kInfinity}, {1024, kNaN}, {2050, kInfinity}, {2999, kNaN}};
+    for (const auto& entry : nonFinite) values[entry.first] = entry.second;
+    FloatVolume volume = volumeOf(10, 15, 20, values);
+    rescaleIntensity(volume, 0, 2048);
+    for (std::int32_t i = 0; i < kLongVolume; ++i) {
+        float expected = (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 512.0f : 2048.0f);
+        for (const auto& entry : nonFinite)
+            if (entry.first == i) expected = entry.second == kInfinity ? 2048.0f : 0.0f;
+        ASSERT_EQ(volume.voxels[i], expected) << i;
     }
 }
 
@@ -330,13 +373,27 @@ TEST(FloatVolumeResample, ToTheSameDimensionsReproducesTheVolume)
 TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
 {
     FloatVolume empty;
-    EXPECT_FALSE(empty.resample(2, 2, 2));
+    EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::Unreadable);
     EXPECT_FALSE(empty.voxels);
 
+    struct Case {
+        std::int32_t size[3];
+        VolumeFailure failure;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{0, 1, 1}, VolumeFailure::InvalidSize, "0 x 1 x 1 voxels have a size below 1"},
+        {{2, -1, 1}, VolumeFailure::InvalidSize, "2 x -1 x 1 voxels have a size below 1"},
+        {{65536, 65536, 1}, VolumeFailure::TooLarge, "65536 x 65536 x 1 voxels are more than 2147483647"},
+        // A reference that claims 40000 x 40000 x 4.
+        {{40000, 40000, 4}, VolumeFailure::TooLarge, "40000 x 40000 x 4 voxels are more than 2147483647"},
+    };
     FloatVolume volume = volumeOf(2, 1, 1, {1, 2});
-    EXPECT_FALSE(volume.resample(0, 1, 1));
-    EXPECT_FALSE(volume.resample(2, -1, 1));
-    EXPECT_FALSE(volume.resample(65536, 65536, 1));
-    EXPECT_EQ(volume.dims[0], 2);
-    EXPECT_EQ(voxelsOf(volume), (std::vector<float>{1, 2}));
+    for (const Case& c : cases) {
+        const VolumeStatus status = volume.resample(c.size[0], c.size[1], c.size[2]);
+        EXPECT_EQ(status.failure, c.failure) << c.reason;
+        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_EQ(volume.dims[0], 2);
+        EXPECT_EQ(voxelsOf(volume), (std::vector<float>{1, 2}));
+    }
 }

@@ -1,0 +1,69 @@
+#include "volume/volume_status.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kBytesPerKiB = 1024;
+constexpr std::int64_t kBytesPerMiB = kBytesPerKiB * kBytesPerKiB;
+constexpr int kReasonSize = 160;
+
+std::string gridText(std::int64_t nx, std::int64_t ny, std::int64_t nz)
+{
+    char text[kReasonSize];
+    std::snprintf(text, sizeof text, "%lld x %lld x %lld voxels", static_cast<long long>(nx),
+                  static_cast<long long>(ny), static_cast<long long>(nz));
+    return text;
+}
+
+// Whole MiB, or KiB below one MiB, rounded up.
+std::string byteText(std::int64_t bytes)
+{
+    const bool large = bytes >= kBytesPerMiB;
+    const std::int64_t unit = large ? kBytesPerMiB : kBytesPerKiB;
+    char text[kReasonSize];
+    std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>((bytes + unit - 1) / unit), large ? "MiB" : "KiB");
+    return text;
+}
+
+}  // namespace
+
+VolumeStatus unreadableVolume()
+{
+    return {VolumeFailure::Unreadable, std::string()};
+}
+
+VolumeStatus notRegularFile(const std::string& name)
+{
+    return {VolumeFailure::NotRegularFile, name + " is not a regular file"};
+}
+
+VolumeStatus noMemoryForVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz)
+{
+    // The sizes are those of a volume whose voxel count fits 32 bits.
+    const std::int64_t bytes = nx * ny * nz * static_cast<std::int64_t>(sizeof(float));
+    return {VolumeFailure::OutOfMemory, "out of memory for " + gridText(nx, ny, nz) + " (" + byteText(bytes) + ")"};
+}
+
+VolumeStatus noMemoryForSlice(std::int64_t bytes)
+{
+    return {VolumeFailure::OutOfMemory, "out of memory for a slice buffer (" + byteText(bytes) + ")"};
+}
+
+VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz)
+{
+    return {VolumeFailure::InvalidSize, gridText(nx, ny, nz) + " have a size below 1"};
+}
+
+VolumeStatus tooManyVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz)
+{
+    char text[kReasonSize];
+    std::snprintf(text, sizeof text, " are more than %d", std::numeric_limits<std::int32_t>::max());
+    return {VolumeFailure::TooLarge, gridText(nx, ny, nz) + text};
+}
+
+VolumeStatus noFiniteVoxel()
+{
+    return {VolumeFailure::NoFiniteVoxel, "no voxel holds a finite value (all are NaN or infinite)"};
+}
