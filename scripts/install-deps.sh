@@ -8,6 +8,7 @@ packages=(
   libdcmtk-dev dcmtk libnewmat10-dev
   libgtest-dev
   dcm2niix dicom3tools
+  util-linux mount
   python3 python3-pydicom python3-nibabel python3-numpy
 )
 if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then
