@@ -135,6 +135,7 @@ int runConversion(int argc, const char* const* argv)
     SliceOutput output;
     output.outputRoot = settings.outputRoot;
     output.seriesUid = seriesUid;
+    // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry
                                      ? writeSameGeometrySeries(series, geometry, volume, output)
