@@ -21,6 +21,8 @@
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
+#include "output/interruption_cleanup.h"
+#include "output/output_status.h"
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
@@ -101,24 +103,25 @@ bool voxelSizesArePositive(const FloatVolume& volume)
     return true;
 }
 
-bool writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
-                             const FloatVolume& volume, SliceOutput& output)
+OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
+                                     const FloatVolume& volume, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
-            return false;
+        const OutputStatus written = writeSameGeometrySlice(s, *series.items[s], volume, output);
+        if (!written.ok)
+            return written;
         // Saved: its pixel data are no longer needed, so the series' memory
         // stays flat however long it is.
         delete series.items[s];
         series.items[s] = nullptr;
     }
-    return true;
+    return OutputStatus::done();
 }
 
-bool writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry& geometry,
-                         const FloatVolume& volume, SliceOutput& output)
+OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry& geometry,
+                                 const FloatVolume& volume, SliceOutput& output)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
@@ -126,10 +129,11 @@ bool writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry&
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        if (!writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer))
-            return false;
+        const OutputStatus written = writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer);
+        if (!written.ok)
+            return written;
     }
-    return true;
+    return OutputStatus::done();
 }
 
 int convert(int argc, const char* const* argv, RunStep& step)
@@ -217,13 +221,16 @@ int convert(int argc, const char* const* argv, RunStep& step)
     SliceOutput output;
     output.outputRoot = settings.outputRoot;
     output.seriesUid = seriesUid;
-    const bool written = mode == WriteMode::SameGeometry
-                             ? writeSameGeometrySeries(series, geometry, volume, output)
-                             : writeReslicedSeries(series, geometry, volume, output);
-    if (!written) {
+    // From here on, SIGINT and SIGTERM remove the file being written.
+    installInterruptionCleanup();
+    const OutputStatus written = mode == WriteMode::SameGeometry
+                                     ? writeSameGeometrySeries(series, geometry, volume, output)
+                                     : writeReslicedSeries(series, geometry, volume, output);
+    if (!written.ok) {
         // A slice that failed before its output path was formed is named by
         // the reference file it came from.
         const std::string& failed = output.lastPath.empty() ? output.referenceName : output.lastPath;
+        printError(written.reason);
         printError(formatMessage("Error writing %s", failed.c_str()));
         return kExitFailure;
     }

@@ -79,7 +79,7 @@ void writeResliced(const ReferenceSeries& series, const ConversionSettings& sett
     SliceOutput output = outputFor(outputRoot, series.items[0]);
     std::vector<std::uint16_t> sliceBuffer;
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
-        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer))
+        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer).ok)
             return;
         checkReslicedValues(templateFile);
         saved.push_back(output.lastPath);
@@ -104,7 +104,7 @@ void writeSameGeometry(ReferenceSeries& series, ConversionSettings settings,
     }
     for (std::int32_t s = 0; s < series.count; ++s) {
         SliceOutput output = outputFor(outputRoot, series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
+        if (!writeSameGeometrySlice(s, *series.items[s], volume, output).ok)
             return;
         saved.push_back(output.lastPath);
     }

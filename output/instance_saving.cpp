@@ -1,20 +1,30 @@
 #include "output/instance_saving.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
-#include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmdata/dcwcache.h>
 
 #include "common/path_join.h"
+#include "output/checked_file_stream.h"
+#include "output/interruption_cleanup.h"
 
 namespace {
 
 // dcmGenerateUniqueIdentifier writes at most 64 characters and a terminator.
 constexpr std::size_t kUidBufferSize = 65;
+constexpr const char* kTemporaryPrefix = ".";
+constexpr const char* kTemporarySuffix = ".part";
+// Read and write for everyone, less the umask, as the toolkit's own save.
+constexpr mode_t kOutputFileMode = 0666;
 
 std::string decimalText(const char* format, std::int32_t value)
 {
@@ -23,18 +33,78 @@ std::string decimalText(const char* format, std::int32_t value)
     return std::string(text);
 }
 
-// The toolkit's save does not report a failure of its last write, made when it
-// closes the file: on a full disk it calls a cut file saved. A saved file must
-// be as long as the toolkit computes it; only a deflated one's length is not
-// known ahead, and its save is taken at its word.
-bool isWholeOnDisk(DcmFileFormat& file, const std::string& path)
+OutputStatus systemFailure(int error)
 {
-    const E_TransferSyntax written = file.getDataset()->getCurrentXfer();
-    if (DcmXfer(written).getStreamCompression() != ESC_none)
-        return true;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return !error && size == file.calcElementLength(written, EET_UndefinedLength);
+    return OutputStatus::failed(std::strerror(error));
+}
+
+// Closes the descriptor it holds unless it was closed (and checked) by hand.
+class OpenDescriptor {
+public:
+    explicit OpenDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~OpenDescriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+
+    int get() const { return descriptor_; }
+    // True when the close reported no error: a file system may report a
+    // failed write only here.
+    bool close()
+    {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Writes the file into the open descriptor as the toolkit's saveFile with its
+// default options would (the dataset's own transfer syntax, a file meta
+// header made anew, so that its Media Storage SOP Instance UID is the new
+// one), but through a stream that proves every byte reached the file.
+OutputStatus writeWholeFile(DcmFileFormat& file, OpenDescriptor& descriptor)
+{
+    DcmWriteCache cache;
+    CheckedFileStream stream(descriptor.get());
+    file.transferInit();
+    const OFCondition written = file.write(stream, EXS_Unknown, EET_UndefinedLength, &cache, EGL_recalcGL,
+                                           EPD_noChange, 0, 0, 0, EWM_createNewMeta);
+    file.transferEnd();
+    const bool finished = written.good() && stream.finish();
+    if (stream.writeError() != 0)
+        return systemFailure(stream.writeError());
+    if (written.bad())
+        return OutputStatus::failed(written.text());
+    if (!finished)
+        return OutputStatus::failed("the toolkit did not write the whole file");
+    if (!descriptor.close())
+        return systemFailure(errno);
+    return OutputStatus::done();
+}
+
+// Saves the file under temporaryPath, then renames it to finalPath.
+OutputStatus saveThenRename(DcmFileFormat& file, const std::string& temporaryPath, const std::string& finalPath)
+{
+    // Published before the file exists, so that no moment leaves it behind.
+    const PendingOutputFile pending(temporaryPath);
+    // A name of a fresh UID does not exist yet; O_EXCL keeps it that way
+    // rather than writing through a link someone put there.
+    OpenDescriptor descriptor(
+        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOutputFileMode));
+    if (descriptor.get() < 0)
+        return systemFailure(errno);
+    OutputStatus status = writeWholeFile(file, descriptor);
+    if (status.ok && std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
+        status = systemFailure(errno);
+    if (!status.ok)
+        ::unlink(temporaryPath.c_str());
+    return status;
 }
 
 }  // namespace
@@ -44,33 +114,35 @@ std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid
     return decimalText("%03d", index) + "_" + sopInstanceUid + ".dcm";
 }
 
-bool saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
-                        const std::string& outputRoot, std::string& outputPath)
+std::string temporaryFileName(const std::string& outputName)
+{
+    return kTemporaryPrefix + outputName + kTemporarySuffix;
+}
+
+OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
+                                const std::string& outputRoot, std::string& outputPath)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
-        return false;
-    if (dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue).bad())
-        return false;
+        return OutputStatus::failed("the file holds no data set");
+    OFCondition put = dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue);
+    if (put.bad())
+        return OutputStatus::failed(put.text());
 
     char uid[kUidBufferSize] = {};
     dcmGenerateUniqueIdentifier(uid);
-    if (dataset->putAndInsertString(DCM_SOPInstanceUID, uid, OFTrue).bad())
-        return false;
+    put = dataset->putAndInsertString(DCM_SOPInstanceUID, uid, OFTrue);
+    if (put.bad())
+        return OutputStatus::failed(put.text());
 
-    outputPath = joinPath(outputRoot, outputFileName(index, uid));
+    const std::string name = outputFileName(index, uid);
+    outputPath = joinPath(outputRoot, name);
 
     const std::string instanceNumber = decimalText("%d", index + 1);
-    if (dataset->putAndInsertString(DCM_InstanceNumber, instanceNumber.c_str(), OFTrue).bad())
-        return false;
+    put = dataset->putAndInsertString(DCM_InstanceNumber, instanceNumber.c_str(), OFTrue);
+    if (put.bad())
+        return OutputStatus::failed(put.text());
 
-    // The toolkit's default options: the dataset's own transfer syntax and a
-    // file meta header made anew, so its Media Storage SOP Instance UID is the new one.
-    const bool saved = file.saveFile(outputPath.c_str()).good() && isWholeOnDisk(file, outputPath);
-    // A failed save can leave the start of the file behind, which a reader
-    // would take for a slice.
-    if (!saved)
-        std::remove(outputPath.c_str());
-    return saved;
+    return saveThenRename(file, joinPath(outputRoot, temporaryFileName(name)), outputPath);
 }

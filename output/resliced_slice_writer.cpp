@@ -5,6 +5,7 @@
 #include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "common/console_messages.h"
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
 #include "output/pixel_conversion.h"
@@ -49,14 +50,15 @@ void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::in
     convertVoxelsToPixelsReversed(slice, sliceVoxels, words);
 }
 
-bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
-                        std::int32_t b, const ReferenceGeometry& geometry,
-                        SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer)
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
+                                std::int32_t b, const ReferenceGeometry& geometry,
+                                SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer)
 {
     output.lastPath.clear();
     DcmDataset* dataset = templateFile.getDataset();
     if (dataset == nullptr)
-        return false;
+        return refuseReferenceFile(output, formatMessage("Reference file %s holds no data set",
+                                                         output.referenceName.c_str()));
 
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))
@@ -104,9 +106,11 @@ bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
     } else {
         sliceBuffer.resize(wordCount);
         packReslicedPixels(volume, sliceBuffer.data(), b);
-        if (dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
-                                             static_cast<unsigned long>(wordCount)).bad())
-            return false;
+        // A new value of VR OW, whatever the template held.
+        const OFCondition put = dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
+                                                                 static_cast<unsigned long>(wordCount));
+        if (put.bad())
+            return OutputStatus::failed(put.text());
     }
 
     return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath);

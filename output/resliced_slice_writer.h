@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output/output_status.h"
 #include "output/reference_geometry.h"
 #include "output/slice_output.h"
 #include "volume/float_volume.h"
@@ -15,11 +16,11 @@ class DcmFileFormat;
 void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b);
 
 // Rewrites the template's matrix, spacing, position, slice location, thickness
-// and pixel data for output slice b and saves it. sliceBuffer is reused from
-// call to call. Refuses (with its message) a template of another pixel format
-// or with compressed pixel data.
-bool writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
-                        std::int32_t b, const ReferenceGeometry& geometry,
-                        SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer);
+// and pixel data (16-bit words, OW) for output slice b and saves it.
+// sliceBuffer is reused from call to call. Refuses (with the refusal as its
+// reason) a template of another pixel format or with compressed pixel data.
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
+                                std::int32_t b, const ReferenceGeometry& geometry,
+                                SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer);
 
 #endif

@@ -14,43 +14,46 @@
 
 namespace {
 
-// The file's own pixel words, when it holds exactly wordsNeeded of them
-// uncompressed; null otherwise. Words beyond the slice would go out with the
-// reference's own pixels in them.
+// The file's own pixel words, when its uncompressed pixel data are exactly
+// wordsNeeded words (OW, or OB as some writers store 16-bit pixels); null
+// otherwise. Words beyond the slice would go out with the reference's own
+// pixels in them, and a byte short of a word would go out as it stands.
 //
 // Every one of these words is overwritten next, so pixel data that are still
-// on disk are not read in: an OW value of the same length takes their place,
+// on disk are not read in: a value of the same length takes their place,
 // which the file then saves exactly as it would have saved the loaded one.
 Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 {
     DcmElement* element = nullptr;
     if (dataset->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
         return nullptr;
+    if (wordsNeeded > std::numeric_limits<Uint32>::max() / sizeof(Uint16) ||
+        element->getLength() != wordsNeeded * sizeof(Uint16))
+        return nullptr;
+    const DcmEVR vr = element->getVR();
     Uint16* words = nullptr;
-    if (!element->valueLoaded() && element->getVR() == EVR_OW) {
-        if (element->getLength() / sizeof(Uint16) != wordsNeeded ||
-            wordsNeeded > std::numeric_limits<Uint32>::max() / sizeof(Uint16))
-            return nullptr;
+    if (!element->valueLoaded() && (vr == EVR_OW || vr == EVR_OB)) {
         if (element->createUint16Array(static_cast<Uint32>(wordsNeeded), words).bad())
             return nullptr;
-        return words;
-    }
-    if (element->getUint16Array(words).bad() || words == nullptr)
+    } else if (element->getUint16Array(words).bad()) {
         return nullptr;
-    if (element->getLength() / sizeof(Uint16) != wordsNeeded)
+    }
+    // The words go out as words: OB would describe them as bytes.
+    if (words == nullptr || element->setVR(EVR_OW).bad())
         return nullptr;
     return words;
 }
 
 }  // namespace
 
-bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
-                            SliceOutput& output)
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
+                                    SliceOutput& output)
 {
     output.lastPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
-        return false;
+        return refuseReferenceFile(output, formatMessage("Reference file %s holds no data set",
+                                                         output.referenceName.c_str()));
 
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))

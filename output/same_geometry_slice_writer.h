@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "output/output_status.h"
 #include "output/slice_output.h"
 #include "volume/float_volume.h"
 
@@ -10,10 +11,12 @@ class DcmFileFormat;
 
 // Overwrites the pixel data of reference file s (the s-th of the ordered
 // series) in place with slice s of the volume, without reversal, and saves it
-// as a new instance. Refuses, with a message of its own and without saving, a
-// file that is not single-sample 16-bit, or whose pixel data are missing,
-// compressed or shorter than the slice.
-bool writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
-                            SliceOutput& output);
+// as a new instance, its pixel data as 16-bit words (OW) whatever VR the
+// reference stored them with. Refuses, with the refusal as its reason and
+// without saving, a file that is not single-sample 16-bit, or whose pixel
+// data are missing, compressed or not exactly the slice's 2 x Rows x Columns
+// bytes.
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
+                                    SliceOutput& output);
 
 #endif

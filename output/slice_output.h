@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "output/output_status.h"
+
 // Where and as what the slices of a run are saved, and the path of the last
 // save attempt (or of the refused reference file) for the driver's error line.
 struct SliceOutput {
@@ -12,8 +14,9 @@ struct SliceOutput {
     std::string lastPath;
 };
 
-// Prints the refusal in the error form; the driver's error line then names the
-// reference file. Always false, the writers' result for a refused file.
-bool refuseReferenceFile(SliceOutput& output, const std::string& message);
+// The writers' result for a refused reference file: the refusal as the
+// reason, and the reference file as the path that the driver's error line
+// then names.
+OutputStatus refuseReferenceFile(SliceOutput& output, const std::string& message);
 
 #endif

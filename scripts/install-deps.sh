@@ -11,6 +11,7 @@ packages=(
   orthanc curl iproute2
   python3 python3-pydicom python3-nibabel python3-numpy python3-pil
   parallel
+  util-linux mount
 )
 if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)

@@ -1,9 +1,14 @@
 #include "output/instance_saving.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 #include <gtest/gtest.h>
 
 #include "output/tests/in_memory_reference.h"
@@ -15,6 +20,22 @@ OFString lookUp(DcmItem* item, const DcmTagKey& tag)
     OFString value;
     item->findAndGetOFString(tag, value);
     return value;
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 TEST(OutputFileName, HasAtLeastThreeDigits)
@@ -29,8 +50,8 @@ TEST(SaveOutputInstance, SavesANewInstanceOfTheSeries)
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string first, second;
-    ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", *file, folder, first));
-    ASSERT_TRUE(saveOutputInstance(41, "1.2.826.0.1.99", *file, folder + "/", second));
+    ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", *file, folder, first).ok);
+    ASSERT_TRUE(saveOutputInstance(41, "1.2.826.0.1.99", *file, folder + "/", second).ok);
 
     const std::string firstName = std::filesystem::path(first).filename().string();
     EXPECT_EQ(firstName.substr(0, 4), "000_");
@@ -54,12 +75,45 @@ TEST(SaveOutputInstance, SavesANewInstanceOfTheSeries)
     EXPECT_EQ(lookUp(a.getDataset(), DCM_PatientName), "Test^Patient");
 }
 
-TEST(SaveOutputInstance, ReportsAFailedSaveWithItsPath)
+TEST(SaveOutputInstance, ReportsAFailedSaveWithItsPathAndReason)
 {
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string path;
-    EXPECT_FALSE(saveOutputInstance(3, "1.2.3", *file, "/nonexistent-folder-of-slicegraft", path));
+    const OutputStatus saved = saveOutputInstance(3, "1.2.3", *file, "/nonexistent-folder-of-slicegraft", path);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.reason, "No such file or directory");
     EXPECT_EQ(path.substr(0, 39), "/nonexistent-folder-of-slicegraft/003_1");
+}
+
+TEST(TemporaryFileName, IsHiddenAndEndsInPart)
+{
+    EXPECT_EQ(temporaryFileName("000_1.2.dcm"), ".000_1.2.dcm.part");
+}
+
+// What the toolkit's own save writes is the reference: the checked stream and
+// the rename change how the bytes reach the file, never which bytes.
+TEST(SaveOutputInstance, WritesTheToolkitsBytesInEveryTransferSyntaxAndNoOtherFile)
+{
+    const E_TransferSyntax syntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit,
+                                         EXS_BigEndianExplicit, EXS_DeflatedLittleEndianExplicit};
+    for (E_TransferSyntax syntax : syntaxes) {
+        SCOPED_TRACE(DcmXfer(syntax).getXferName());
+        const std::string folder = freshFolder("syntax");
+        InMemoryReference reference;
+        reference.rows = 64;
+        reference.columns = 64;
+        const std::string referencePath = freshFolder("syntax_reference") + "/file.dcm";
+        ASSERT_TRUE(reference.make()->saveFile(referencePath.c_str(), syntax).good());
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(referencePath.c_str()).good());
+
+        std::string path;
+        ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", file, folder, path).ok);
+        const std::string byTheToolkit = freshFolder("syntax_toolkit") + "/file.dcm";
+        ASSERT_TRUE(file.saveFile(byTheToolkit.c_str()).good());
+        EXPECT_EQ(bytesOf(path), bytesOf(byTheToolkit));
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{std::filesystem::path(path).filename().string()});
+    }
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
         lazyOutput.outputRoot = folder;
         lazyOutput.seriesUid = "1.2.826.0.1.7";
         SliceOutput loadedOutput = lazyOutput;
-        ASSERT_TRUE(writeSameGeometrySlice(1, onDisk, volume, lazyOutput));
-        ASSERT_TRUE(writeSameGeometrySlice(1, loaded, volume, loadedOutput));
+        ASSERT_TRUE(writeSameGeometrySlice(1, onDisk, volume, lazyOutput).ok);
+        ASSERT_TRUE(writeSameGeometrySlice(1, loaded, volume, loadedOutput).ok);
 
         E_TransferSyntax lazySyntax = EXS_Unknown;
         E_TransferSyntax loadedSyntax = EXS_Unknown;

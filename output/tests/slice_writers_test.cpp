@@ -77,7 +77,7 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     SliceOutput output = outputInto(folder);
     std::vector<std::uint16_t> buffer;
 
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer));
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
@@ -100,8 +100,8 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     EXPECT_EQ(words[0], 3 * 2 * 39 + 5);  // voxel (2, 1, 39)
     EXPECT_EQ(words[5], 3 * 2 * 39);      // voxel (0, 0, 39)
 
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 1, g, output, buffer));
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 2, g, output, buffer));
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 1, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 2, g, output, buffer).ok);
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
@@ -125,7 +125,7 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     g.outputOrigin[0] = 12.5;
     SliceOutput output = outputInto(folder);
     std::vector<std::uint16_t> buffer;
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer));
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
@@ -136,7 +136,7 @@ struct FormatCase {
     const char* name;
     unsigned short bitsAllocated, samplesPerPixel, bitsStored, pixelRepresentation;
     bool accepted;
-    const char* message;              // the writer's error line when refused
+    const char* reason;               // the writer's reason when refused
     const char* outputBitsStored;     // when accepted
     const char* outputRepresentation;
 };
@@ -146,8 +146,8 @@ const FormatCase kFormats[] = {
     {"16 bit signed", 16, 1, 16, 1, true, "", "16", "1"},
     {"10 bit unsigned widened", 16, 1, 10, 0, true, "", "16", "0"},
     {"12 bit signed widened", 16, 1, 12, 1, true, "", "16", "0"},
-    {"8 bit", 8, 1, 8, 0, false, "\nError: Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1", "", ""},
-    {"colour", 8, 3, 8, 0, false, "\nError: Current BitsAllocated: 8, SamplesPerPixel: 3. Supported values: 16, 1", "", ""},
+    {"8 bit", 8, 1, 8, 0, false, "Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1", "", ""},
+    {"colour", 8, 3, 8, 0, false, "Current BitsAllocated: 8, SamplesPerPixel: 3. Supported values: 16, 1", "", ""},
 };
 
 TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
@@ -166,12 +166,12 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
             SliceOutput output = outputInto(folder);
             std::vector<std::uint16_t> buffer;
             testing::internal::CaptureStderr();
-            const bool written = resliced
+            const OutputStatus written = resliced
                 ? writeReslicedSlice(*file, volume, 0, axialGeometry(4, 4, 2), output, buffer)
                 : writeSameGeometrySlice(0, *file, volume, output);
-            const std::string messages = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(written, c.accepted);
-            EXPECT_EQ(messages, c.message);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only the driver prints";
+            EXPECT_EQ(written.ok, c.accepted);
+            EXPECT_EQ(written.reason, c.reason);
             if (!c.accepted) {
                 EXPECT_EQ(output.lastPath, "ref-0");
                 EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -198,7 +198,7 @@ TEST(WriteSameGeometrySlice, CopiesTheSliceWithoutReversal)
     std::unique_ptr<DcmFileFormat> file = reference.make();
     FloatVolume volume = makeVolume(4, 3, 6, indexValue);
     SliceOutput output = outputInto(folder);
-    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume, output));
+    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume, output).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
@@ -235,10 +235,9 @@ TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
         std::unique_ptr<DcmFileFormat> file = reference.make();
         FloatVolume volume = makeVolume(4, 4, 1, indexValue);
         SliceOutput output = outputInto(folder);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(writeSameGeometrySlice(0, *file, volume, output));
-        const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(messages.rfind("\nError: Reference file ref-0 ", 0), 0u) << messages;
+        const OutputStatus written = writeSameGeometrySlice(0, *file, volume, output);
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.reason.rfind("Reference file ref-0 ", 0), 0u) << written.reason;
         EXPECT_EQ(output.lastPath, "ref-0");
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }

@@ -79,7 +79,12 @@ TEST_P(BadRunTable, EndsCleanly)
 
     const FolderListing before = work.listing(row.outputFolder, kDiagnosticCopy);
     arguments.insert(arguments.begin(), SLICEGRAFT_PROGRAM);
+    if (setup.mount)
+        arguments = setup.mount->around(arguments);
     const ProgramRun run = runProgram(arguments, work.root(), setup.addressSpaceLimit);
+    if (setup.mount) {
+        EXPECT_TRUE(setup.mount->bringBack()) << "what the run left on its tmpfs did not come back";
+    }
 
     EXPECT_EQ(run.exitStatus, row.exitStatus) << run.standardError;
     EXPECT_EQ(run.standardOutput, "");

@@ -58,6 +58,9 @@ std::string misleadingOutput(const std::string& file)
     Uint16 columns = 0;
     dataset->findAndGetUint16(DCM_Rows, rows);
     dataset->findAndGetUint16(DCM_Columns, columns);
+    DcmElement* pixelData = nullptr;
+    if (dataset->findAndGetElement(DCM_PixelData, pixelData).bad() || pixelData->getVR() != EVR_OW)
+        return "has no pixel data of VR OW";
     const Uint16* words = nullptr;
     unsigned long count = 0;
     if (dataset->findAndGetUint16Array(DCM_PixelData, words, &count).bad() || words == nullptr)

@@ -129,7 +129,7 @@ TEST_F(Failure, UnwritableOutputRoot)
     std::fclose(f);
     const ProgramRun result = run({"-R", "ref", "-S", volume, "-o", "plain"});
     EXPECT_EQ(result.exitStatus, 1);
-    const std::string expected = "\rWriting file 1 out of 2\nError: Error writing plain/000_";
+    const std::string expected = "\rWriting file 1 out of 2\nError: Not a directory\nError: Error writing plain/000_";
     const std::size_t at = result.standardError.find(expected);
     ASSERT_NE(at, std::string::npos) << result.standardError;
     EXPECT_EQ(result.standardError.substr(result.standardError.size() - 4), ".dcm");

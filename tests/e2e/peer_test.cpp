@@ -107,9 +107,10 @@ protected:
         ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), series_));
     }
 
-    std::vector<std::string> convert(const std::vector<std::string>& extra, const std::string& out)
+    std::vector<std::string> convert(const std::vector<std::string>& extra, const std::string& out,
+                                     const std::string& reference = "ref")
     {
-        std::vector<std::string> arguments{"-R", "ref", "-o", out};
+        std::vector<std::string> arguments{"-R", reference, "-o", out};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const ProgramRun result = run(arguments);
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
@@ -167,6 +168,29 @@ TEST_F(Peers, ValidatorFindsNoNewErrors)
         for (const std::string& file : {run.front(), run.back()}) {
             for (const std::string& error : validatorErrors(file, path("out.report")))
                 EXPECT_TRUE(referenceErrors.count(error)) << file << ": " << error;
+        }
+    }
+}
+
+TEST_F(Peers, WordsStoredAsOBComeOutAsOW)
+{
+    if (!haveTool("dciodvfy") || !haveTool("dcmdump"))
+        GTEST_SKIP() << "dciodvfy or dcmdump is not installed";
+    fixtures::SeriesOptions asBytes = series_;
+    asBytes.wordsAsOB = true;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("refob"), asBytes));
+    // The same series with its words stored as OW is the measure.
+    const std::set<std::string> wordErrors = validatorErrors(filesIn(path("ref"))[0], path("ref.report"));
+    const std::string same = writeIndexVolume("same", 12, 10, 6);
+    const std::string other = writeIndexVolume("other", 7, 5, 4);
+    for (const auto& run : {convert({"-S", same}, "same", "refob"), convert({"-S", other, "-x0.5", "-z2"}, "other", "refob")}) {
+        ASSERT_FALSE(run.empty());
+        for (const std::string& file : run) {
+            const std::string dump = path("dump.txt");
+            ASSERT_EQ(runShell("dcmdump -q +P PixelData '" + file + "' >'" + dump + "' 2>&1"), 0) << file;
+            EXPECT_EQ(readText(dump).rfind("(7fe0,0010) OW ", 0), 0u) << file << ": " << readText(dump);
+            for (const std::string& error : validatorErrors(file, path("out.report")))
+                EXPECT_TRUE(wordErrors.count(error)) << file << ": " << error;
         }
     }
 }

@@ -1,0 +1,23 @@
+#ifndef SLICEGRAFT_OUTPUT_INTERRUPTION_CLEANUP_H
+#define SLICEGRAFT_OUTPUT_INTERRUPTION_CLEANUP_H
+
+#include <string>
+
+// An interrupted run (SIGINT, SIGTERM) removes the output file it is writing,
+// which still has its temporary name, and then ends by that same signal, so
+// that its parent sees it killed by the signal (a shell reports 128 + signal).
+
+// Installs the handlers; called once, before the first output file.
+void installInterruptionCleanup();
+
+// While it lives, path is the file that an interruption removes. The path
+// must outlive this object and is not copied: the handler only reads it.
+class PendingOutputFile {
+public:
+    explicit PendingOutputFile(const std::string& path);
+    ~PendingOutputFile();
+    PendingOutputFile(const PendingOutputFile&) = delete;
+    PendingOutputFile& operator=(const PendingOutputFile&) = delete;
+};
+
+#endif
