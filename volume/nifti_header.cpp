@@ -19,8 +19,8 @@ constexpr int kMaxDimCount = 7;
 constexpr int kSpatialAxes = 3;
 constexpr int kFirstExtraDim = 4;
 constexpr std::int64_t kMaxVoxelCount = std::numeric_limits<std::int32_t>::max();
-// No file is this long: an offset above it lies beyond every file, and
-// offsets below it add to a volume's bytes without overflow.
+// No file is this long; offsets below it add to a volume's bytes without
+// overflow.
 constexpr double kBeyondEveryFile = 4611686018427387904.0;  // 2^62
 constexpr std::size_t kMagicBytes = 4;
 constexpr char kNifti1Magic[kMagicBytes] = {'n', '+', '1', '\0'};
@@ -143,8 +143,9 @@ NiftiStatus readOffset(double offset, std::int64_t headerBytes, std::int64_t& da
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %.0f: the image cannot start inside the %lld-byte header",
                                           offset, static_cast<long long>(headerBytes)));
-    dataOffset = offset >= kBeyondEveryFile ? static_cast<std::int64_t>(kBeyondEveryFile)
-                                            : static_cast<std::int64_t>(offset);
+    if (offset >= kBeyondEveryFile)
+        return niftiFailure(NiftiError::kBadOffset, formatMessage("vox_offset is %g, beyond any file", offset));
+    dataOffset = static_cast<std::int64_t>(offset);
     return niftiSuccess();
 }
 

@@ -26,6 +26,7 @@ const BadFile kBadFiles[] = {
     {"bad_offset_inside_header.nii", NiftiError::kBadOffset, "vox_offset is 100: the image cannot start inside the 348-byte header"},
     {"bad_offset_fraction.nii", NiftiError::kBadOffset, "vox_offset is 352.5, not a whole number"},
     {"bad_offset_nan.nii", NiftiError::kBadOffset, "vox_offset is nan"},
+    {"bad_offset_huge_n2.nii", NiftiError::kBadOffset, "vox_offset is 9.22337e+18, beyond any file"},
     // The header itself.
     {"bad_empty.nii", NiftiError::kHeaderTooShort, "only 0 bytes"},
     {"bad_too_short.nii", NiftiError::kHeaderTooShort, "only 100 bytes, fewer than the 348 of a NIfTI-1 header"},
