@@ -28,6 +28,11 @@ int fuzzDecimalReaders(const std::uint8_t* data, std::size_t size);
 // folder that holds it.
 int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size);
 
+// The input's first byte chooses how the rest becomes a file (even: as it
+// is; odd: gzip-compressed by the target); the NIfTI reader opens it and, when
+// it accepts it, reads every slice.
+int fuzzNiftiReader(const std::uint8_t* data, std::size_t size);
+
 // Every target by the name of its corpus folder, its fuzzer (fuzz_<name>) and
 // its folder of kept inputs.
 struct FuzzTarget {
@@ -39,6 +44,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"command_line", fuzzCommandLine},
     {"decimal_readers", fuzzDecimalReaders},
     {"series_writers", fuzzSeriesWriters},
+    {"nifti_reader", fuzzNiftiReader},
 };
 
 #endif

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time, one after the other:
 #   bash fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]   (default 60)
+# FUZZ_TARGETS="name ..." runs only those targets.
 # BUILD_DIR is a build configured with -DSLICEGRAFT_FUZZ=ON. The seed corpora
 # are made anew by the fixture generator; what each target finds to be new
 # stays in BUILD_DIR/fuzz-corpus/<target>/ for the next run. Fails on any
@@ -11,10 +12,15 @@ set -euo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-60}
-targets=(analyze_pair command_line decimal_readers series_writers)
+targets=(${FUZZ_TARGETS:-analyze_pair command_line decimal_readers series_writers nifti_reader})
 # The longest input of each target: an argument vector may be long (the
 # command line refuses long arguments), a DICOM seed takes a few kilobytes.
-declare -A max_len=([analyze_pair]=4096 [command_line]=16384 [decimal_readers]=4096 [series_writers]=16384)
+declare -A max_len=([analyze_pair]=4096 [command_line]=16384 [decimal_readers]=4096 [series_writers]=16384
+  [nifti_reader]=4096)
+# A target that may allocate no more than its input can hold: any single
+# allocation above this is a finding (a 4096-byte gzip file holds at most
+# 4096 x 1032 bytes).
+declare -A malloc_limit_mb=([nifti_reader]=16)
 # A single input that takes this long counts as a hang.
 per_input_timeout=10
 rss_limit_mb=2048
@@ -45,7 +51,8 @@ for target in "${targets[@]}"; do
   # the log; libFuzzer and the sanitizers still report there.
   "$build/fuzz/fuzz_$target" \
     -max_total_time="$seconds" -timeout="$per_input_timeout" -rss_limit_mb="$rss_limit_mb" \
-    -max_len="${max_len[$target]}" -print_final_stats=1 -close_fd_mask=2 \
+    -max_len="${max_len[$target]}" -malloc_limit_mb="${malloc_limit_mb[$target]:-$rss_limit_mb}" \
+    -print_final_stats=1 -close_fd_mask=2 \
     -artifact_prefix="$artifacts/$target/" "$corpus/$target" >"$log" 2>&1 || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ] || grep -qE 'runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|ERROR: libFuzzer' "$log"; then

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/nifti_seed_inputs.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -175,6 +176,7 @@ std::vector<SeedInput> seedInputs(const std::string& target)
         {"command_line", commandLineSeeds},
         {"decimal_readers", decimalReaderSeeds},
         {"series_writers", seriesWriterSeeds},
+        {"nifti_reader", niftiReaderSeeds},
     };
     const auto maker = kMakers.find(target);
     return maker == kMakers.end() ? std::vector<SeedInput>() : maker->second();

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make
-  libdcmtk-dev dcmtk libnewmat10-dev
+  libdcmtk-dev dcmtk libnewmat10-dev libnifti2-dev zlib1g-dev
   libgtest-dev libpng-dev
   dcm2niix dicom3tools
   orthanc curl iproute2

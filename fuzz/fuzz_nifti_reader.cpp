@@ -1,0 +1,120 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
+#include "volume/nifti_elements.h"
+#include "volume/nifti_reader.h"
+
+namespace {
+
+// The input's first byte says how the rest becomes the file.
+enum InputMode : std::uint8_t {
+    kAsItIs = 0,      // the bytes are the file (a .nii, or a .nii.gz made elsewhere)
+    kCompressed = 1,  // the bytes are gzip-compressed first: mutations reach the header behind the stream
+};
+constexpr int kInputModes = 2;
+constexpr unsigned kCountBlockBytes = 64u << 10;
+
+struct GzipCloser {
+    void operator()(gzFile_s* stream) const { gzclose(stream); }
+};
+
+bool writeCompressed(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::unique_ptr<gzFile_s, GzipCloser> stream(gzopen(path.c_str(), "wb1"));
+    if (!stream) return false;
+    if (size > 0 && gzwrite(stream.get(), data, static_cast<unsigned>(size)) != static_cast<int>(size)) return false;
+    return gzclose(stream.release()) == Z_OK;
+}
+
+// What the file holds: its bytes, or what they decompress to before the
+// stream's end or its first damaged byte (zlib reads a file that is not
+// gzip as it is).
+std::int64_t bytesTheFileHolds(const std::string& path)
+{
+    std::unique_ptr<gzFile_s, GzipCloser> stream(gzopen(path.c_str(), "rb"));
+    if (!stream) return 0;
+    std::vector<unsigned char> block(kCountBlockBytes);
+    std::int64_t total = 0;
+    for (;;) {
+        const int got = gzread(stream.get(), block.data(), kCountBlockBytes);
+        if (got <= 0) return total;
+        total += got;
+    }
+}
+
+bool sameVoxels(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+    return true;
+}
+
+void checkGeometry(const NiftiGeometry& geometry)
+{
+    const bool none = geometry.transform == NiftiTransform::kNone;
+    requireThat(!none || (geometry.transformCode == 0 && geometry.check.usable()),
+                "a file without a transform has no code and nothing to refuse");
+    requireThat(none || geometry.transformCode > 0, "a transform comes from a positive code");
+    requireThat(geometry.check.usable() == geometry.check.reason.empty(), "a refused affine says why");
+    const NiftiAffine lps = rasToLps(geometry.rasAffine);
+    for (int column = 0; column < 4; ++column) {
+        requireThat(std::memcmp(&lps.m[2][column], &geometry.rasAffine.m[2][column], sizeof(double)) == 0,
+                    "the LPS affine keeps the z row");
+    }
+}
+
+// Every slice, both ways: the voxels equal the raw elements converted.
+void readEverySlice(NiftiReader& reader)
+{
+    const NiftiVolumeInfo& info = reader.info();
+    std::vector<unsigned char> raw(static_cast<std::size_t>(info.sliceBytes()));
+    std::vector<float> voxels(static_cast<std::size_t>(info.sliceVoxels()));
+    std::vector<float> converted(voxels.size());
+    for (std::int32_t z = 0; z < info.dims[2]; ++z) {
+        requireThat(reader.readRawSlice(z, raw.data(), raw.size()).ok(), "an accepted file delivers every raw slice");
+        requireThat(reader.readSlice(z, voxels.data(), voxels.size()).ok(), "an accepted file delivers every slice");
+        convertNiftiElements(info.elementType, raw.data(), voxels.size(), info.scaling, converted.data());
+        requireThat(sameVoxels(voxels, converted), "a slice's voxels are its raw elements converted");
+    }
+    requireThat(reader.checkUnchanged().ok(), "a file nobody touched is unchanged");
+}
+
+}  // namespace
+
+int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const std::string path = scratchFolder() + "/volume.nii";
+    const bool written = data[0] % kInputModes == kCompressed ? writeCompressed(path, data + 1, size - 1)
+                                                              : writeWholeFile(path, data + 1, size - 1);
+    if (!written) return 0;
+
+    NiftiReader reader;
+    const NiftiStatus status = reader.open(path);
+    if (!status.ok()) {
+        requireThat(!reader.isOpen() && reader.heldBytes() == 0, "a refused file leaves the reader empty");
+        requireThat(!status.reason.empty(), "a refusal says why");
+        return 0;
+    }
+
+    const NiftiVolumeInfo& info = reader.info();
+    const std::int64_t holds = bytesTheFileHolds(path);
+    for (std::int32_t axisSize : info.dims) requireThat(axisSize >= 1, "every size is at least 1");
+    requireThat(info.volumeVoxels() <= std::numeric_limits<std::int32_t>::max(), "the voxel count fits 32 bits");
+    requireThat(info.dataOffset >= info.headerBytes, "the image starts after the header");
+    requireThat(info.dataOffset + info.volumeBytes() <= holds, "the file holds the whole first volume");
+    requireThat(static_cast<std::int64_t>(reader.heldBytes()) <= holds, "nothing is held beyond what the file holds");
+    requireThat(info.compressed || reader.heldBytes() == static_cast<std::size_t>(info.sliceBytes()),
+                "an uncompressed file is read a slice at a time");
+    checkGeometry(info.geometry);
+    readEverySlice(reader);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#ifndef SLICEGRAFT_VOLUME_NIFTI_GZIP_SOURCE_H
+#define SLICEGRAFT_VOLUME_NIFTI_GZIP_SOURCE_H
+
+#include <cstdint>
+
+#include "volume/nifti_held_slices.h"
+#include "volume/nifti_status.h"
+#include "volume/nifti_volume_info.h"
+
+// Deflate's largest compression ratio (zlib's documentation: 1032:1). A
+// gzip file of n bytes cannot decompress to more than n times this.
+constexpr std::int64_t kMaxDeflateRatio = 1032;
+
+// Reads a gzip-compressed NIfTI file from the open descriptor fd (which
+// stays open; the stream reads through a duplicate), compressedBytes long.
+// The header is decoded and checked first; a header whose first volume ends
+// beyond what compressedBytes can hold is refused before anything is
+// allocated. The first volume's raw elements then stream into held, in host
+// byte order, as they arrive; the stream stops with a reason at its first
+// damaged byte or when it ends short. When nothing follows the first volume,
+// the stream is read to its end so that zlib checks its CRC.
+NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo& info, HeldSlices& held);
+
+#endif

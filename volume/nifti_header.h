@@ -1,0 +1,31 @@
+#ifndef SLICEGRAFT_VOLUME_NIFTI_HEADER_H
+#define SLICEGRAFT_VOLUME_NIFTI_HEADER_H
+
+#include <cstddef>
+
+#include "volume/nifti_status.h"
+#include "volume/nifti_volume_info.h"
+
+// The header of a NIfTI single file, checked and decoded through the NIfTI
+// library (nifti2_io), whose messages are turned off. This interface, like
+// every NIfTI header of this program, leaves the library's own headers out:
+// they define DT_* macros that clash with the Analyze datatype names.
+
+constexpr std::size_t kNifti1HeaderBytes = 348;
+constexpr std::size_t kNifti2HeaderBytes = 540;
+
+// 348 or 540 when the first four of count bytes hold that sizeof_hdr in
+// either byte order; 0 otherwise.
+std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count);
+
+// Checks the first count bytes of a file as a NIfTI-1 or NIfTI-2 header of a
+// single file, and fills info (all but compressed) when they are one:
+// sizeof_hdr and magic; dim[0] in 1..7 and every size up to dim[0] at least
+// 1; the first volume's voxel count within a signed 32-bit integer (every
+// product in 64 bits, without overflow); an element type the program takes;
+// scl_inter finite where scl_slope applies; vox_offset a whole number not
+// below the header. Whether the file holds the data is the caller's check.
+// Allocates nothing beyond the library's small image record.
+NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info);
+
+#endif

@@ -1,0 +1,211 @@
+#include "volume/nifti_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "common/console_messages.h"
+#include "volume/nifti_gzip_source.h"
+#include "volume/nifti_header.h"
+#include "volume/nifti_held_slices.h"
+
+namespace {
+
+constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
+
+std::string systemReason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+const char* fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "something other than a regular file";
+}
+
+// Reads up to bytes at offset; got says how many arrived before the end.
+NiftiStatus readAt(int fd, void* buffer, std::size_t bytes, std::int64_t offset, std::size_t& got)
+{
+    got = 0;
+    auto* target = static_cast<unsigned char*>(buffer);
+    while (got < bytes) {
+        const ssize_t count = pread(fd, target + got, bytes - got, static_cast<off_t>(offset + got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    return niftiSuccess();
+}
+
+bool startsLikeGzip(int fd)
+{
+    unsigned char first[sizeof(kGzipMagic)];
+    std::size_t got = 0;
+    return readAt(fd, first, sizeof(first), 0, got).ok() && got == sizeof(first) &&
+           std::memcmp(first, kGzipMagic, sizeof(first)) == 0;
+}
+
+// The header of an uncompressed file, and the file's size against it.
+NiftiStatus readPlainHeader(int fd, std::int64_t fileBytes, NiftiVolumeInfo& info)
+{
+    unsigned char header[kNifti2HeaderBytes];
+    std::size_t got = 0;
+    NiftiStatus status = readAt(fd, header, sizeof(header), 0, got);
+    if (status.ok()) status = parseNiftiHeader(header, got, info);
+    if (!status.ok()) return status;
+    if (info.dataOffset > fileBytes)
+        return niftiFailure(NiftiError::kBadOffset,
+                            formatMessage("vox_offset is %lld, beyond the end of the %lld-byte file",
+                                          static_cast<long long>(info.dataOffset),
+                                          static_cast<long long>(fileBytes)));
+    if (fileBytes - info.dataOffset < info.volumeBytes())
+        return niftiFailure(NiftiError::kDataTooShort,
+                            formatMessage("the file holds %lld image bytes after vox_offset %lld, fewer than the "
+                                          "%lld of the first volume",
+                                          static_cast<long long>(fileBytes - info.dataOffset),
+                                          static_cast<long long>(info.dataOffset),
+                                          static_cast<long long>(info.volumeBytes())));
+    return niftiSuccess();
+}
+
+const NiftiVolumeInfo kClosedInfo;
+
+}  // namespace
+
+struct NiftiReader::State {
+    NiftiVolumeInfo info;
+    // An uncompressed file stays open for the slice reads.
+    int fd = -1;
+    struct stat opened = {};
+    std::unique_ptr<unsigned char[]> sliceBuffer;
+    // A gzip file's first volume.
+    HeldSlices held;
+
+    ~State()
+    {
+        if (fd >= 0) close(fd);
+    }
+
+    NiftiStatus checkSlice(std::int32_t z) const
+    {
+        if (z < 0 || z >= info.dims[2])
+            return niftiFailure(NiftiError::kSliceOutOfRange,
+                                formatMessage("slice %d is outside 0..%d", z, info.dims[2] - 1));
+        return niftiSuccess();
+    }
+
+    // Slice z of an uncompressed file, in host byte order.
+    NiftiStatus readPlainSlice(std::int32_t z, void* buffer) const
+    {
+        const auto bytes = static_cast<std::size_t>(info.sliceBytes());
+        std::size_t got = 0;
+        const NiftiStatus status = readAt(fd, buffer, bytes, info.dataOffset + info.sliceBytes() * z, got);
+        if (!status.ok()) return status;
+        if (got < bytes)
+            return niftiFailure(NiftiError::kFileChanged,
+                                formatMessage("the file ends within slice %d: it changed after it was opened", z));
+        if (info.byteSwapped) swapNiftiElements(info.elementType, buffer, static_cast<std::size_t>(info.sliceVoxels()));
+        return niftiSuccess();
+    }
+};
+
+NiftiReader::NiftiReader() = default;
+NiftiReader::~NiftiReader() = default;
+NiftiReader::NiftiReader(NiftiReader&& other) noexcept = default;
+NiftiReader& NiftiReader::operator=(NiftiReader&& other) noexcept = default;
+
+NiftiStatus NiftiReader::open(const std::string& path)
+{
+    state_.reset();
+    std::unique_ptr<State> state(new (std::nothrow) State);
+    if (!state) return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
+
+    state->fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (state->fd < 0) return niftiFailure(NiftiError::kCannotOpen, systemReason("cannot open the file"));
+    if (fstat(state->fd, &state->opened) != 0)
+        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+    if (!S_ISREG(state->opened.st_mode))
+        return niftiFailure(NiftiError::kNotRegularFile,
+                            formatMessage("the path names %s, not a file", fileKind(state->opened.st_mode)));
+
+    const std::int64_t fileBytes = state->opened.st_size;
+    if (startsLikeGzip(state->fd)) {
+        const NiftiStatus status = loadGzipNifti(state->fd, fileBytes, state->info, state->held);
+        if (!status.ok()) return status;
+        close(state->fd);
+        state->fd = -1;
+    } else {
+        const NiftiStatus status = readPlainHeader(state->fd, fileBytes, state->info);
+        if (!status.ok()) return status;
+        // The file holds the whole volume, so it holds one slice of it.
+        state->sliceBuffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(state->info.sliceBytes())]);
+        if (!state->sliceBuffer) return niftiFailure(NiftiError::kOutOfMemory, "no memory for one slice");
+    }
+    state_ = std::move(state);
+    return niftiSuccess();
+}
+
+bool NiftiReader::isOpen() const { return state_ != nullptr; }
+
+const NiftiVolumeInfo& NiftiReader::info() const { return state_ ? state_->info : kClosedInfo; }
+
+NiftiStatus NiftiReader::readRawSlice(std::int32_t z, void* buffer, std::size_t bufferBytes)
+{
+    if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+    NiftiStatus status = state_->checkSlice(z);
+    if (!status.ok()) return status;
+    const auto bytes = static_cast<std::size_t>(state_->info.sliceBytes());
+    if (buffer == nullptr || bufferBytes < bytes)
+        return niftiFailure(NiftiError::kBufferTooSmall,
+                            formatMessage("a slice takes %zu bytes; the buffer has %zu", bytes, bufferBytes));
+    if (state_->fd < 0) {
+        std::memcpy(buffer, state_->held.slice(z), bytes);
+        return niftiSuccess();
+    }
+    return state_->readPlainSlice(z, buffer);
+}
+
+NiftiStatus NiftiReader::readSlice(std::int32_t z, float* voxels, std::size_t voxelCount)
+{
+    if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+    NiftiStatus status = state_->checkSlice(z);
+    if (!status.ok()) return status;
+    const NiftiVolumeInfo& info = state_->info;
+    const auto count = static_cast<std::size_t>(info.sliceVoxels());
+    if (voxels == nullptr || voxelCount < count)
+        return niftiFailure(NiftiError::kBufferTooSmall,
+                            formatMessage("a slice takes %zu voxels; the buffer has %zu", count, voxelCount));
+    const unsigned char* raw = state_->held.slice(z);
+    if (state_->fd >= 0) {
+        status = state_->readPlainSlice(z, state_->sliceBuffer.get());
+        if (!status.ok()) return status;
+        raw = state_->sliceBuffer.get();
+    }
+    convertNiftiElements(info.elementType, raw, count, info.scaling, voxels);
+    return niftiSuccess();
+}
+
+NiftiStatus NiftiReader::checkUnchanged() const
+{
+    if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+    if (state_->fd < 0) return niftiSuccess();
+    struct stat now;
+    if (fstat(state_->fd, &now) != 0) return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+    const struct stat& then = state_->opened;
+    if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != then.st_mtim.tv_nsec)
+        return niftiFailure(NiftiError::kFileChanged, "the file changed after it was opened (size or modification time)");
+    return niftiSuccess();
+}
+
+std::size_t NiftiReader::heldBytes() const
+{
+    if (!state_) return 0;
+    return state_->fd >= 0 ? static_cast<std::size_t>(state_->info.sliceBytes()) : state_->held.heldBytes();
+}

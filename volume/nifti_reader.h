@@ -1,0 +1,64 @@
+#ifndef SLICEGRAFT_VOLUME_NIFTI_READER_H
+#define SLICEGRAFT_VOLUME_NIFTI_READER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "volume/nifti_status.h"
+#include "volume/nifti_volume_info.h"
+
+// A NIfTI-1 or NIfTI-2 single file (.nii, or .nii.gz: gzip is recognised by
+// the file's first bytes, not by its name) as a source of slices of its
+// first volume. Slice z is the nx x ny voxels with index z on the third axis.
+//
+// open() validates the header against the file before it allocates anything
+// for the image: the dimensions, the element type, vox_offset, and that the
+// bytes of the first volume are there (an uncompressed file: its size; a gzip
+// file: the decompressed length as it streams).
+// - An uncompressed file stays open; each slice is read with pread at its
+//   offset. Nothing of the image is held but one raw slice for readSlice.
+// - A gzip file cannot seek: open() decompresses the first volume and holds
+//   its raw elements (never single-precision voxels); the file is closed.
+//
+// Failures are statuses with a reason; nothing prints or throws. One reader
+// is not for use by two threads at once.
+class NiftiReader {
+public:
+    NiftiReader();
+    ~NiftiReader();
+    NiftiReader(NiftiReader&& other) noexcept;
+    NiftiReader& operator=(NiftiReader&& other) noexcept;
+    NiftiReader(const NiftiReader&) = delete;
+    NiftiReader& operator=(const NiftiReader&) = delete;
+
+    // Opens path without blocking (O_NONBLOCK, then fstat: regular files
+    // only). On failure the reader is closed, whatever it held before.
+    NiftiStatus open(const std::string& path);
+    bool isOpen() const;
+
+    // The validated header; meaningful only while the reader is open.
+    const NiftiVolumeInfo& info() const;
+
+    // Slice z's nx*ny raw elements, in host byte order and not scaled, into
+    // buffer (at least info().sliceBytes() bytes; no alignment needed).
+    NiftiStatus readRawSlice(std::int32_t z, void* buffer, std::size_t bufferBytes);
+    // Slice z as single-precision voxels (see convertNiftiElements for the
+    // arithmetic) into voxels, which holds at least voxelCount >= nx*ny.
+    NiftiStatus readSlice(std::int32_t z, float* voxels, std::size_t voxelCount);
+
+    // kFileChanged when an uncompressed file's size or modification time is
+    // not what it was at open() (a gzip file's volume is already held).
+    NiftiStatus checkUnchanged() const;
+
+    // Bytes of image data the reader holds: the decompressed volume of a
+    // gzip file, or the one-slice buffer of an uncompressed one.
+    std::size_t heldBytes() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+#endif

@@ -1,0 +1,11 @@
+#include "volume/nifti_status.h"
+
+#include <utility>
+
+NiftiStatus niftiFailure(NiftiError error, std::string reason)
+{
+    NiftiStatus status;
+    status.error = error;
+    status.reason = std::move(reason);
+    return status;
+}
