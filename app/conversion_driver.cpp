@@ -22,6 +22,8 @@
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
+#include "reference/series_order.h"
+#include "reference/unknown_vr.h"
 #include "volume/float_volume.h"
 
 namespace {
@@ -34,12 +36,26 @@ constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
 
+// A reference file must be as it was loaded when a slice is made from it: its
+// pixel data are still on disk. The refusal names it, and so does the error
+// line that follows.
+bool refuseChangedReferenceFile(const DcmFileFormat* file, SliceOutput& output)
+{
+    if (isUnchangedOnDisk(file))
+        return false;
+    printError(formatMessage("Reference file %s changed during the run", output.referenceName.c_str()));
+    output.lastPath = output.referenceName;
+    return true;
+}
+
 bool writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
                              const FloatVolume& volume, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
+        if (refuseChangedReferenceFile(series.items[s], output))
+            return false;
         if (!writeSameGeometrySlice(s, *series.items[s], volume, output))
             return false;
         // Saved: its pixel data are no longer needed, so the series' memory
@@ -59,6 +75,8 @@ bool writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry&
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
+        if (refuseChangedReferenceFile(series.items[0], output))
+            return false;
         if (!writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer))
             return false;
     }
@@ -69,6 +87,7 @@ bool writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry&
 
 int runConversion(int argc, const char* const* argv)
 {
+    readUnknownVrAsDictionaryVr();
     ConversionSettings settings;
     std::string programName;
     if (!parseCommandLine(argc, argv, settings, programName)) {
@@ -104,18 +123,20 @@ int runConversion(int argc, const char* const* argv)
     ReferenceSeriesGuard seriesGuard(series);
     loadReferenceSeries(settings, names, series);
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
-    sortBySliceLocation(series);
+    orderReferenceSeries(series);
 
     ReferenceGeometry geometry;
-    const bool geometryDerived = deriveGeometry(volume, series, settings, geometry);
+    const GeometryResult derived = deriveGeometry(volume, series, settings, geometry);
 
     // An empty series measures nothing and matches nothing.
     WriteMode mode;
-    if (series.count > 0 && geometry.refColumns == geometry.volumeDims[0] &&
-        geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2]) {
+    if (isSameGeometry(geometry)) {
         mode = WriteMode::SameGeometry;
-    } else if (geometryDerived) {
+    } else if (derived) {
         mode = WriteMode::Resliced;
+    } else if (!derived.refusal.empty()) {
+        printError(derived.refusal);
+        return kExitFailure;
     } else {
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;

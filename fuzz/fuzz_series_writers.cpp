@@ -20,6 +20,7 @@
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
+#include "reference/series_order.h"
 #include "volume/float_volume.h"
 
 namespace {
@@ -151,7 +152,7 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
     ReferenceSeriesGuard guard(series);
     loadReferenceSeries(settings, names, series);
     requireThat(series.count <= 1, "one file loads at most once");
-    sortBySliceLocation(series);
+    orderReferenceSeries(series);
     if (series.count == 0)
         return 0;
 

@@ -1,5 +1,6 @@
 #include "reference/series_loader.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -179,18 +180,32 @@ TEST_F(SeriesLoaderTest, PrintsOneProgressLineForEveryListedName)
     EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"file1", "file4", "file7"}));
 }
 
-TEST_F(SeriesLoaderTest, JoinedPathOfAtMost255CharactersIsLoaded)
+TEST_F(SeriesLoaderTest, JoinedPathsAreBoundOnlyByTheSystem)
 {
-    const std::size_t room = kMaxTextLength - folder.path().size() - 1;
-    write({dicom(std::string(room + 1, 'x'), kSeriesA), dicom(std::string(room, 'y'), kSeriesB),
-           dicom("b2", kSeriesB)});
+    // Names of the longest length a folder holds, joined to a folder path.
+    const std::string longest(NAME_MAX, 'x');
+    write({dicom(longest, kSeriesA), dicom(std::string(NAME_MAX - 1, 'y'), kSeriesA), dicom("b2", kSeriesB)});
+    ASSERT_GT(folder.path().size() + 1 + longest.size(), 255u);
 
     testing::internal::CaptureStderr();
     loadReferenceSeries(settings, list, series);
     testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{std::string(room, 'y'), "b2"}));
-    EXPECT_EQ(settings.seriesUid, kSeriesB);
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{longest, std::string(NAME_MAX - 1, 'y')}));
+    EXPECT_EQ(settings.seriesUid, kSeriesA);
+}
+
+TEST_F(SeriesLoaderTest, NameThatCannotBeOpenedIsSkipped)
+{
+    // Longer than any name a folder can hold: no such file can be opened.
+    write({dicom("a1", kSeriesA)});
+    ASSERT_TRUE(list.append(heapName(std::string(NAME_MAX + 1, 'z'))));
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"a1"}));
 }
 
 TEST_F(SeriesLoaderTest, PixelDataStayOnDiskUntilUsed)

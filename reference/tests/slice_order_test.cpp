@@ -11,7 +11,7 @@
 
 #include "reference/attribute_readers.h"
 #include "reference/reference_series.h"
-#include "reference/series_loader.h"
+#include "reference/series_order.h"
 
 namespace {
 

@@ -46,6 +46,15 @@ struct RowSetup {
     }
 };
 
+// What a run left for a row's own check of the outputs' content.
+struct RunResult {
+    std::vector<std::string> outputs;  // the output files, sorted by name (so by slice)
+    std::string standardError;
+};
+
+// Why the outputs are wrong; empty when they are right.
+using OutputCheck = std::function<std::string(const RunResult&)>;
+
 struct BadRun {
     const char* name;
     std::function<Arguments(RowSetup&)> prepare;
@@ -58,6 +67,8 @@ struct BadRun {
     // of the work folder) and the number of files it must hold.
     const char* outputFolder;
     int outputs;
+    // A check of what the outputs hold, beyond being whole files; none when null.
+    OutputCheck outputCheck = nullptr;
 };
 
 // Rows show by name when a row fails.

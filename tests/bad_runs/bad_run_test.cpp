@@ -103,6 +103,10 @@ TEST_P(BadRunTable, EndsCleanly)
         const std::string problem = misleadingOutput(file);
         EXPECT_EQ(problem, "") << file;
     }
+    if (row.outputCheck) {
+        const std::string wrong = row.outputCheck(RunResult{outputs, run.standardError});
+        EXPECT_EQ(wrong, "") << run.standardError;
+    }
     const std::string failedWrite = pathOfFailedWrite(lines);
     if (!failedWrite.empty() && failedWrite.rfind(std::string(row.outputFolder) + "/", 0) == 0) {
         EXPECT_FALSE(fs::exists(work.path(failedWrite))) << "the failed save left " << failedWrite;
