@@ -1,7 +1,10 @@
 #include "reference/series_loader.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -224,6 +227,25 @@ TEST_F(SeriesLoaderTest, PixelDataStayOnDiskUntilUsed)
     DcmElement* pixels = nullptr;
     ASSERT_TRUE(series.items[0]->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
     EXPECT_FALSE(pixels->valueLoaded());
+}
+
+TEST_F(SeriesLoaderTest, NamesThatAreNoLongerRegularFilesAreSkippedWithoutBlocking)
+{
+    // The listing saw plain files under these names; by the time they load
+    // one is a pipe, one a link to a pipe and one a link to a device. A
+    // plain open of the pipe would wait for a writer that never comes.
+    write({dicom("a1", kSeriesA), dicom("a2", kSeriesA)});
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.file("pipe"), folder.file("link_to_pipe"));
+    std::filesystem::create_symlink("/dev/zero", folder.file("link_to_device"));
+    for (const char* name : {"pipe", "link_to_pipe", "link_to_device"})
+        ASSERT_TRUE(list.append(heapName(name)));
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"a1", "a2"}));
 }
 
 TEST_F(SeriesLoaderTest, EmptyListLoadsNothing)
