@@ -26,8 +26,8 @@ namespace {
 // skipped. What remains: a path swapped for a pipe in the instant between the
 // look and the toolkit's own open (or one of its later opens of a long value)
 // blocks that open, and a path swapped away and back during the load goes
-// unseen. The pixel data stay on disk: the writers check the file again
-// before each slice made from it.
+// unseen. The pixel data stay on disk: the file is checked again
+// (isUnchangedOnDisk) before each slice made from it.
 std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
 {
     FileIdentity identity;

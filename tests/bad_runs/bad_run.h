@@ -36,8 +36,15 @@ struct RowSetup {
     WorkFolder& work;
     std::unique_ptr<ScratchMount> mount;
     std::string skipReason;
+    // Added to the program's environment ("NAME=value" each).
+    std::vector<std::string> environment;
+    // Paths (relative to the work folder) that the row changes on purpose
+    // during the run, left out of the check for writes outside the output.
+    std::vector<std::string> changedOnPurpose;
 
     std::string path(const std::string& relative) const { return work.path(relative); }
+    // Has the run hook (run_hooks.cpp) act on the program: variable=value.
+    void hookRun(const std::string& variable, const std::string& value);
     void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly)
     {
         mount = std::make_unique<ScratchMount>(path(relative), sizeBytes, readOnly);

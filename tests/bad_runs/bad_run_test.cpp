@@ -69,7 +69,7 @@ TEST_P(BadRunTable, EndsCleanly)
 {
     const BadRun& row = GetParam();
     WorkFolder work(row.name);
-    RowSetup setup{work, nullptr, std::string()};
+    RowSetup setup{work, nullptr, std::string(), {}, {}};
     fs::create_directories(work.path(kDiagnosticFolder));
     Arguments arguments = row.prepare(setup);
     if (HasFatalFailure())
@@ -77,9 +77,11 @@ TEST_P(BadRunTable, EndsCleanly)
     if (!setup.skipReason.empty())
         GTEST_SKIP() << "this machine gives the test no filesystem of its own (" << setup.skipReason << ")";
 
-    const FolderListing before = work.listing(row.outputFolder, kDiagnosticCopy);
+    std::vector<std::string> exempt = kDiagnosticCopy;
+    exempt.insert(exempt.end(), setup.changedOnPurpose.begin(), setup.changedOnPurpose.end());
+    const FolderListing before = work.listing(row.outputFolder, exempt);
     arguments.insert(arguments.begin(), SLICEGRAFT_PROGRAM);
-    const ProgramRun run = runProgram(arguments, work.root());
+    const ProgramRun run = runProgram(arguments, work.root(), setup.environment);
 
     EXPECT_EQ(run.exitStatus, row.exitStatus) << run.standardError;
     EXPECT_EQ(run.standardOutput, "");
@@ -87,7 +89,7 @@ TEST_P(BadRunTable, EndsCleanly)
     EXPECT_TRUE(std::regex_match(lines, expectedPattern(row.errorText)))
         << "error lines:\n" << lines << "\nexpected:\n" << row.errorText;
 
-    for (const std::string& change : listingChanges(before, work.listing(row.outputFolder, kDiagnosticCopy)))
+    for (const std::string& change : listingChanges(before, work.listing(row.outputFolder, exempt)))
         ADD_FAILURE() << "written outside the output folder: " << change;
 
     const std::string outputFolder = work.path(row.outputFolder);

@@ -111,6 +111,18 @@ Arguments sopClassOnlyInMeta(RowSetup& setup, int nx, int ny, int nz)
     return standardArguments();
 }
 
+// The usual series and a volume of nx x ny x nz voxels; the run hook (hook)
+// changes the named file at its fixed point of the run.
+Arguments changedDuringTheRun(RowSetup& setup, int nx, int ny, int nz, const char* hook, const std::string& file)
+{
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4)));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    setup.hookRun(hook, file);
+    setup.hookRun("BAD_RUN_OUTPUT_FOLDER", "out");
+    setup.changedOnPurpose.push_back(file);
+    return standardArguments();
+}
+
 }  // namespace
 
 std::vector<BadRun> referenceFileRows()
@@ -201,6 +213,26 @@ std::vector<BadRun> referenceFileRows()
         {"unknown_vr_attributes_series_chosen", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, true); },
          0, "", "out", 4, allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
         {"unknown_vr_attributes_resliced", [](RowSetup& s) { return unknownVr(s, 3, 3, 3, false); },
+         0, "", "out", 3, positionsAre(kResliced3x3x3)},
+        // A file that is a pipe by the time it loads is skipped, without waiting.
+        {"reference_file_replaced_by_a_pipe_after_listing",
+         [](RowSetup& s) { return changedDuringTheRun(s, 8, 8, 3, "BAD_RUN_PIPE_AFTER_LISTING", "ref/slice_0002.dcm"); },
+         0, "", "out", 3, positionsAre({{-120, -110, 10}, {-120, -110, 12}, {-120, -110, 16}})},
+        // A file changed after loading is refused before a slice is made from it.
+        {"reference_file_changed_after_loading",
+         [](RowSetup& s) { return changedDuringTheRun(s, 8, 8, 4, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm"); },
+         1,
+         "\nError: Reference file ref/slice_0002.dcm changed during the run"
+         "\nError: Error writing ref/slice_0002.dcm",
+         "out", 2},
+        {"reference_file_changed_after_loading_resliced",
+         [](RowSetup& s) { return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0000.dcm"); },
+         1,
+         "\nError: Reference file ref/slice_0000.dcm changed during the run"
+         "\nError: Error writing ref/slice_0000.dcm",
+         "out", 0},
+        {"other_reference_file_changed_after_loading_resliced",
+         [](RowSetup& s) { return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm"); },
          0, "", "out", 3, positionsAre(kResliced3x3x3)},
         // The class of a dataset without SOP Class UID comes from its meta header.
         {"sop_class_only_in_the_meta_header", [](RowSetup& s) { return sopClassOnlyInMeta(s, 8, 8, 4); },

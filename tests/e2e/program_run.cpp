@@ -21,7 +21,8 @@ std::string readWhole(const std::string& path)
 
 }  // namespace
 
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder)
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder,
+                      const std::vector<std::string>& environment)
 {
     ProgramRun run;
     char outName[] = "/tmp/slicegraft_out_XXXXXX";
@@ -36,6 +37,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         dup2(errFd, 2);
         if (chdir(workingFolder.c_str()) != 0)
             _exit(127);
+        for (const std::string& variable : environment)
+            putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

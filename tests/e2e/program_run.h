@@ -12,8 +12,10 @@ struct ProgramRun {
 };
 
 // Runs program with arguments (argument 0 included) in workingFolder, with no
-// standard input, and waits for it.
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder = ".");
+// standard input and with environment ("NAME=value" each) added to the test's
+// own, and waits for it.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder = ".",
+                      const std::vector<std::string>& environment = {});
 
 // Runs a shell command line; its exit status, or -1.
 int runShell(const std::string& command);
