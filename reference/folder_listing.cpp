@@ -73,17 +73,20 @@ bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
     return listedAny;
 }
 
+bool hasPart10Marker(const RegularFile& file)
+{
+    std::array<char, kMarkedPrefixLength> prefix;
+    if (!file.readAt(0, prefix.data(), prefix.size()))
+        return false;
+    return std::memcmp(prefix.data() + kPreambleLength, kDicomMarker, sizeof kDicomMarker) == 0;
+}
+
 bool isDicomPart10File(const char* path, FileIdentity* identity)
 {
     if (path == nullptr)
         return false;
     RegularFile file;
-    if (!file.open(path))
-        return false;
-    std::array<char, kMarkedPrefixLength> prefix;
-    if (!file.readAt(0, prefix.data(), prefix.size()))
-        return false;
-    if (std::memcmp(prefix.data() + kPreambleLength, kDicomMarker, sizeof kDicomMarker) != 0)
+    if (!file.open(path) || !hasPart10Marker(file))
         return false;
     if (identity != nullptr)
         *identity = file.identity();

@@ -10,9 +10,11 @@
 // at least one name was listed.
 bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list);
 
-// True when path names a regular file (opened without blocking) that holds at
-// least 132 bytes with bytes 128..131 "DICM". identity, when given, receives
-// what the open found, for the caller to compare with later looks.
+// True when the open file holds at least 132 bytes and bytes 128..131 are "DICM".
+bool hasPart10Marker(const RegularFile& file);
+
+// True when path names a regular file (opened without blocking) with the
+// marker. identity, when given, receives what the open found.
 bool isDicomPart10File(const char* path, FileIdentity* identity = nullptr);
 
 #endif

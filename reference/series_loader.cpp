@@ -21,8 +21,9 @@ namespace {
 // Loads one candidate with the toolkit's default options, then reads in every
 // value it left on disk but the pixel data. The file is looked at first
 // through a descriptor opened without blocking, which refuses anything but a
-// regular file; the toolkit then opens it again by its path, and the path must
-// still name that same, unchanged file once all is read, or the file is
+// regular file (a check that reads the file ahead of the toolkit reads it
+// through that descriptor); the toolkit then opens it again by its path, and the path
+// must still name that same, unchanged file once all is read, or the file is
 // skipped. What remains: a path swapped for a pipe in the instant between the
 // look and the toolkit's own open (or one of its later opens of a long value)
 // blocks that open, and a path swapped away and back during the load goes
@@ -30,9 +31,10 @@ namespace {
 // (isUnchangedOnDisk) before each slice made from it.
 std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
 {
-    FileIdentity identity;
-    if (!isDicomPart10File(path.c_str(), &identity))
+    RegularFile candidate;
+    if (!candidate.open(path) || !hasPart10Marker(candidate))
         return nullptr;
+    const FileIdentity identity = candidate.identity();
     std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path, identity));
     if (!file)
         return nullptr;
