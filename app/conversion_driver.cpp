@@ -32,6 +32,8 @@
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
+#include "reference/series_order.h"
+#include "reference/unknown_vr.h"
 #include "volume/float_volume.h"
 
 namespace {
@@ -103,13 +105,26 @@ bool voxelSizesArePositive(const FloatVolume& volume)
     return true;
 }
 
+// A reference file must be as it was loaded when a slice is made from it: its
+// pixel data are still on disk. The refusal names it, and so does the error
+// line that follows.
+OutputStatus checkUnchangedReferenceFile(const DcmFileFormat* file, SliceOutput& output)
+{
+    if (isUnchangedOnDisk(file))
+        return OutputStatus::done();
+    output.lastPath = output.referenceName;
+    return OutputStatus::failed(formatMessage("Reference file %s changed during the run", output.referenceName.c_str()));
+}
+
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
                                      const FloatVolume& volume, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
-        const OutputStatus written = writeSameGeometrySlice(s, *series.items[s], volume, output);
+        OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
+        if (written.ok)
+            written = writeSameGeometrySlice(s, *series.items[s], volume, output);
         if (!written.ok)
             return written;
         // Saved: its pixel data are no longer needed, so the series' memory
@@ -129,7 +144,9 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceG
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        const OutputStatus written = writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer);
+        OutputStatus written = checkUnchangedReferenceFile(series.items[0], output);
+        if (written.ok)
+            written = writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer);
         if (!written.ok)
             return written;
     }
@@ -141,6 +158,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     // The toolkit's own warnings would interleave with the program's lines.
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
 
+    readUnknownVrAsDictionaryVr();
     ConversionSettings settings;
     std::string programName;
     if (!parseCommandLine(argc, argv, settings, programName)) {
@@ -186,7 +204,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     ReferenceSeriesGuard seriesGuard(series);
     loadReferenceSeries(settings, names, series);
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
-    sortBySliceLocation(series);
+    orderReferenceSeries(series);
 
     step.doing = "resampling the source volume";
     if (settings.rescale && !resampleToReference(volume, series))
@@ -194,15 +212,17 @@ int convert(int argc, const char* const* argv, RunStep& step)
 
     step.doing = "placing the volume in the reference geometry";
     ReferenceGeometry geometry;
-    const bool geometryDerived = deriveGeometry(volume, series, settings, geometry);
+    const GeometryResult derived = deriveGeometry(volume, series, settings, geometry);
 
     // An empty series measures nothing and matches nothing.
     WriteMode mode;
-    if (series.count > 0 && geometry.refColumns == geometry.volumeDims[0] &&
-        geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2]) {
+    if (isSameGeometry(geometry)) {
         mode = WriteMode::SameGeometry;
-    } else if (geometryDerived) {
+    } else if (derived) {
         mode = WriteMode::Resliced;
+    } else if (!derived.refusal.empty()) {
+        printError(derived.refusal);
+        return kExitFailure;
     } else {
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;

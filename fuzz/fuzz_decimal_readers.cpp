@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "reference/attribute_readers.h"
 #include "reference/reference_series.h"
-#include "reference/series_loader.h"
+#include "reference/series_order.h"
 
 namespace {
 

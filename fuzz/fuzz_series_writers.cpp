@@ -20,6 +20,8 @@
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
+#include "reference/series_order.h"
+#include "reference/unknown_vr.h"
 #include "volume/float_volume.h"
 
 namespace {
@@ -136,6 +138,7 @@ void checkSaved(const std::vector<std::string>& saved)
 int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
 {
     silenceToolkitLog();
+    readUnknownVrAsDictionaryVr();  // as the program reads its reference files
     const std::string folder = scratchFolder() + "/reference";
     const std::string outputRoot = scratchFolder() + "/output";
     emptyFolder(folder);
@@ -151,7 +154,7 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
     ReferenceSeriesGuard guard(series);
     loadReferenceSeries(settings, names, series);
     requireThat(series.count <= 1, "one file loads at most once");
-    sortBySliceLocation(series);
+    orderReferenceSeries(series);
     if (series.count == 0)
         return 0;
 

@@ -7,6 +7,9 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "reference/attribute_readers.h"
+#include "reference/reference_file.h"
+#include "reference/series_orientation.h"
+#include "reference/slice_normal.h"
 
 namespace {
 
@@ -15,7 +18,6 @@ constexpr double kHalf = 0.5;
 constexpr double kSliceLocationFactor = 0.25;
 
 constexpr int kSpacingValues = 2;
-constexpr int kOrientationValues = 6;
 constexpr int kPositionValues = 3;
 // PixelSpacing holds the spacing between rows first, then between columns.
 constexpr int kRowSpacingIndex = 0;
@@ -29,6 +31,23 @@ NEWMAT::ColumnVector singlePrecisionVector(const double values[3])
     return vector;
 }
 
+GeometryResult failed()
+{
+    return GeometryResult();
+}
+
+// Resliced slices take the middle file's normal and the first file's
+// orientation: both hold only when every file lies in one plane orientation.
+GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t other, std::int32_t middle,
+                                 const ConversionSettings& settings)
+{
+    GeometryResult result;
+    result.refusal = "Reference series " + settings.seriesUid + " mixes image orientations (" +
+                     referenceFilePath(series.items[other]) + " differs from " +
+                     referenceFilePath(series.items[middle]) + "); resliced output needs one orientation";
+    return result;
+}
+
 }  // namespace
 
 NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::ColumnVector& w)
@@ -40,27 +59,34 @@ NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::C
     return n;
 }
 
-int middleFileIndex(std::uint16_t fileCount)
+int middleFileIndex(std::int32_t fileCount)
 {
-    return (fileCount + 1) / 2 - 1;
+    return static_cast<int>((static_cast<std::int64_t>(fileCount) + 1) / 2 - 1);
 }
 
-bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
-                    const ConversionSettings& settings, ReferenceGeometry& geometry)
+bool isSameGeometry(const ReferenceGeometry& geometry)
 {
-    const std::uint16_t fileCount = static_cast<std::uint16_t>(series.count);
-    geometry.refSliceCount = fileCount;
-    if (fileCount == 0)
-        return false;
+    return geometry.refSliceCount > 0 && geometry.refColumns == geometry.volumeDims[0] &&
+           geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2];
+}
 
-    DcmFileFormat* middleFile = series.items[middleFileIndex(fileCount)];
+GeometryResult deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
+                              const ConversionSettings& settings, ReferenceGeometry& geometry)
+{
+    const std::int32_t fileCount = series.count;
+    geometry.refSliceCount = fileCount;
+    if (fileCount <= 0)
+        return failed();
+
+    const std::int32_t middleIndex = middleFileIndex(fileCount);
+    DcmFileFormat* middleFile = series.items[middleIndex];
     DcmFileFormat* firstFile = series.items[0];
     if (middleFile == nullptr || firstFile == nullptr)
-        return false;
+        return failed();
     DcmItem* middle = middleFile->getDataset();
     DcmItem* first = firstFile->getDataset();
     if (middle == nullptr || first == nullptr)
-        return false;
+        return failed();
 
     geometry.refRows = readUint16(middle, DCM_Rows);
     geometry.refColumns = readUint16(middle, DCM_Columns);
@@ -71,26 +97,26 @@ bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
         volume.resample(geometry.refColumns, geometry.refRows, geometry.refSliceCount);
 
     for (int k = 0; k < 3; ++k)
-        geometry.volumeDims[k] = static_cast<std::uint16_t>(volume.dims[k]);
+        geometry.volumeDims[k] = volume.dims[k];
 
     if (!volume.hasVoxelSize)
-        return false;
+        return failed();
 
     geometry.sliceThickness = readDecimal(middle, DCM_SliceThickness);
     if (geometry.sliceThickness == 0.0)
-        return false;
+        return failed();
 
     double spacing[kSpacingValues];
     if (!readDecimals(middle, DCM_PixelSpacing, spacing, kSpacingValues))
-        return false;
+        return failed();
     geometry.pixelSpacing[0] = spacing[0];
     geometry.pixelSpacing[1] = spacing[1];
     if (!(spacing[0] > 0.0 && spacing[1] > 0.0))
-        return false;
+        return failed();
 
     double orientation[kOrientationValues];
     if (!readDecimals(middle, DCM_ImageOrientationPatient, orientation, kOrientationValues))
-        return false;
+        return failed();
     for (int k = 0; k < 3; ++k) {
         geometry.rowDirection[k] = orientation[k];
         geometry.columnDirection[k] = orientation[3 + k];
@@ -100,13 +126,20 @@ bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
                                                      singlePrecisionVector(geometry.columnDirection));
     for (int k = 0; k < 3; ++k)
         geometry.sliceNormal[k] = normal(k + 1);
+    // Rows and columns (nearly) parallel, or a zero direction, would put
+    // every slice at one position.
+    if (!isUsableNormal(geometry.sliceNormal))
+        return failed();
+    const std::int32_t other = findOtherOrientation(series, orientation);
+    if (other >= 0)
+        return mixedOrientations(series, other, middleIndex, settings);
 
     for (int k = 0; k < 3; ++k)
         geometry.volumeVoxelSize[k] = volume.voxelSize[k];
 
     double position[kPositionValues];
     if (!readDecimals(middle, DCM_ImagePositionPatient, position, kPositionValues))
-        return false;
+        return failed();
 
     const double firstSliceLocation = readDecimal(first, DCM_SliceLocation);
 
@@ -134,6 +167,8 @@ bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
             ((w[k] * columnOffset + u[k] * rowOffset) + n[k] * normalOffset) + position[k];
     // Values so large that the placement overflows give positions that no
     // decimal string can hold.
-    return std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
-           std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
+    GeometryResult result;
+    result.derived = std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
+                     std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
+    return result;
 }

@@ -1,6 +1,9 @@
 #ifndef SLICEGRAFT_OUTPUT_GEOMETRY_MAPPING_H
 #define SLICEGRAFT_OUTPUT_GEOMETRY_MAPPING_H
 
+#include <cstdint>
+#include <string>
+
 #include <newmat/newmat.h>
 
 #include "common/conversion_settings.h"
@@ -13,12 +16,27 @@ NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::C
 
 // Index of the file whose attributes describe the series: the single middle
 // file of an odd count, the lower of the two middle files of an even one.
-int middleFileIndex(std::uint16_t fileCount);
+int middleFileIndex(std::int32_t fileCount);
+
+// The outcome of deriving the geometry. refusal holds a reason of its own for
+// not reslicing the series; it is empty when a value was missing or unusable
+// (the driver's position/orientation error).
+struct GeometryResult {
+    bool derived = false;
+    std::string refusal;
+    explicit operator bool() const { return derived; }
+};
 
 // Measures the ordered reference series, resamples the volume to it when the
 // settings ask for that, and places the volume's centre on the series' centre.
-// True when every value was obtained; geometry is filled as far as the step got.
-bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
-                    const ConversionSettings& settings, ReferenceGeometry& geometry);
+// Derived when every value was obtained, the slice normal has a direction and
+// every file of the series has the middle file's orientation; geometry is
+// filled as far as the step got.
+GeometryResult deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
+                              const ConversionSettings& settings, ReferenceGeometry& geometry);
+
+// Same-geometry mode: the series has files, and the volume's x, y and z sizes
+// are the reference's columns, rows and number of files.
+bool isSameGeometry(const ReferenceGeometry& geometry);
 
 #endif

@@ -66,9 +66,12 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& 
     if (hasEncapsulatedPixelData(dataset))
         return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 
-    const std::uint16_t X = geometry.volumeDims[0];
-    const std::uint16_t Y = geometry.volumeDims[1];
-    const std::uint16_t Z = geometry.volumeDims[2];
+    // Rows and Columns are 16-bit attributes: the volume's x and y sizes come
+    // from an Analyze header (at most 32767) or from the reference's own Rows
+    // and Columns (-r), so they fit.
+    const Uint16 X = static_cast<Uint16>(geometry.volumeDims[0]);
+    const Uint16 Y = static_cast<Uint16>(geometry.volumeDims[1]);
+    const std::int32_t Z = geometry.volumeDims[2];
     const double* voxelSize = geometry.volumeVoxelSize;
     const double* normal = geometry.sliceNormal;
     const double* origin = geometry.outputOrigin;

@@ -86,7 +86,13 @@ SliceLocationKey readSliceLocationKey(DcmFileFormat* file)
     SliceLocationKey key;
     if (file == nullptr)
         return key;
-    key.readable = lookUpFirstDecimal(file->getDataset(), DCM_SliceLocation, key.location);
+    DcmDataset* dataset = file->getDataset();
+    OFString text;
+    if (dataset == nullptr || dataset->findAndGetOFString(DCM_SliceLocation, text, 0, OFFalse).bad())
+        return key;
+    key.readable = convertValue(text.c_str(), text.length(), key.location);
+    if (!key.readable)
+        key.location = 0.0;
     return key;
 }
 

@@ -22,12 +22,13 @@ double readDecimal(DcmItem* dataset, const DcmTagKey& tag);
 // converts to 0 is a value.
 bool readDecimals(DcmItem* dataset, const DcmTagKey& tag, double* values, int count);
 
-// -1, 0 or 1 by Slice Location; 0 when either cannot be read.
+// -1, 0 or 1 by Slice Location; 0 when either cannot be read (readSliceLocationKey).
 int compareSliceLocation(DcmFileFormat* a, DcmFileFormat* b);
 
 // A file's Slice Location, read once so that an ordering can compare it many
-// times. Not readable when the file has no dataset or no Slice Location; a
-// text without a number reads as location 0, as readDecimal gives.
+// times. Not readable when the file has no dataset or no Slice Location, or
+// when its first value is empty, holds no number or overflows: such a file is
+// never taken for one at location 0.
 struct SliceLocationKey {
     double location = 0.0;
     bool readable = false;

@@ -1,7 +1,6 @@
 #include "reference/folder_listing.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -21,10 +20,6 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool isSelfOrParent(const char* name)
 {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
@@ -32,8 +27,8 @@ bool isSelfOrParent(const char* name)
 
 // Only regular files (directly or through a symbolic link) can be reference
 // files. Anything else - subfolders, but also pipes, sockets, devices and
-// dangling links - is left out: opening a pipe for the marker test would block
-// the run.
+// dangling links - is left out. The loader checks again when it opens a file:
+// the entry can change between listing and loading.
 bool isPlainFile(const std::string& folder, const dirent& entry)
 {
     if (entry.d_type == DT_REG)
@@ -67,9 +62,9 @@ bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
     while (const dirent* entry = readdir(directory.get())) {
         if (isSelfOrParent(entry->d_name))
             continue;
+        // The system bounds the name; a path too long to open is skipped
+        // by the loader like any file that does not load.
         const std::size_t length = std::strlen(entry->d_name);
-        if (length > kMaxListedNameLength)
-            continue;
         if (!isPlainFile(folder, *entry))
             continue;
         if (list.append(copyName(entry->d_name, length)))
@@ -78,18 +73,22 @@ bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
     return listedAny;
 }
 
-bool isDicomPart10File(const char* path)
+bool hasPart10Marker(const RegularFile& file)
+{
+    std::array<char, kMarkedPrefixLength> prefix;
+    if (!file.readAt(0, prefix.data(), prefix.size()))
+        return false;
+    return std::memcmp(prefix.data() + kPreambleLength, kDicomMarker, sizeof kDicomMarker) == 0;
+}
+
+bool isDicomPart10File(const char* path, FileIdentity* identity)
 {
     if (path == nullptr)
         return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file)
+    RegularFile file;
+    if (!file.open(path) || !hasPart10Marker(file))
         return false;
-
-    std::array<char, kMarkedPrefixLength> prefix;
-    const std::size_t read = std::fread(prefix.data(), 1, prefix.size(), file.get());
-    file.reset();
-    if (read < prefix.size())
-        return false;
-    return std::memcmp(prefix.data() + kPreambleLength, kDicomMarker, sizeof kDicomMarker) == 0;
+    if (identity != nullptr)
+        *identity = file.identity();
+    return true;
 }

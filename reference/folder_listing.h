@@ -3,16 +3,18 @@
 
 #include "common/conversion_settings.h"
 #include "reference/file_name_list.h"
-
-// Longest file name that the listing keeps.
-constexpr std::size_t kMaxListedNameLength = 254;
+#include "reference/regular_file.h"
 
 // Appends the bare name of every plain file directly inside the reference
 // folder (hidden files included, subfolders not), in directory order. True when
 // at least one name was listed.
 bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list);
 
-// True when the file holds at least 132 bytes and bytes 128..131 are "DICM".
-bool isDicomPart10File(const char* path);
+// True when the open file holds at least 132 bytes and bytes 128..131 are "DICM".
+bool hasPart10Marker(const RegularFile& file);
+
+// True when path names a regular file (opened without blocking) with the
+// marker. identity, when given, receives what the open found.
+bool isDicomPart10File(const char* path, FileIdentity* identity = nullptr);
 
 #endif

@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <utility>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -12,25 +11,41 @@
 #include "common/console_messages.h"
 #include "common/path_join.h"
 #include "reference/attribute_readers.h"
-#include "reference/reference_file.h"
 #include "reference/folder_listing.h"
+#include "reference/loaded_header.h"
+#include "reference/reference_file.h"
+#include "reference/regular_file.h"
 
 namespace {
 
-// Loads one candidate with the toolkit's default options: values longer than
-// DCM_MaxReadLength (the pixel data) stay on disk until first used, so the
-// reference files must stay in place for the whole run.
+// Loads one candidate with the toolkit's default options, then reads in every
+// value it left on disk but the pixel data. The file is looked at first
+// through a descriptor opened without blocking, which refuses anything but a
+// regular file (a check that reads the file ahead of the toolkit reads it
+// through that descriptor); the toolkit then opens it again by its path, and the path
+// must still name that same, unchanged file once all is read, or the file is
+// skipped. What remains: a path swapped for a pipe in the instant between the
+// look and the toolkit's own open (or one of its later opens of a long value)
+// blocks that open, and a path swapped away and back during the load goes
+// unseen. The pixel data stay on disk: the file is checked again
+// (isUnchangedOnDisk) before each slice made from it.
 std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
 {
-    if (!fitsTextLimit(path) || !isDicomPart10File(path.c_str()))
+    RegularFile candidate;
+    if (!candidate.open(path) || !hasPart10Marker(candidate))
         return nullptr;
-    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path));
+    const FileIdentity identity = candidate.identity();
+    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path, identity));
     if (!file)
         return nullptr;
     const OFCondition status =
         file->loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
-    if (status.bad())
+    if (status.bad() || !loadValuesButPixelData(*file))
         return nullptr;
+    FileIdentity afterLoad;
+    if (!identifyRegularFile(path, afterLoad) || afterLoad != identity)
+        return nullptr;
+    adoptMetaSopClass(*file);
     return file;
 }
 
@@ -53,18 +68,6 @@ double echoTimeOf(DcmFileFormat& file)
 bool isSameUid(const std::string& wanted, const OFString& uid)
 {
     return wanted.compare(0, std::string::npos, uid.c_str(), uid.length()) == 0;
-}
-
-// Compares every position p with every later position j and exchanges the two
-// when compare(p, j) > 0. Not stable: its exact exchange order decides where
-// equal and incomparable items end.
-template <typename Compare, typename Exchange>
-void exchangeSort(std::int32_t n, Compare compare, Exchange exchange)
-{
-    for (std::int32_t p = 0; p + 1 < n; ++p)
-        for (std::int32_t j = p + 1; j < n; ++j)
-            if (compare(p, j) > 0)
-                exchange(p, j);
 }
 
 }  // namespace
@@ -105,31 +108,4 @@ void loadReferenceSeries(ConversionSettings& settings, FileNameList& list, Refer
         if (series.count == 1)
             referenceEchoTime = echoTimeOf(*accepted);
     }
-}
-
-void sortBySliceLocation(ReferenceSeries& series)
-{
-    const std::int32_t n = series.count;
-    if (n <= 1)
-        return;
-    DcmFileFormat** files = series.items.get();
-
-    // Each Slice Location is read once; the keys move with their files, so the
-    // exchanges are exactly those that comparing the files themselves would
-    // make, and ties and unreadable locations end where they always have.
-    std::unique_ptr<SliceLocationKey[]> keys(new (std::nothrow) SliceLocationKey[n]);
-    if (!keys) {
-        exchangeSort(
-            n, [&](std::int32_t p, std::int32_t j) { return compareSliceLocation(files[p], files[j]); },
-            [&](std::int32_t p, std::int32_t j) { std::swap(files[p], files[j]); });
-        return;
-    }
-    for (std::int32_t i = 0; i < n; ++i)
-        keys[i] = readSliceLocationKey(files[i]);
-    exchangeSort(
-        n, [&](std::int32_t p, std::int32_t j) { return compareSliceLocationKeys(keys[p], keys[j]); },
-        [&](std::int32_t p, std::int32_t j) {
-            std::swap(files[p], files[j]);
-            std::swap(keys[p], keys[j]);
-        });
 }

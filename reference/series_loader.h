@@ -11,7 +11,4 @@
 void loadReferenceSeries(ConversionSettings& settings, FileNameList& list,
                          ReferenceSeries& series);
 
-// Orders the series in place by ascending Slice Location.
-void sortBySliceLocation(ReferenceSeries& series);
-
 #endif

@@ -27,9 +27,11 @@ FloatVolume volumeWithVoxelSize(int nx, int ny, int nz, float vx, float vy, floa
 
 TEST(MiddleFile, IsTheLowerMiddleOfAnEvenCountAndTheMiddleOfAnOddOne)
 {
-    const std::pair<int, int> cases[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {20, 9}, {65535, 32767}};
+    const std::pair<int, int> cases[] = {{1, 0},         {2, 0},         {3, 1},         {4, 1},
+                                         {5, 2},         {20, 9},        {65535, 32767}, {65536, 32767},
+                                         {65537, 32768}, {2147483647, 1073741823}};
     for (const auto& c : cases)
-        EXPECT_EQ(middleFileIndex(static_cast<std::uint16_t>(c.first)), c.second) << c.first;
+        EXPECT_EQ(middleFileIndex(c.first), c.second) << c.first;
 }
 
 TEST(CrossProduct, NarrowsCosinesAndComponentsToSinglePrecision)
@@ -198,6 +200,112 @@ TEST(DeriveGeometry, AcceptsWrittenZerosInOrientationAndPosition)
     FloatVolume volume = volumeWithVoxelSize(4, 4, 2, 1.0f, 1.0f, 2.0f);
     ReferenceGeometry g;
     EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+}
+
+// Cosines whose normal (row x column) has no direction fail the geometry:
+// every resliced slice would lie at one position.
+TEST(DeriveGeometry, FailsOnANormalWithoutLength)
+{
+    const char* const degenerate[] = {
+        "0\\0\\0\\0\\0\\0",    // no directions
+        "1\\0\\0\\1\\0\\0",    // rows along columns
+        "1\\0\\0\\-1\\0\\0",   // rows against columns
+        "0\\0\\0\\0\\1\\0",    // no row direction
+        "1\\0\\0\\0.9999995\\0.0009\\0",  // |n| = 0.0009, below 1e-3
+    };
+    for (const char* cosines : degenerate) {
+        SCOPED_TRACE(cosines);
+        InMemoryReference reference;
+        reference.orientation = cosines;
+        OwnedSeries owned;
+        fillSeries(owned, reference, {"0", "2"});
+        FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+        ReferenceGeometry g;
+        const GeometryResult result = deriveGeometry(volume, owned.series, ConversionSettings(), g);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.refusal, "");  // the driver's position/orientation error
+    }
+}
+
+TEST(DeriveGeometry, AcceptsANormalJustLongEnough)
+{
+    // Rows along x, columns 0.06 degrees off it: |n| = sin(0.001 rad) > 1e-3.
+    InMemoryReference reference;
+    reference.orientation = "1\\0\\0\\0.9999995\\0.0010000\\0";
+    OwnedSeries owned;
+    fillSeries(owned, reference, {"0", "2"});
+    FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+    ReferenceGeometry g;
+    EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+}
+
+TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
+{
+    InMemoryReference reference;
+    OwnedSeries owned;
+    fillSeries(owned, reference, {"0", "2"});
+    reference.orientation = "0\\1\\0\\0\\0\\-1";  // a sagittal file among axial ones
+    fillSeries(owned, reference, {"4"});
+    FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+    ConversionSettings settings;
+    settings.seriesUid = "1.2.3.13";
+    ReferenceGeometry g;
+    const GeometryResult result = deriveGeometry(volume, owned.series, settings, g);
+    EXPECT_FALSE(result);
+    // Files made in memory have no path to name.
+    EXPECT_EQ(result.refusal,
+              "Reference series 1.2.3.13 mixes image orientations ( differs from ); resliced output needs one "
+              "orientation");
+}
+
+TEST(DeriveGeometry, OrientationsEqualWithinTheToleranceAreOne)
+{
+    InMemoryReference reference;
+    OwnedSeries owned;
+    fillSeries(owned, reference, {"0", "2"});
+    reference.orientation = "1\\0.00009\\0\\-0.00009\\1\\0";
+    fillSeries(owned, reference, {"4"});
+    FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+    ReferenceGeometry g;
+    EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+}
+
+// One file stands for each of 65,537: only the middle and first are read
+// for values, every one for its orientation.
+TEST(DeriveGeometry, CountsMoreThan65535FilesWithoutWrapping)
+{
+    InMemoryReference reference;
+    std::unique_ptr<DcmFileFormat> file = reference.make();
+    ReferenceSeries series;
+    const std::int32_t count = 65537;
+    series.setSize(count, count);
+    ASSERT_EQ(series.count, count);
+    for (std::int32_t i = 0; i < count; ++i)
+        series.items[i] = file.get();
+    FloatVolume volume = volumeWithVoxelSize(4, 4, 1, 1.0f, 1.0f, 1.0f);
+    ReferenceGeometry g;
+    deriveGeometry(volume, series, ConversionSettings(), g);
+    EXPECT_EQ(g.refSliceCount, 65537);
+    EXPECT_EQ(g.volumeDims[2], 1);
+    EXPECT_FALSE(isSameGeometry(g));  // one slice is not 65,537 files
+}
+
+TEST(SameGeometry, NeedsFilesAndEqualSizes)
+{
+    ReferenceGeometry g;
+    EXPECT_FALSE(isSameGeometry(g));  // an empty series matches nothing
+    g.refColumns = 8;
+    g.refRows = 6;
+    g.refSliceCount = 70000;
+    g.volumeDims[0] = 8;
+    g.volumeDims[1] = 6;
+    g.volumeDims[2] = 70000;
+    EXPECT_TRUE(isSameGeometry(g));
+    g.volumeDims[2] = 70000 - 65536;
+    EXPECT_FALSE(isSameGeometry(g));
+    g.volumeDims[2] = 70000;
+    g.volumeDims[0] = 6;
+    EXPECT_FALSE(isSameGeometry(g));
 }
 
 }  // namespace

@@ -181,9 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"MissingSecond", "-5", nullptr, 0},
                     CompareCase{"BothMissing", nullptr, nullptr, 0},
                     CompareCase{"ZeroIsALocation", "0", "3", -1},
-                    // A present value without a number reads as 0, as readDecimal gives.
-                    CompareCase{"WordReadsAsZero", "abc", "-3", 1},
-                    CompareCase{"OverflowReadsAsZero", "1e999", "1", -1}),
+                    // A present value without a number is no location, never 0.
+                    CompareCase{"WordComparesLevel", "abc", "-3", 0},
+                    CompareCase{"OverflowComparesLevel", "1e999", "1", 0},
+                    CompareCase{"EmptyComparesLevel", "", "1", 0},
+                    CompareCase{"NanComparesLevel", "NaN", "1", 0},
+                    CompareCase{"MinusInfinityComparesLevel", "1", "-inf", 0}),
     [](const testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
 
 TEST(CompareSliceLocation, NullFileComparesLevel)

@@ -1,6 +1,7 @@
 #include "reference/folder_listing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -98,7 +99,8 @@ class MixedFolderTest : public testing::Test {
 protected:
     TempFolder folder;
     ConversionSettings settings;
-    const std::string longestName = std::string(kMaxListedNameLength, 'n');
+    // The longest name the system allows: the listing keeps it.
+    const std::string longestName = std::string(NAME_MAX, 'n');
     const std::set<std::string> plainFiles = {"a.dcm", ".hidden.dcm", "notes.txt", "link_to_file",
                                               longestName};
 
@@ -110,8 +112,7 @@ protected:
         ASSERT_TRUE(writeCandidate(folder.file("a.dcm"), dicomNamed("a.dcm")));
         ASSERT_TRUE(writeCandidate(folder.file(".hidden.dcm"), dicomNamed(".hidden.dcm")));
         ASSERT_TRUE(writeBytes(folder.file("notes.txt"), "notes\n"));
-        ASSERT_TRUE(writeBytes(folder.file(longestName), "254 characters\n"));
-        ASSERT_TRUE(writeBytes(folder.file(longestName + "m"), "255 characters\n"));
+        ASSERT_TRUE(writeBytes(folder.file(longestName), "255 characters\n"));
         ASSERT_TRUE(fs::create_directory(folder.file("sub")));
         ASSERT_TRUE(writeCandidate(folder.file("sub/inner.dcm"), dicomNamed("inner.dcm")));
         fs::create_symlink("a.dcm", folder.file("link_to_file"));

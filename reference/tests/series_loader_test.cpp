@@ -1,6 +1,10 @@
 #include "reference/series_loader.h"
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -179,18 +183,32 @@ TEST_F(SeriesLoaderTest, PrintsOneProgressLineForEveryListedName)
     EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"file1", "file4", "file7"}));
 }
 
-TEST_F(SeriesLoaderTest, JoinedPathOfAtMost255CharactersIsLoaded)
+TEST_F(SeriesLoaderTest, JoinedPathsAreBoundOnlyByTheSystem)
 {
-    const std::size_t room = kMaxTextLength - folder.path().size() - 1;
-    write({dicom(std::string(room + 1, 'x'), kSeriesA), dicom(std::string(room, 'y'), kSeriesB),
-           dicom("b2", kSeriesB)});
+    // Names of the longest length a folder holds, joined to a folder path.
+    const std::string longest(NAME_MAX, 'x');
+    write({dicom(longest, kSeriesA), dicom(std::string(NAME_MAX - 1, 'y'), kSeriesA), dicom("b2", kSeriesB)});
+    ASSERT_GT(folder.path().size() + 1 + longest.size(), 255u);
 
     testing::internal::CaptureStderr();
     loadReferenceSeries(settings, list, series);
     testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{std::string(room, 'y'), "b2"}));
-    EXPECT_EQ(settings.seriesUid, kSeriesB);
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{longest, std::string(NAME_MAX - 1, 'y')}));
+    EXPECT_EQ(settings.seriesUid, kSeriesA);
+}
+
+TEST_F(SeriesLoaderTest, NameThatCannotBeOpenedIsSkipped)
+{
+    // Longer than any name a folder can hold: no such file can be opened.
+    write({dicom("a1", kSeriesA)});
+    ASSERT_TRUE(list.append(heapName(std::string(NAME_MAX + 1, 'z'))));
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"a1"}));
 }
 
 TEST_F(SeriesLoaderTest, PixelDataStayOnDiskUntilUsed)
@@ -209,6 +227,25 @@ TEST_F(SeriesLoaderTest, PixelDataStayOnDiskUntilUsed)
     DcmElement* pixels = nullptr;
     ASSERT_TRUE(series.items[0]->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
     EXPECT_FALSE(pixels->valueLoaded());
+}
+
+TEST_F(SeriesLoaderTest, NamesThatAreNoLongerRegularFilesAreSkippedWithoutBlocking)
+{
+    // The listing saw plain files under these names; by the time they load
+    // one is a pipe, one a link to a pipe and one a link to a device. A
+    // plain open of the pipe would wait for a writer that never comes.
+    write({dicom("a1", kSeriesA), dicom("a2", kSeriesA)});
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.file("pipe"), folder.file("link_to_pipe"));
+    std::filesystem::create_symlink("/dev/zero", folder.file("link_to_device"));
+    for (const char* name : {"pipe", "link_to_pipe", "link_to_device"})
+        ASSERT_TRUE(list.append(heapName(name)));
+
+    testing::internal::CaptureStderr();
+    loadReferenceSeries(settings, list, series);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"a1", "a2"}));
 }
 
 TEST_F(SeriesLoaderTest, EmptyListLoadsNothing)

@@ -39,8 +39,15 @@ struct RowSetup {
     std::unique_ptr<ScratchMount> mount;
     std::string skipReason;
     std::size_t addressSpaceLimit = 0;  // bytes; 0 for none
+    // Added to the program's environment ("NAME=value" each).
+    std::vector<std::string> environment;
+    // Paths (relative to the work folder) that the row changes on purpose
+    // during the run, left out of the check for writes outside the output.
+    std::vector<std::string> changedOnPurpose;
 
     std::string path(const std::string& relative) const { return work.path(relative); }
+    // Has the run hook (run_hooks.cpp) act on the program: variable=value.
+    void hookRun(const std::string& variable, const std::string& value);
     void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly)
     {
         mount = std::make_unique<ScratchMount>(path(relative), sizeBytes, readOnly);
@@ -48,6 +55,15 @@ struct RowSetup {
             skipReason = "this machine gives the test no filesystem of its own (" + mount->why() + ")";
     }
 };
+
+// What a run left for a row's own check of the outputs' content.
+struct RunResult {
+    std::vector<std::string> outputs;  // the output files, sorted by name (so by slice)
+    std::string standardError;
+};
+
+// Why the outputs are wrong; empty when they are right.
+using OutputCheck = std::function<std::string(const RunResult&)>;
 
 struct BadRun {
     const char* name;
@@ -61,6 +77,8 @@ struct BadRun {
     // of the work folder) and the number of files it must hold.
     const char* outputFolder;
     int outputs;
+    // A check of what the outputs hold, beyond being whole files; none when null.
+    OutputCheck outputCheck = nullptr;
 };
 
 // Rows show by name when a row fails.

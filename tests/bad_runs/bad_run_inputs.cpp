@@ -1,11 +1,25 @@
 #include "tests/bad_runs/bad_run.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace badruns {
+
+void RowSetup::hookRun(const std::string& variable, const std::string& value)
+{
+    if (environment.empty()) {
+        environment.push_back(std::string("LD_PRELOAD=") + BAD_RUN_HOOKS);
+        // The sanitizers' runtime would refuse a library loaded before it.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                              ":verify_asan_link_order=0");
+    }
+    environment.push_back(variable + "=" + value);
+}
 
 void writeStandardInputs(RowSetup& setup)
 {

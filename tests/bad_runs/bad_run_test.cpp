@@ -69,7 +69,7 @@ TEST_P(BadRunTable, EndsCleanly)
 {
     const BadRun& row = GetParam();
     WorkFolder work(row.name);
-    RowSetup setup{work, nullptr, std::string(), 0};
+    RowSetup setup{work, nullptr, std::string(), 0, {}, {}};
     fs::create_directories(work.path(kDiagnosticFolder));
     Arguments arguments = row.prepare(setup);
     if (HasFatalFailure())
@@ -77,11 +77,13 @@ TEST_P(BadRunTable, EndsCleanly)
     if (!setup.skipReason.empty())
         GTEST_SKIP() << setup.skipReason;
 
-    const FolderListing before = work.listing(row.outputFolder, kDiagnosticCopy);
+    std::vector<std::string> exempt = kDiagnosticCopy;
+    exempt.insert(exempt.end(), setup.changedOnPurpose.begin(), setup.changedOnPurpose.end());
+    const FolderListing before = work.listing(row.outputFolder, exempt);
     arguments.insert(arguments.begin(), SLICEGRAFT_PROGRAM);
     if (setup.mount)
         arguments = setup.mount->around(arguments);
-    const ProgramRun run = runProgram(arguments, work.root(), setup.addressSpaceLimit);
+    const ProgramRun run = runProgram(arguments, work.root(), setup.environment, setup.addressSpaceLimit);
     if (setup.mount) {
         EXPECT_TRUE(setup.mount->bringBack()) << "what the run left on its tmpfs did not come back";
     }
@@ -92,7 +94,7 @@ TEST_P(BadRunTable, EndsCleanly)
     EXPECT_TRUE(std::regex_match(lines, expectedPattern(row.errorText)))
         << "error lines:\n" << lines << "\nexpected:\n" << row.errorText;
 
-    for (const std::string& change : listingChanges(before, work.listing(row.outputFolder, kDiagnosticCopy)))
+    for (const std::string& change : listingChanges(before, work.listing(row.outputFolder, exempt)))
         ADD_FAILURE() << "written outside the output folder: " << change;
 
     const std::string outputFolder = work.path(row.outputFolder);
@@ -107,6 +109,10 @@ TEST_P(BadRunTable, EndsCleanly)
     for (const std::string& file : outputs) {
         const std::string problem = misleadingOutput(file);
         EXPECT_EQ(problem, "") << file;
+    }
+    if (row.outputCheck) {
+        const std::string wrong = row.outputCheck(RunResult{outputs, run.standardError});
+        EXPECT_EQ(wrong, "") << run.standardError;
     }
     const std::string failedWrite = pathOfFailedWrite(lines);
     if (!failedWrite.empty() && failedWrite.rfind(std::string(row.outputFolder) + "/", 0) == 0) {

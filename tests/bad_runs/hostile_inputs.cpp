@@ -101,13 +101,17 @@ bool cutFile(const std::string& path, std::uintmax_t keptBytes)
     return !error;
 }
 
-bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_t columns)
+namespace {
+
+// Loads the whole file, lets change alter its dataset, and saves it in place.
+template <typename Change>
+bool rewriteReferenceFile(const std::string& path, Change change)
 {
     DcmFileFormat file;
     if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad())
         return false;
     DcmDataset* dataset = file.getDataset();
-    if (dataset->putAndInsertUint16(DCM_Rows, rows).bad() || dataset->putAndInsertUint16(DCM_Columns, columns).bad())
+    if (!change(*dataset))
         return false;
     // Saved beside it first: the loaded file is the one being replaced.
     const std::string changed = path + ".changed";
@@ -116,6 +120,23 @@ bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_
     std::error_code error;
     std::filesystem::rename(changed, path, error);
     return !error;
+}
+
+}  // namespace
+
+bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_t columns)
+{
+    return rewriteReferenceFile(path, [&](DcmDataset& dataset) {
+        return dataset.putAndInsertUint16(DCM_Rows, rows).good() &&
+               dataset.putAndInsertUint16(DCM_Columns, columns).good();
+    });
+}
+
+bool setAttributeText(const std::string& path, const DcmTagKey& tag, const std::string& text)
+{
+    return rewriteReferenceFile(path, [&](DcmDataset& dataset) {
+        return dataset.putAndInsertOFStringArray(tag, text.c_str()).good();
+    });
 }
 
 fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount)

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dctagkey.h>
+
 #include "tests/fixtures/fixture_series.h"
 
 // A good Analyze pair base.hdr/base.img of nx*ny*nz int16 voxels (a ramp).
@@ -29,6 +32,10 @@ bool cutFile(const std::string& path, std::uintmax_t keptBytes);
 
 // Sets a reference file's Rows and Columns and leaves its pixel data as they are.
 bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_t columns);
+
+// Sets one text attribute of a reference file (an empty text: a value of
+// length 0) and leaves the rest as it is.
+bool setAttributeText(const std::string& path, const DcmTagKey& tag, const std::string& text);
 
 // A reference series of sliceCount files of rows x columns, 16 bits stored in 12.
 fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount);

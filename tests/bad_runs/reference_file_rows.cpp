@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
+#include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
@@ -45,6 +49,79 @@ Arguments longSeriesUid(RowSetup& setup, bool chosen)
     return arguments;
 }
 
+// The usual series, file 2 of 4 (at z = 14) with another Slice Location text,
+// and a volume of its size: same-geometry mode.
+Arguments sliceLocationOfFile2(RowSetup& setup, const std::string& location)
+{
+    std::vector<std::string> files;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4), &files));
+    EXPECT_TRUE(setAttributeText(files[2], DCM_SliceLocation, location));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
+    return standardArguments();
+}
+
+// The usual series with one orientation in every file (or, with file2 set,
+// in file 2 only), and a volume of another size: resliced mode.
+Arguments orientation(RowSetup& setup, const std::string& cosines, bool file2Only)
+{
+    std::vector<std::string> files;
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = "1.2.826.0.1.3680043.2.1143.13";
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options, &files));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!file2Only || i == 2) {
+            EXPECT_TRUE(setAttributeText(files[i], DCM_ImageOrientationPatient, cosines));
+        }
+    }
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 3, 3, 3));
+    return standardArguments();
+}
+
+// A series written with its UID and image plane attributes as VR UN.
+const char* const kUnknownVrSeries = "1.2.826.0.1.3680043.2.1143.17";
+
+Arguments unknownVr(RowSetup& setup, int nx, int ny, int nz, bool chosen)
+{
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = kUnknownVrSeries;
+    options.standardAttributesAsUnknownVr = true;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    Arguments arguments = standardArguments();
+    if (chosen) {
+        arguments.push_back("-u");
+        arguments.push_back(kUnknownVrSeries);
+    }
+    return arguments;
+}
+
+// A 3 x 3 x 3 volume of 1 mm voxels resliced into the usual series: centred
+// on its middle file (z = 12) by offsets of (8 + 1) * 1 / 2 - (3 + 1) * 1 / 2
+// = 2.5 along rows and columns and (2 - 1) / 2 = 0.5 along the normal, slice b
+// at k = b - 3 / 2 = b - 1 steps of 1 mm.
+const std::vector<Position> kResliced3x3x3 = {
+    {-117.5, -107.5, 11.5}, {-117.5, -107.5, 12.5}, {-117.5, -107.5, 13.5}};
+
+Arguments sopClassOnlyInMeta(RowSetup& setup, int nx, int ny, int nz)
+{
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.sopClassOnlyInMeta = true;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    return standardArguments();
+}
+
+// The usual series and a volume of nx x ny x nz voxels; the run hook (hook)
+// changes the named file at its fixed point of the run.
+Arguments changedDuringTheRun(RowSetup& setup, int nx, int ny, int nz, const char* hook, const std::string& file)
+{
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4)));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    setup.hookRun(hook, file);
+    setup.hookRun("BAD_RUN_OUTPUT_FOLDER", "out");
+    setup.changedOnPurpose.push_back(file);
+    return standardArguments();
+}
 
 }  // namespace
 
@@ -88,6 +165,80 @@ std::vector<BadRun> referenceFileRows()
          [](RowSetup& s) { return claimedSize(s, 16, 16, 3, 3, 3); }, 0, "", "out", 3},
         {"series_uid_of_70_characters", [](RowSetup& s) { return longSeriesUid(s, false); }, 0, "", "out", 4},
         {"series_uid_of_70_characters_chosen", [](RowSetup& s) { return longSeriesUid(s, true); }, 0, "", "out", 4},
+        // An unusable Slice Location makes the order that of the positions.
+        {"slice_location_nan_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "NaN"); },
+         0, "", "out", 4, graftedInOrder(4)},
+        {"slice_location_overflowing_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "1e309"); },
+         0, "", "out", 4, graftedInOrder(4)},
+        {"slice_location_empty_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, ""); },
+         0, "", "out", 4, graftedInOrder(4)},
+        {"slice_location_minus_infinity_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "-inf"); },
+         0, "", "out", 4, graftedInOrder(4)},
+        {"slice_locations_disagreeing_with_the_positions",
+         [](RowSetup& s) {
+             // By Slice Location the files would lie at z = 10, 16, 12, 14.
+             std::vector<std::string> files;
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), seriesOf(8, 8, 4), &files));
+             const char* const locations[] = {"1", "3", "4", "2"};
+             for (std::size_t i = 0; i < files.size(); ++i)
+                 EXPECT_TRUE(setAttributeText(files[i], DCM_SliceLocation, locations[i]));
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             return standardArguments();
+         },
+         0, "", "out", 4, graftedInOrder(4)},
+        // A normal of no length would put every resliced slice at one position.
+        {"orientation_all_zero", [](RowSetup& s) { return orientation(s, "0\\0\\0\\0\\0\\0", false); },
+         1, kGeometryError, "out", kNoOutputFolder},
+        {"orientation_rows_along_columns", [](RowSetup& s) { return orientation(s, "1\\0\\0\\1\\0\\0", false); },
+         1, kGeometryError, "out", kNoOutputFolder},
+        {"orientation_rows_against_columns", [](RowSetup& s) { return orientation(s, "1\\0\\0\\-1\\0\\0", false); },
+         1, kGeometryError, "out", kNoOutputFolder},
+        {"orientation_of_one_file_sagittal_resliced",
+         [](RowSetup& s) { return orientation(s, "0\\1\\0\\0\\0\\-1", true); },
+         1,
+         "\nError: Reference series 1.2.826.0.1.3680043.2.1143.13 mixes image orientations (ref/slice_0002.dcm "
+         "differs from ref/slice_0001.dcm); resliced output needs one orientation",
+         "out", kNoOutputFolder},
+        {"orientation_of_one_file_sagittal_same_geometry",
+         [](RowSetup& s) {
+             // Same-geometry mode does not use the orientation.
+             Arguments arguments = orientation(s, "0\\1\\0\\0\\0\\-1", true);
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             return arguments;
+         },
+         0, "", "out", 4, graftedInOrder(4)},
+        // Attributes that arrive as UN read with their dictionary VR.
+        {"unknown_vr_attributes", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, false); },
+         0, "", "out", 4, allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
+        {"unknown_vr_attributes_series_chosen", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, true); },
+         0, "", "out", 4, allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
+        {"unknown_vr_attributes_resliced", [](RowSetup& s) { return unknownVr(s, 3, 3, 3, false); },
+         0, "", "out", 3, positionsAre(kResliced3x3x3)},
+        // A file that is a pipe by the time it loads is skipped, without waiting.
+        {"reference_file_replaced_by_a_pipe_after_listing",
+         [](RowSetup& s) { return changedDuringTheRun(s, 8, 8, 3, "BAD_RUN_PIPE_AFTER_LISTING", "ref/slice_0002.dcm"); },
+         0, "", "out", 3, positionsAre({{-120, -110, 10}, {-120, -110, 12}, {-120, -110, 16}})},
+        // A file changed after loading is refused before a slice is made from it.
+        {"reference_file_changed_after_loading",
+         [](RowSetup& s) { return changedDuringTheRun(s, 8, 8, 4, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm"); },
+         1,
+         "\nError: Reference file ref/slice_0002.dcm changed during the run"
+         "\nError: Error writing ref/slice_0002.dcm",
+         "out", 2},
+        {"reference_file_changed_after_loading_resliced",
+         [](RowSetup& s) { return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0000.dcm"); },
+         1,
+         "\nError: Reference file ref/slice_0000.dcm changed during the run"
+         "\nError: Error writing ref/slice_0000.dcm",
+         "out", 0},
+        {"other_reference_file_changed_after_loading_resliced",
+         [](RowSetup& s) { return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm"); },
+         0, "", "out", 3, positionsAre(kResliced3x3x3)},
+        // The class of a dataset without SOP Class UID comes from its meta header.
+        {"sop_class_only_in_the_meta_header", [](RowSetup& s) { return sopClassOnlyInMeta(s, 8, 8, 4); },
+         0, "", "out", 4, sopClassInBothPlaces(UID_MRImageStorage)},
+        {"sop_class_only_in_the_meta_header_resliced", [](RowSetup& s) { return sopClassOnlyInMeta(s, 3, 3, 3); },
+         0, "", "out", 3, sopClassInBothPlaces(UID_MRImageStorage)},
 
     };
 }

@@ -8,6 +8,7 @@
 
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
+#include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
@@ -52,13 +53,26 @@ std::vector<BadRun> referenceFolderRows()
          1, kGeometryError, "out", kNoOutputFolder},
         {"reference_folder_name_of_255_characters",
          [](RowSetup& s) {
-             // The folder is named, but its files' paths exceed the text limit.
+             // Its files' paths are longer than an argument may be; they load.
              const std::string folder(255, 'r');
              EXPECT_TRUE(fixtures::writeReferenceSeries(s.path(folder), seriesOf(8, 8, 4)));
              EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
              return Arguments{"-R", folder, "-S", "vol.img", "-o", "out"};
          },
-         1, kGeometryError, "out", kNoOutputFolder},
+         0, "", "out", 4, graftedInOrder(4)},
+        {"reference_path_of_257_characters",
+         [](RowSetup& s) {
+             // Three paths of 255 characters and one of 257: all four load.
+             const std::string folder(240, 'r');
+             fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+             options.fileName = [](int slice) {
+                 return "slice_000" + std::to_string(slice) + (slice == 3 ? ".dcm.x" : ".dcm");
+             };
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path(folder), options));
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             return Arguments{"-R", folder, "-S", "vol.img", "-o", "out"};
+         },
+         0, "", "out", 4, graftedInOrder(4)},
 
     };
 }

@@ -23,7 +23,7 @@ std::string readWhole(const std::string& path)
 }  // namespace
 
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder,
-                      std::size_t addressSpaceLimit)
+                      const std::vector<std::string>& environment, std::size_t addressSpaceLimit)
 {
     ProgramRun run;
     char outName[] = "/tmp/slicegraft_out_XXXXXX";
@@ -38,6 +38,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         dup2(errFd, 2);
         if (chdir(workingFolder.c_str()) != 0)
             _exit(127);
+        for (const std::string& variable : environment)
+            putenv(const_cast<char*>(variable.c_str()));
         if (addressSpaceLimit > 0) {
             const rlimit limit{addressSpaceLimit, addressSpaceLimit};
             if (setrlimit(RLIMIT_AS, &limit) != 0)

@@ -13,10 +13,11 @@ struct ProgramRun {
 };
 
 // Runs program with arguments (argument 0 included) in workingFolder, with no
-// standard input, and waits for it. An addressSpaceLimit above 0 limits the
-// child's address space (RLIMIT_AS) to that many bytes.
+// standard input and with environment ("NAME=value" each) added to the test's
+// own, and waits for it. An addressSpaceLimit above 0 limits the child's
+// address space (RLIMIT_AS) to that many bytes.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingFolder = ".",
-                      std::size_t addressSpaceLimit = 0);
+                      const std::vector<std::string>& environment = {}, std::size_t addressSpaceLimit = 0);
 
 // Runs a shell command line; its exit status, or -1.
 int runShell(const std::string& command);

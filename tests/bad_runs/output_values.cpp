@@ -1,0 +1,119 @@
+#include "tests/bad_runs/output_values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+
+namespace badruns {
+
+namespace {
+
+constexpr double kPositionTolerance = 1e-6;
+
+std::string textOf(DcmItem* item, const DcmTagKey& tag)
+{
+    OFString value;
+    if (item == nullptr || item->findAndGetOFStringArray(tag, value).bad())
+        return std::string();
+    return value.c_str();
+}
+
+// The three numbers of a position text; false unless it holds three.
+bool parsePosition(const std::string& text, Position& position)
+{
+    const char* next = text.c_str();
+    for (int k = 0; k < 3; ++k) {
+        char* end = nullptr;
+        position[k] = std::strtod(next, &end);
+        if (end == next || (k < 2 && *end != '\\'))
+            return false;
+        next = end + 1;
+    }
+    return true;
+}
+
+std::string describe(const Position& p)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "(%.6f, %.6f, %.6f)", p[0], p[1], p[2]);
+    return text;
+}
+
+}  // namespace
+
+OutputCheck positionsAre(const std::vector<Position>& positions)
+{
+    return [positions](const RunResult& run) -> std::string {
+        if (run.outputs.size() != positions.size())
+            return std::to_string(run.outputs.size()) + " outputs for " + std::to_string(positions.size()) +
+                   " positions";
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            DcmFileFormat file;
+            if (file.loadFile(run.outputs[i].c_str()).bad())
+                return run.outputs[i] + " does not load";
+            const std::string text = textOf(file.getDataset(), DCM_ImagePositionPatient);
+            Position found{};
+            if (!parsePosition(text, found))
+                return run.outputs[i] + " has position [" + text + "]";
+            for (int k = 0; k < 3; ++k)
+                if (!(std::fabs(found[k] - positions[i][k]) <= kPositionTolerance))
+                    return "slice " + std::to_string(i) + " lies at " + describe(found) + ", not at " +
+                           describe(positions[i]);
+        }
+        return std::string();
+    };
+}
+
+OutputCheck graftedInOrder(int sliceCount)
+{
+    std::vector<Position> positions;
+    for (int i = 0; i < sliceCount; ++i)
+        positions.push_back({-120.0, -110.0, 10.0 + 2.0 * i});
+    return positionsAre(positions);
+}
+
+OutputCheck sopClassInBothPlaces(const std::string& sopClass)
+{
+    return [sopClass](const RunResult& run) -> std::string {
+        for (const std::string& output : run.outputs) {
+            DcmFileFormat file;
+            if (file.loadFile(output.c_str()).bad())
+                return output + " does not load";
+            const std::string inDataset = textOf(file.getDataset(), DCM_SOPClassUID);
+            const std::string inMeta = textOf(file.getMetaInfo(), DCM_MediaStorageSOPClassUID);
+            if (inDataset != sopClass || inMeta != sopClass)
+                return output + " names class [" + inDataset + "] in its dataset and [" + inMeta +
+                       "] in its meta header";
+        }
+        return std::string();
+    };
+}
+
+OutputCheck reportsFilesFound(int count, const std::string& uid)
+{
+    const std::string line = "\n" + std::to_string(count) + " files found for series " + uid + "\n";
+    return [line](const RunResult& run) -> std::string {
+        if (run.standardError.find(line) == std::string::npos)
+            return "no line" + line.substr(0, line.size() - 1) + " in:\n" + run.standardError;
+        return std::string();
+    };
+}
+
+OutputCheck allOf(const std::vector<OutputCheck>& checks)
+{
+    return [checks](const RunResult& run) -> std::string {
+        for (const OutputCheck& check : checks) {
+            const std::string wrong = check(run);
+            if (!wrong.empty())
+                return wrong;
+        }
+        return std::string();
+    };
+}
+
+}  // namespace badruns

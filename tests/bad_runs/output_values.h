@@ -1,0 +1,37 @@
+#ifndef SLICEGRAFT_TESTS_BAD_RUNS_OUTPUT_VALUES_H
+#define SLICEGRAFT_TESTS_BAD_RUNS_OUTPUT_VALUES_H
+
+// Checks of what the outputs of a bad run hold, for rows whose fault is a
+// wrong value rather than a failed run.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/bad_runs/bad_run.h"
+
+namespace badruns {
+
+using Position = std::array<double, 3>;
+
+// Output slice i carries Image Position (Patient) positions[i] (to 1e-6 mm);
+// there are as many outputs as positions.
+OutputCheck positionsAre(const std::vector<Position>& positions);
+
+// Same-geometry output of the usual series (seriesOf): slice i is reference
+// file i, at (-120, -110, 10 + 2i).
+OutputCheck graftedInOrder(int sliceCount);
+
+// Every output names sopClass as SOP Class UID in its dataset and as Media
+// Storage SOP Class UID in its meta header.
+OutputCheck sopClassInBothPlaces(const std::string& sopClass);
+
+// The run reported "<count> files found for series <uid>".
+OutputCheck reportsFilesFound(int count, const std::string& uid);
+
+// Every check in turn; the first complaint.
+OutputCheck allOf(const std::vector<OutputCheck>& checks);
+
+}  // namespace badruns
+
+#endif
