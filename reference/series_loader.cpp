@@ -14,15 +14,20 @@
 #include "reference/attribute_readers.h"
 #include "reference/reference_file.h"
 #include "reference/folder_listing.h"
+#include "reference/nesting_depth_scan.h"
 
 namespace {
 
 // Loads one candidate with the toolkit's default options: values longer than
 // DCM_MaxReadLength (the pixel data) stay on disk until first used, so the
-// reference files must stay in place for the whole run.
+// reference files must stay in place for the whole run. A file whose
+// sequences nest deeper than the toolkit's recursive parser can take is
+// skipped before it parses.
 std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
 {
     if (!fitsTextLimit(path) || !isDicomPart10File(path.c_str()))
+        return nullptr;
+    if (scanFileNestingDepth(path, kMaxSequenceNesting).verdict != NestingVerdict::WithinLimit)
         return nullptr;
     std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path));
     if (!file)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make
-  libdcmtk-dev dcmtk libnewmat10-dev
+  libdcmtk-dev dcmtk libnewmat10-dev zlib1g-dev
   libgtest-dev
   dcm2niix dicom3tools
   python3 python3-pydicom python3-nibabel python3-numpy
