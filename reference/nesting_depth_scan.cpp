@@ -479,14 +479,15 @@ private:
         return Step::Done;
     }
 
+    // The toolkit enters the sequence even when the stream ends right there.
     Step openSequence(const ElementHeader& header, const Syntax& itemSyntax)
     {
-        if (input_.eos())
-            return Step::EndOfStream;
         if (sequences_.size() >= limit_)
             return tooDeep();
+        result_.deepest = std::max(result_.deepest, static_cast<std::uint32_t>(sequences_.size() + 1));
+        if (input_.eos())
+            return Step::EndOfStream;
         sequences_.push_back({header.length, input_.tell(), itemSyntax, header.tag == DCM_DirectoryRecordSequence});
-        result_.deepest = std::max(result_.deepest, static_cast<std::uint32_t>(sequences_.size()));
         return Step::Done;
     }
 
