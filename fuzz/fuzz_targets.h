@@ -28,6 +28,10 @@ int fuzzDecimalReaders(const std::uint8_t* data, std::size_t size);
 // folder that holds it.
 int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size);
 
+// The input is one file: the nesting pre-scan walks it, and the toolkit's
+// parser loads it when the scan lets it through.
+int fuzzNestingScan(const std::uint8_t* data, std::size_t size);
+
 // Every target by the name of its corpus folder, its fuzzer (fuzz_<name>) and
 // its folder of kept inputs.
 struct FuzzTarget {
@@ -39,6 +43,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"command_line", fuzzCommandLine},
     {"decimal_readers", fuzzDecimalReaders},
     {"series_writers", fuzzSeriesWriters},
+    {"nesting_scan", fuzzNestingScan},
 };
 
 #endif

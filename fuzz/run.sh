@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time, one after the other:
 #   bash fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]   (default 60)
+# FUZZ_TARGETS="a b" runs only those targets.
 # BUILD_DIR is a build configured with -DSLICEGRAFT_FUZZ=ON. The seed corpora
 # are made anew by the fixture generator; what each target finds to be new
 # stays in BUILD_DIR/fuzz-corpus/<target>/ for the next run. Fails on any
@@ -11,10 +12,11 @@ set -euo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-60}
-targets=(analyze_pair command_line decimal_readers series_writers)
+targets=(${FUZZ_TARGETS:-analyze_pair command_line decimal_readers series_writers nesting_scan})
 # The longest input of each target: an argument vector may be long (the
 # command line refuses long arguments), a DICOM seed takes a few kilobytes.
-declare -A max_len=([analyze_pair]=4096 [command_line]=16384 [decimal_readers]=4096 [series_writers]=16384)
+declare -A max_len=([analyze_pair]=4096 [command_line]=16384 [decimal_readers]=4096 [series_writers]=16384
+                   [nesting_scan]=16384)
 # A single input that takes this long counts as a hang.
 per_input_timeout=10
 rss_limit_mb=2048

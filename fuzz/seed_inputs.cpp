@@ -8,7 +8,10 @@
 #include <map>
 
 #include "fuzz/fuzz_support.h"
+#include <dcmtk/dcmdata/dcuid.h>
+
 #include "tests/fixtures/fixture_analyze.h"
+#include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace {
@@ -166,6 +169,65 @@ std::vector<SeedInput> seriesWriterSeeds()
     return seeds;
 }
 
+// Files with sequences nested a few levels deep, in every syntax and every
+// way the toolkit reads a sequence.
+std::vector<SeedInput> nestingScanSeeds()
+{
+    using fixtures::DatasetBytes;
+    using fixtures::kUndefinedLength;
+    constexpr int kDepth = 5;
+    std::vector<SeedInput> seeds;
+    const std::string path = scratchFolder() + "/seed_nesting.dcm";
+    const std::pair<const char*, E_TransferSyntax> syntaxes[] = {
+        {"explicit", EXS_LittleEndianExplicit},
+        {"implicit", EXS_LittleEndianImplicit},
+        {"big_endian", EXS_BigEndianExplicit},
+        {"deflated", EXS_DeflatedLittleEndianExplicit},
+    };
+    for (const auto& [name, syntax] : syntaxes) {
+        fixtures::SeriesOptions options;
+        options.modality = fixtures::Modality::CT;
+        options.rows = 4;
+        options.columns = 4;
+        options.sliceCount = 1;
+        options.realisticExtras = true;
+        options.transferSyntax = syntax;
+        options.contentTreeDepth = kDepth;
+        if (fixtures::writeReferenceFile(path, options, 0))
+            seeds.push_back({std::string("ct_content_tree_") + name, fileBytes(path)});
+        const E_TransferSyntax datasetSyntax =
+            syntax == EXS_DeflatedLittleEndianExplicit ? EXS_LittleEndianExplicit : syntax;
+        for (const bool defined : {false, true}) {
+            const Bytes dataset = DatasetBytes(datasetSyntax).nestedSequence(kDepth, defined).bytes();
+            seeds.push_back({std::string("nested_") + (defined ? "defined_" : "undefined_") + name,
+                             fixtures::part10Bytes(syntax, dataset)});
+        }
+    }
+
+    DatasetBytes fragments(EXS_LittleEndianExplicit);
+    fragments.header(0x7FE0, 0x0010, "OB", kUndefinedLength).item(0).item(4).raw({0xFE, 0xFF, 0x00, 0xE0});
+    fragments.sequenceEnd();
+    seeds.push_back({"encapsulated_pixel_data", fixtures::part10Bytes(EXS_JPEGProcess14SV1, fragments.bytes())});
+
+    const Bytes inner = DatasetBytes(EXS_LittleEndianImplicit).nestedSequence(2, false).bytes();
+    DatasetBytes privateSequence(EXS_LittleEndianImplicit);
+    privateSequence.element(0x0009, 0x0010, "LO", "DCMTK_ANONYMIZER").header(0x0009, 0x1000, "SQ", kUndefinedLength);
+    privateSequence.item().raw(inner).itemEnd().sequenceEnd();
+    seeds.push_back({"private_sequence", fixtures::part10Bytes(EXS_LittleEndianImplicit, privateSequence.bytes())});
+
+    DatasetBytes unknown(EXS_LittleEndianExplicit);
+    unknown.header(0x0011, 0x1010, "UN", kUndefinedLength).item().raw(inner).itemEnd().sequenceEnd();
+    seeds.push_back({"unknown_vr_sequence", fixtures::part10Bytes(EXS_LittleEndianExplicit, unknown.bytes())});
+
+    DatasetBytes meta(EXS_LittleEndianExplicit);
+    meta.element(0x0002, 0x0010, "UI", UID_LittleEndianImplicitTransferSyntax);
+    Bytes noGroupLength = fixtures::preambleBytes();
+    noGroupLength.insert(noGroupLength.end(), meta.bytes().begin(), meta.bytes().end());
+    noGroupLength.insert(noGroupLength.end(), inner.begin(), inner.end());
+    seeds.push_back({"meta_without_group_length", noGroupLength});
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<SeedInput> seedInputs(const std::string& target)
@@ -175,6 +237,7 @@ std::vector<SeedInput> seedInputs(const std::string& target)
         {"command_line", commandLineSeeds},
         {"decimal_readers", decimalReaderSeeds},
         {"series_writers", seriesWriterSeeds},
+        {"nesting_scan", nestingScanSeeds},
     };
     const auto maker = kMakers.find(target);
     return maker == kMakers.end() ? std::vector<SeedInput>() : maker->second();

@@ -35,7 +35,8 @@ bool toolkitReadsAsScanned()
            !dcmIgnoreParsingErrors.get() && dcmStopParsingAfterElement.get() == DCM_UndefinedTagKey &&
            !dcmIgnoreFileMetaInformationGroupLength.get() && !dcmReplaceWrongDelimitationItem.get() &&
            !dcmConvertUndefinedLengthOBOWtoSQ.get() && !dcmConvertVOILUTSequenceOWtoSQ.get() &&
-           !dcmAutoDetectDatasetXfer.get() && !dcmZlibExpectRFC1950Encoding.get();
+           !dcmAutoDetectDatasetXfer.get() && !dcmZlibExpectRFC1950Encoding.get() &&
+           !dcmUseExplLengthPixDataForEncTS.get();
 }
 
 E_TransferSyntax guessTransferSyntax(const std::uint8_t firstBytes[6])
