@@ -17,6 +17,11 @@ targets=(${FUZZ_TARGETS:-analyze_pair command_line decimal_readers series_writer
 # command line refuses long arguments), a DICOM seed takes a few kilobytes.
 declare -A max_len=([analyze_pair]=4096 [command_line]=16384 [decimal_readers]=4096 [series_writers]=16384
                    [nesting_scan]=16384)
+# The toolkit reads a value of a deflated data set whole, and allocates the
+# length it claims first (up to 4 GiB, with a null result on failure): such a
+# claim is the toolkit's and touches little memory, so the nesting target
+# counts only what it really holds against rss_limit_mb.
+declare -A extra_flags=([nesting_scan]=-malloc_limit_mb=4100)
 # A single input that takes this long counts as a hang.
 per_input_timeout=10
 rss_limit_mb=2048
@@ -47,7 +52,7 @@ for target in "${targets[@]}"; do
   # the log; libFuzzer and the sanitizers still report there.
   "$build/fuzz/fuzz_$target" \
     -max_total_time="$seconds" -timeout="$per_input_timeout" -rss_limit_mb="$rss_limit_mb" \
-    -max_len="${max_len[$target]}" -print_final_stats=1 -close_fd_mask=2 \
+    -max_len="${max_len[$target]}" -print_final_stats=1 -close_fd_mask=2 ${extra_flags[$target]:-} \
     -artifact_prefix="$artifacts/$target/" "$corpus/$target" >"$log" 2>&1 || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ] || grep -qE 'runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|ERROR: libFuzzer' "$log"; then

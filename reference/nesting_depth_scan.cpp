@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -35,6 +36,7 @@ constexpr std::size_t kReservedBytes = 2;
 constexpr std::size_t kShortLengthBytes = 2;
 constexpr std::size_t kLongLengthBytes = 4;
 constexpr std::size_t kItemHeaderBytes = kTagBytes + kLongLengthBytes;
+constexpr std::size_t kMaxElementHeaderBytes = kTagBytes + kVrBytes + kReservedBytes + kLongLengthBytes;
 // Values the scan hands to the toolkit to read (private creators, the meta's
 // group length and transfer syntax) are at most this long.
 constexpr std::size_t kMaxKeptValueBytes = NestingInput::kWindowBytes;
@@ -326,21 +328,23 @@ private:
         const Syntax& syntax = level.syntax;
         if (input_.eos())
             return Step::EndOfStream;
-        if (!input_.has(syntax.explicitVR ? kTagBytes + kVrBytes : kTagBytes))
+        std::uint8_t bytes[kMaxElementHeaderBytes];
+        const std::size_t got = input_.peekSome(bytes, sizeof bytes);
+        if (got < (syntax.explicitVR ? kTagBytes + kVrBytes : kTagBytes))
             return refuse("element header cut short");
-        std::uint8_t bytes[kTagBytes];
-        input_.read(bytes, kTagBytes);
-        header.tag = DcmTag(word(bytes, syntax.bigEndian), word(bytes + 2, syntax.bigEndian));
+        header.tag.set(word(bytes, syntax.bigEndian), word(bytes + 2, syntax.bigEndian));
+        header.tag.lookupVRinDictionary();
         DcmEVR vr = header.tag.getEVR();
+        std::size_t at = kTagBytes;
         if (syntax.explicitVR && vr != EVR_na) {
-            char name[kVrBytes + 1] = {};
-            input_.read(reinterpret_cast<std::uint8_t*>(name), kVrBytes);
-            DcmVR stated(name);
+            const char name[kVrBytes + 1] = {static_cast<char>(bytes[at]), static_cast<char>(bytes[at + 1]), '\0'};
+            DcmVR stated(vrNamed(name));
             // The toolkit's own repair of a known writer's fault.
             if (!stated.isStandard() && header.tag == DCM_PixelData && std::strncmp(name, "OX", kVrBytes) == 0)
                 stated.setVR(EVR_OW);
             header.tag.setVR(stated);
             vr = stated.getEVR();
+            at += kVrBytes;
         }
         if ((header.tag.getGroup() & 1) != 0 && header.tag.getElement() >= kFirstReservedElement && level.creators) {
             if (const char* creator = level.creators->findPrivateCreator(header.tag)) {
@@ -353,14 +357,29 @@ private:
         }
         const bool longLength = !syntax.explicitVR || vr == EVR_na;
         const bool reserved = !longLength && DcmVR(vr).usesExtendedLengthEncoding();
-        const std::size_t rest = (longLength || reserved ? kLongLengthBytes : kShortLengthBytes) +
-                                 (reserved ? kReservedBytes : 0);
-        std::uint8_t field[kReservedBytes + kLongLengthBytes];
-        if (!input_.read(field, rest))
+        if (reserved)
+            at += kReservedBytes;
+        const std::size_t field = longLength || reserved ? kLongLengthBytes : kShortLengthBytes;
+        if (got < at + field)
             return refuse("element header cut short");
-        header.length = rest == kShortLengthBytes ? word(field, syntax.bigEndian)
-                                                  : doubleWord(field + rest - kLongLengthBytes, syntax.bigEndian);
+        header.length = field == kShortLengthBytes ? word(bytes + at, syntax.bigEndian)
+                                                   : doubleWord(bytes + at, syntax.bigEndian);
+        input_.consume(at + field);
         return checkAgainstItem(level, header);
+    }
+
+    // The VR that the toolkit reads from two characters: its search of its
+    // table of names, remembered for the few names a file uses.
+    DcmEVR vrNamed(const char name[kVrBytes + 1])
+    {
+        const auto key = static_cast<std::uint16_t>(static_cast<std::uint8_t>(name[0]) << 8 |
+                                                     static_cast<std::uint8_t>(name[1]));
+        for (const auto& known : vrNames_)
+            if (known.first == key)
+                return known.second;
+        const DcmEVR vr = DcmVR(name).getEVR();
+        vrNames_.emplace_back(key, vr);
+        return vr;
     }
 
     // An item of defined length must hold its elements' values.
@@ -381,6 +400,9 @@ private:
     // The element that the toolkit makes of the header, and its value.
     Step readElement(ItemLevel& level, ElementHeader& header, std::unique_ptr<DcmElement>& element)
     {
+        const bool keep = keepsValue(level, header);
+        if (!keep && isPlainValueVR(header.tag.getEVR()))
+            return skipValue(header);
         bool readAsUN = false;
         const OFCondition made = makeToolkitElement(header.tag, header.length, level.creators.get(), readAsUN, element);
         if (made == EC_ItemEnd)
@@ -401,7 +423,22 @@ private:
         case ToolkitElementKind::Value:
             break;
         }
-        return readValue(level, header, *element, valueSyntax);
+        return keep ? keepValue(level, header, *element, valueSyntax) : skipValue(header);
+    }
+
+    // The VRs of which the toolkit makes a plain value, whatever the tag and
+    // length: the scan need not ask it.
+    static bool isPlainValueVR(DcmEVR vr)
+    {
+        switch (vr) {
+        case EVR_AE: case EVR_AS: case EVR_AT: case EVR_CS: case EVR_DA: case EVR_DS: case EVR_DT:
+        case EVR_FD: case EVR_FL: case EVR_IS: case EVR_LO: case EVR_LT: case EVR_PN: case EVR_SH:
+        case EVR_SL: case EVR_SS: case EVR_ST: case EVR_TM: case EVR_UC: case EVR_UI: case EVR_UL:
+        case EVR_UR: case EVR_US: case EVR_UT:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // UN given its dictionary's VR, and UN of undefined length, hold items in
@@ -413,12 +450,21 @@ private:
         return readAsUN || (unknown && header.length == DCM_UndefinedLength && dcmEnableCP246Support.get());
     }
 
-    Step readValue(ItemLevel& level, const ElementHeader& header, DcmElement& element, const Syntax& valueSyntax)
+    // A value, as the toolkit reads one: whole, or the end of the stream
+    // right before a value of length 0.
+    Step skipValue(const ElementHeader& header)
     {
         if (input_.eos())
             return header.length > 0 ? refuse("value cut short") : Step::EndOfStream;
-        if (!keepsValue(level, header))
-            return input_.skip(header.length) ? Step::Done : refuse("value runs past the end of the stream");
+        return input_.skip(header.length) ? Step::Done : refuse("value runs past the end of the stream");
+    }
+
+    // A value that the toolkit's reading depends on, read by the toolkit from
+    // its bytes.
+    Step keepValue(ItemLevel& level, const ElementHeader& header, DcmElement& element, const Syntax& valueSyntax)
+    {
+        if (input_.eos())
+            return header.length > 0 ? refuse("value cut short") : Step::EndOfStream;
         if (header.length > kMaxKeptValueBytes)
             return notFollowed("a private creator or file meta value longer than 64 KiB");
         std::vector<std::uint8_t> value(header.length);
@@ -544,6 +590,7 @@ private:
     bool pixelDataSeen_ = false;
     std::uint32_t pixelDataLength_ = 0;
     NestingScan result_;
+    std::vector<std::pair<std::uint16_t, DcmEVR>> vrNames_;
 };
 
 struct DescriptorCloser {

@@ -15,7 +15,11 @@ constexpr int kRawDeflateWindowBits = -MAX_WBITS;
 
 }  // namespace
 
-NestingInput::NestingInput(const NestingByteSource& source) : source_(source), window_(kWindowBytes) {}
+// The window is left uninitialised: only bytes read into it are used.
+NestingInput::NestingInput(const NestingByteSource& source)
+    : source_(source), window_(new std::uint8_t[kWindowBytes])
+{
+}
 
 NestingInput::~NestingInput()
 {
@@ -44,8 +48,21 @@ bool NestingInput::peek(std::uint8_t* out, std::size_t count)
     if (count > kWindowBytes || !fillWindow(count))
         return false;
     if (count > 0)
-        std::memcpy(out, window_.data() + (position_ - windowStart_), count);
+        std::memcpy(out, window_.get() + (position_ - windowStart_), count);
     return true;
+}
+
+std::size_t NestingInput::peekSome(std::uint8_t* out, std::size_t count)
+{
+    if (!inflater_) {
+        const std::uint64_t left = position_ < source_.size() ? source_.size() - position_ : 0;
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+    }
+    if (!fillWindow(count))
+        count = std::min(count, buffered());
+    if (count > 0)
+        std::memcpy(out, window_.get() + (position_ - windowStart_), count);
+    return count;
 }
 
 bool NestingInput::read(std::uint8_t* out, std::size_t count)
@@ -100,7 +117,7 @@ bool NestingInput::fillPlainWindow(std::size_t count)
     windowStart_ = position_;
     windowLength_ = 0;
     std::size_t got = 0;
-    if (!source_.readAt(position_, window_.data(), std::max(count, kReadChunkBytes), got)) {
+    if (!source_.readAt(position_, window_.get(), std::max(count, kReadChunkBytes), got)) {
         readFailed_ = true;
         return false;
     }
@@ -112,7 +129,7 @@ bool NestingInput::fillInflatedWindow(std::size_t count)
 {
     // Keep what is still unread at the front, then inflate behind it.
     const std::size_t kept = buffered();
-    std::memmove(window_.data(), window_.data() + (position_ - windowStart_), kept);
+    std::memmove(window_.get(), window_.get() + (position_ - windowStart_), kept);
     windowStart_ = position_;
     windowLength_ = kept;
     while (windowLength_ < count && inflateMore()) {
@@ -128,7 +145,7 @@ bool NestingInput::inflateMore()
     while (!streamEnded_ && !inflateFailed_ && !readFailed_ && windowLength_ < kWindowBytes) {
         if (z.avail_in == 0 && !feedInflater())
             return false;
-        z.next_out = window_.data() + windowLength_;
+        z.next_out = window_.get() + windowLength_;
         z.avail_out = static_cast<uInt>(kWindowBytes - windowLength_);
         const int status = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = kWindowBytes - windowLength_ - z.avail_out;

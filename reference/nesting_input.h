@@ -42,6 +42,12 @@ public:
     bool peek(std::uint8_t* out, std::size_t count);
     bool read(std::uint8_t* out, std::size_t count);
 
+    // Copies up to count (<= kWindowBytes) of the next bytes, leaving them in
+    // the stream; how many there were.
+    std::size_t peekSome(std::uint8_t* out, std::size_t count);
+    // Passes over count bytes that peekSome() gave.
+    void consume(std::size_t count) { position_ += count; }
+
     // Passes over count bytes; false when fewer were left (those are passed).
     bool skip(std::uint64_t count);
 
@@ -64,7 +70,7 @@ private:
     bool feedInflater();
 
     const NestingByteSource& source_;
-    std::vector<std::uint8_t> window_;
+    std::unique_ptr<std::uint8_t[]> window_;
     std::uint64_t windowStart_ = 0;  // stream position of window_[0]
     std::size_t windowLength_ = 0;
     std::uint64_t position_ = 0;
