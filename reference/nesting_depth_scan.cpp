@@ -169,10 +169,11 @@ private:
         ItemLevel meta{Container::Meta, syntaxOf(guessTransferSyntax(first)), DCM_UndefinedLength, input_.tell(),
                        nullptr, {}};
         bool namedSeen = false;
-        const auto noteSyntax = [&](const ElementHeader& header, DcmElement& element) {
-            if (!namedSeen && header.tag == DCM_TransferSyntaxUID) {
+        // The toolkit takes the first Transfer Syntax UID (its value was kept).
+        const auto noteSyntax = [&](const ElementHeader& header, const std::unique_ptr<DcmElement>& element) {
+            if (!namedSeen && header.tag == DCM_TransferSyntaxUID && element) {
                 namedSeen = true;
-                named = namedTransferSyntax(element);
+                named = namedTransferSyntax(*element);
             }
         };
 
@@ -195,11 +196,11 @@ private:
                 return false;
             start = Start::Ended;
             if (step == Step::Done) {
-                noteSyntax(header, *element);
+                noteSyntax(header, element);
                 start = Start::NoGroupLength;
                 std::uint32_t groupLength = 0;
                 if (header.tag == DCM_FileMetaInformationGroupLength && header.length > 0) {
-                    if (!readMetaGroupLength(*element, groupLength))
+                    if (!element || !readMetaGroupLength(*element, groupLength))
                         return stop(refuse("file meta information group length unreadable"));
                     start = Start::GroupLength;
                     length = groupLength + transferred;
@@ -226,7 +227,7 @@ private:
                     return false;
                 if (step != Step::Done)
                     break;
-                noteSyntax(header, *element);
+                noteSyntax(header, element);
                 transferred = bytesSince(input_, meta.start);
             }
         }
