@@ -219,6 +219,15 @@ std::vector<SeedInput> nestingScanSeeds()
     unknown.header(0x0011, 0x1010, "UN", kUndefinedLength).item().raw(inner).itemEnd().sequenceEnd();
     seeds.push_back({"unknown_vr_sequence", fixtures::part10Bytes(EXS_LittleEndianExplicit, unknown.bytes())});
 
+    // Items that overrun their sequence, a reservation made twice, directory
+    // records (whose items the toolkit reads without checking lengths).
+    DatasetBytes overrun(EXS_LittleEndianExplicit);
+    overrun.header(0x0008, 0x1140, "SQ", 8).item(12).element(0x0008, 0x1150, "UI", "1.2.3.4");
+    overrun.element(0x0009, 0x0010, "LO", "DCMTK_ANONYMIZER").element(0x0009, 0x0010, "LO", "OTHER");
+    overrun.header(0x0004, 0x1220, "SQ", kUndefinedLength).item(4).element(0x0004, 0x1400, "UL", std::string(4, '\0'));
+    overrun.sequenceEnd();
+    seeds.push_back({"overruns_and_reservations", fixtures::part10Bytes(EXS_LittleEndianExplicit, overrun.bytes())});
+
     DatasetBytes meta(EXS_LittleEndianExplicit);
     meta.element(0x0002, 0x0010, "UI", UID_LittleEndianImplicitTransferSyntax);
     Bytes noGroupLength = fixtures::preambleBytes();
