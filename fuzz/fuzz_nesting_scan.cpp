@@ -2,6 +2,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcvr.h>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
@@ -38,17 +39,28 @@ bool sameScan(const NestingScan& a, const NestingScan& b)
     return a.verdict == b.verdict && a.deepest == b.deepest && a.parseEnd == b.parseEnd;
 }
 
-}  // namespace
+// Sets the toolkit's conversion of UN to the dictionary's VR for the life of
+// the object.
+class UnknownVRConversion {
+public:
+    explicit UnknownVRConversion(bool on) : saved_(dcmEnableUnknownVRConversion.get())
+    {
+        dcmEnableUnknownVRConversion.set(on);
+    }
+    ~UnknownVRConversion() { dcmEnableUnknownVRConversion.set(saved_); }
 
-int fuzzNestingScan(const std::uint8_t* data, std::size_t size)
+private:
+    OFBool saved_;
+};
+
+void checkScan(const std::uint8_t* data, std::size_t size)
 {
-    silenceToolkitLog();
     const CheckedSource source(data, size);
     const NestingScan scan = scanNestingDepth(source, kMaxSequenceNesting);
     requireThat((scan.verdict == NestingVerdict::TooDeep) == (scan.deepest > kMaxSequenceNesting),
                 "a file is too deep exactly when its nesting passes the limit");
     if (scan.verdict != NestingVerdict::WithinLimit)
-        return 0;
+        return;
     if (scan.deepest > 0) {
         requireThat(sameScan(scanNestingDepth(source, scan.deepest), scan), "a limit at the deepest nesting admits it");
         requireThat(scanNestingDepth(source, scan.deepest - 1).verdict == NestingVerdict::TooDeep,
@@ -60,7 +72,7 @@ int fuzzNestingScan(const std::uint8_t* data, std::size_t size)
     // must load exactly when the scan foresees it.
     const std::string path = scratchFolder() + "/nesting.dcm";
     if (!writeWholeFile(path, data, size))
-        return 0;
+        return;
     requireThat(sameScan(scanFileNestingDepth(path, kMaxSequenceNesting), scan), "the file scans as its bytes do");
     DcmFileFormat file;
     const bool loaded =
@@ -70,5 +82,18 @@ int fuzzNestingScan(const std::uint8_t* data, std::size_t size)
     if (scan.parseEnd != ToolkitParseEnd::Undetermined)
         requireThat(loaded == (scan.parseEnd == ToolkitParseEnd::Loads),
                     "the toolkit loads exactly the files the scan foresees it loads");
+}
+
+}  // namespace
+
+int fuzzNestingScan(const std::uint8_t* data, std::size_t size)
+{
+    silenceToolkitLog();
+    // With and without the toolkit's conversion of UN elements, which makes
+    // sequences of some values.
+    for (const bool converting : {false, true}) {
+        const UnknownVRConversion conversion(converting);
+        checkScan(data, size);
+    }
     return 0;
 }

@@ -29,7 +29,8 @@ int fuzzDecimalReaders(const std::uint8_t* data, std::size_t size);
 int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size);
 
 // The input is one file: the nesting pre-scan walks it, and the toolkit's
-// parser loads it when the scan lets it through.
+// parser loads it when the scan lets it through; both with and without the
+// toolkit's conversion of UN elements to their dictionary's VR.
 int fuzzNestingScan(const std::uint8_t* data, std::size_t size);
 
 // Every target by the name of its corpus folder, its fuzzer (fuzz_<name>) and

@@ -219,12 +219,19 @@ std::vector<SeedInput> nestingScanSeeds()
     unknown.header(0x0011, 0x1010, "UN", kUndefinedLength).item().raw(inner).itemEnd().sequenceEnd();
     seeds.push_back({"unknown_vr_sequence", fixtures::part10Bytes(EXS_LittleEndianExplicit, unknown.bytes())});
 
+    DatasetBytes item(EXS_LittleEndianImplicit);
+    item.item(static_cast<std::uint32_t>(inner.size())).raw(inner);
+    DatasetBytes asUN(EXS_LittleEndianExplicit);
+    asUN.header(0x0040, 0xA730, "UN", static_cast<std::uint32_t>(item.bytes().size())).raw(item.bytes());
+    seeds.push_back({"content_sequence_as_un", fixtures::part10Bytes(EXS_LittleEndianExplicit, asUN.bytes())});
+
     // Items that overrun their sequence, a reservation made twice, directory
     // records (whose items the toolkit reads without checking lengths).
     DatasetBytes overrun(EXS_LittleEndianExplicit);
     overrun.header(0x0008, 0x1140, "SQ", 8).item(12).element(0x0008, 0x1150, "UI", "1.2.3.4");
     overrun.element(0x0009, 0x0010, "LO", "DCMTK_ANONYMIZER").element(0x0009, 0x0010, "LO", "OTHER");
-    overrun.header(0x0004, 0x1220, "SQ", kUndefinedLength).item(4).element(0x0004, 0x1400, "UL", std::string(4, '\0'));
+    overrun.header(0x0004, 0x1220, "SQ", kUndefinedLength).item(4);
+    overrun.element(0x0004, 0x1400, "UL", std::string(4, '\0'));
     overrun.sequenceEnd();
     seeds.push_back({"overruns_and_reservations", fixtures::part10Bytes(EXS_LittleEndianExplicit, overrun.bytes())});
 
