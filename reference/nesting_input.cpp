@@ -7,9 +7,9 @@
 
 namespace {
 
-// Bytes read from the source at a time: a whole header of a usual file, and
-// little of the pixel data behind it.
-constexpr std::size_t kReadChunkBytes = 16 * 1024;
+// Bytes read from the source at a time: one page, which holds the header of a
+// usual file and little of the pixel data behind it.
+constexpr std::size_t kReadChunkBytes = 4 * 1024;
 // Raw deflate data, without the zlib header: the toolkit's default.
 constexpr int kRawDeflateWindowBits = -MAX_WBITS;
 
