@@ -33,6 +33,11 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size);
 // it accepts it, reads every slice.
 int fuzzNiftiReader(const std::uint8_t* data, std::size_t size);
 
+// The input is one file: the nesting pre-scan walks it, and the toolkit's
+// parser loads it when the scan lets it through; both with and without the
+// toolkit's conversion of UN elements to their dictionary's VR.
+int fuzzNestingScan(const std::uint8_t* data, std::size_t size);
+
 // Every target by the name of its corpus folder, its fuzzer (fuzz_<name>) and
 // its folder of kept inputs.
 struct FuzzTarget {
@@ -45,6 +50,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"decimal_readers", fuzzDecimalReaders},
     {"series_writers", fuzzSeriesWriters},
     {"nifti_reader", fuzzNiftiReader},
+    {"nesting_scan", fuzzNestingScan},
 };
 
 #endif

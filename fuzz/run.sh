@@ -12,15 +12,18 @@ set -euo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-60}
-targets=(${FUZZ_TARGETS:-analyze_pair command_line decimal_readers series_writers nifti_reader})
+targets=(${FUZZ_TARGETS:-analyze_pair command_line decimal_readers series_writers nifti_reader nesting_scan})
 # The longest input of each target: an argument vector may be long (the
 # command line refuses long arguments), a DICOM seed takes a few kilobytes.
 declare -A max_len=([analyze_pair]=4096 [command_line]=16384 [decimal_readers]=4096 [series_writers]=16384
-  [nifti_reader]=4096)
+  [nifti_reader]=4096 [nesting_scan]=16384)
 # A target that may allocate no more than its input can hold: any single
 # allocation above this is a finding (a 4096-byte gzip file holds at most
-# 4096 x 1032 bytes).
-declare -A malloc_limit_mb=([nifti_reader]=16)
+# 4096 x 1032 bytes). The toolkit reads a value of a deflated data set whole,
+# and allocates the length it claims first (up to 4 GiB, with a null result on
+# failure): such a claim is the toolkit's and touches little memory, so the
+# nesting target counts only what it really holds against rss_limit_mb.
+declare -A malloc_limit_mb=([nifti_reader]=16 [nesting_scan]=4100)
 # A single input that takes this long counts as a hang.
 per_input_timeout=10
 rss_limit_mb=2048

@@ -8,8 +8,11 @@
 #include <map>
 
 #include "fuzz/fuzz_support.h"
+#include <dcmtk/dcmdata/dcuid.h>
+
 #include "fuzz/nifti_seed_inputs.h"
 #include "tests/fixtures/fixture_analyze.h"
+#include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace {
@@ -167,6 +170,81 @@ std::vector<SeedInput> seriesWriterSeeds()
     return seeds;
 }
 
+// Files with sequences nested a few levels deep, in every syntax and every
+// way the toolkit reads a sequence.
+std::vector<SeedInput> nestingScanSeeds()
+{
+    using fixtures::DatasetBytes;
+    using fixtures::kUndefinedLength;
+    constexpr int kDepth = 5;
+    std::vector<SeedInput> seeds;
+    const std::string path = scratchFolder() + "/seed_nesting.dcm";
+    const std::pair<const char*, E_TransferSyntax> syntaxes[] = {
+        {"explicit", EXS_LittleEndianExplicit},
+        {"implicit", EXS_LittleEndianImplicit},
+        {"big_endian", EXS_BigEndianExplicit},
+        {"deflated", EXS_DeflatedLittleEndianExplicit},
+    };
+    for (const auto& [name, syntax] : syntaxes) {
+        fixtures::SeriesOptions options;
+        options.modality = fixtures::Modality::CT;
+        options.rows = 4;
+        options.columns = 4;
+        options.sliceCount = 1;
+        options.realisticExtras = true;
+        options.transferSyntax = syntax;
+        options.contentTreeDepth = kDepth;
+        if (fixtures::writeReferenceFile(path, options, 0))
+            seeds.push_back({std::string("ct_content_tree_") + name, fileBytes(path)});
+        const E_TransferSyntax datasetSyntax =
+            syntax == EXS_DeflatedLittleEndianExplicit ? EXS_LittleEndianExplicit : syntax;
+        for (const bool defined : {false, true}) {
+            const Bytes dataset = DatasetBytes(datasetSyntax).nestedSequence(kDepth, defined).bytes();
+            seeds.push_back({std::string("nested_") + (defined ? "defined_" : "undefined_") + name,
+                             fixtures::part10Bytes(syntax, dataset)});
+        }
+    }
+
+    DatasetBytes fragments(EXS_LittleEndianExplicit);
+    fragments.header(0x7FE0, 0x0010, "OB", kUndefinedLength).item(0).item(4).raw({0xFE, 0xFF, 0x00, 0xE0});
+    fragments.sequenceEnd();
+    seeds.push_back({"encapsulated_pixel_data", fixtures::part10Bytes(EXS_JPEGProcess14SV1, fragments.bytes())});
+
+    const Bytes inner = DatasetBytes(EXS_LittleEndianImplicit).nestedSequence(2, false).bytes();
+    DatasetBytes privateSequence(EXS_LittleEndianImplicit);
+    privateSequence.element(0x0009, 0x0010, "LO", "DCMTK_ANONYMIZER").header(0x0009, 0x1000, "SQ", kUndefinedLength);
+    privateSequence.item().raw(inner).itemEnd().sequenceEnd();
+    seeds.push_back({"private_sequence", fixtures::part10Bytes(EXS_LittleEndianImplicit, privateSequence.bytes())});
+
+    DatasetBytes unknown(EXS_LittleEndianExplicit);
+    unknown.header(0x0011, 0x1010, "UN", kUndefinedLength).item().raw(inner).itemEnd().sequenceEnd();
+    seeds.push_back({"unknown_vr_sequence", fixtures::part10Bytes(EXS_LittleEndianExplicit, unknown.bytes())});
+
+    DatasetBytes item(EXS_LittleEndianImplicit);
+    item.item(static_cast<std::uint32_t>(inner.size())).raw(inner);
+    DatasetBytes asUN(EXS_LittleEndianExplicit);
+    asUN.header(0x0040, 0xA730, "UN", static_cast<std::uint32_t>(item.bytes().size())).raw(item.bytes());
+    seeds.push_back({"content_sequence_as_un", fixtures::part10Bytes(EXS_LittleEndianExplicit, asUN.bytes())});
+
+    // Items that overrun their sequence, a reservation made twice, directory
+    // records (whose items the toolkit reads without checking lengths).
+    DatasetBytes overrun(EXS_LittleEndianExplicit);
+    overrun.header(0x0008, 0x1140, "SQ", 8).item(12).element(0x0008, 0x1150, "UI", "1.2.3.4");
+    overrun.element(0x0009, 0x0010, "LO", "DCMTK_ANONYMIZER").element(0x0009, 0x0010, "LO", "OTHER");
+    overrun.header(0x0004, 0x1220, "SQ", kUndefinedLength).item(4);
+    overrun.element(0x0004, 0x1400, "UL", std::string(4, '\0'));
+    overrun.sequenceEnd();
+    seeds.push_back({"overruns_and_reservations", fixtures::part10Bytes(EXS_LittleEndianExplicit, overrun.bytes())});
+
+    DatasetBytes meta(EXS_LittleEndianExplicit);
+    meta.element(0x0002, 0x0010, "UI", UID_LittleEndianImplicitTransferSyntax);
+    Bytes noGroupLength = fixtures::preambleBytes();
+    noGroupLength.insert(noGroupLength.end(), meta.bytes().begin(), meta.bytes().end());
+    noGroupLength.insert(noGroupLength.end(), inner.begin(), inner.end());
+    seeds.push_back({"meta_without_group_length", noGroupLength});
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<SeedInput> seedInputs(const std::string& target)
@@ -177,6 +255,7 @@ std::vector<SeedInput> seedInputs(const std::string& target)
         {"decimal_readers", decimalReaderSeeds},
         {"series_writers", seriesWriterSeeds},
         {"nifti_reader", niftiReaderSeeds},
+        {"nesting_scan", nestingScanSeeds},
     };
     const auto maker = kMakers.find(target);
     return maker == kMakers.end() ? std::vector<SeedInput>() : maker->second();

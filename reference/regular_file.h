@@ -32,6 +32,8 @@ public:
     bool open(const std::string& path);
     bool isOpen() const { return descriptor_ >= 0; }
     const FileIdentity& identity() const { return identity_; }
+    // The open descriptor, for readers that take one; -1 when nothing is open.
+    int descriptor() const { return descriptor_; }
     // Reads exactly count bytes from offset; false when the file holds fewer.
     bool readAt(long offset, void* bytes, std::size_t count) const;
 

@@ -13,6 +13,8 @@
 #include "reference/attribute_readers.h"
 #include "reference/folder_listing.h"
 #include "reference/loaded_header.h"
+#include "reference/nesting_byte_source.h"
+#include "reference/nesting_depth_scan.h"
 #include "reference/reference_file.h"
 #include "reference/regular_file.h"
 
@@ -28,13 +30,18 @@ namespace {
 // look and the toolkit's own open (or one of its later opens of a long value)
 // blocks that open, and a path swapped away and back during the load goes
 // unseen. The pixel data stay on disk: the file is checked again
-// (isUnchangedOnDisk) before each slice made from it.
+// (isUnchangedOnDisk) before each slice made from it. A file whose sequences
+// nest deeper than the toolkit's recursive parser can take is skipped before
+// it parses; the walk reads the same descriptor.
 std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
 {
     RegularFile candidate;
     if (!candidate.open(path) || !hasPart10Marker(candidate))
         return nullptr;
     const FileIdentity identity = candidate.identity();
+    const FileByteSource bytes(candidate.descriptor(), static_cast<std::uint64_t>(identity.size));
+    if (scanNestingDepth(bytes, kMaxSequenceNesting).verdict != NestingVerdict::WithinLimit)
+        return nullptr;
     std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path, identity));
     if (!file)
         return nullptr;

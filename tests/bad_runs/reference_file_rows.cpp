@@ -14,6 +14,7 @@
 #include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
+#include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +121,26 @@ Arguments changedDuringTheRun(RowSetup& setup, int nx, int ny, int nz, const cha
     setup.hookRun(hook, file);
     setup.hookRun("BAD_RUN_OUTPUT_FOLDER", "out");
     setup.changedOnPurpose.push_back(file);
+    return standardArguments();
+}
+
+// The usual series and volume, and one more file whose sequences nest 10,000
+// deep (the toolkit's recursive parser overflows its stack at about 5,600),
+// of another series or of the converted one.
+Arguments withDeeplyNestedFile(RowSetup& setup, bool ofTheSameSeries)
+{
+    constexpr int kDepth = 10000;
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = "1.2.826.0.1.3680043.2.1143.9.1";
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
+    fixtures::SeriesOptions deep = options;
+    deep.sliceCount = 5;
+    if (!ofTheSameSeries)
+        deep.seriesUid = "1.2.826.0.1.3680043.2.1143.9.2";
+    const std::string path = setup.path("ref/deep.dcm");
+    EXPECT_TRUE(fixtures::writeReferenceFile(path, deep, 4));
+    EXPECT_TRUE(fixtures::appendNestedSequence(path, kDepth, deep.transferSyntax));
     return standardArguments();
 }
 
@@ -239,7 +260,11 @@ std::vector<BadRun> referenceFileRows()
          0, "", "out", 4, sopClassInBothPlaces(UID_MRImageStorage)},
         {"sop_class_only_in_the_meta_header_resliced", [](RowSetup& s) { return sopClassOnlyInMeta(s, 3, 3, 3); },
          0, "", "out", 3, sopClassInBothPlaces(UID_MRImageStorage)},
-
+        // The deeply nested file is skipped like any file that does not load.
+        {"sequences_nested_10000_deep_in_another_series",
+         [](RowSetup& s) { return withDeeplyNestedFile(s, false); }, 0, "", "out", 4},
+        {"sequences_nested_10000_deep_in_the_series",
+         [](RowSetup& s) { return withDeeplyNestedFile(s, true); }, 0, "", "out", 4},
     };
 }
 

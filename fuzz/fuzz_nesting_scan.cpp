@@ -1,0 +1,99 @@
+#include <string>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcvr.h>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
+#include "reference/nesting_byte_source.h"
+#include "reference/nesting_depth_scan.h"
+#include "tests/fixtures/fixture_nesting.h"
+
+namespace {
+
+// The input's bytes, with a check that every read the scan asks for starts
+// inside them (the copy it reads from stops at the input's end, which ASan
+// watches too).
+class CheckedSource : public NestingByteSource {
+public:
+    CheckedSource(const std::uint8_t* data, std::size_t size) : memory_(data, size), size_(size) {}
+
+    std::uint64_t size() const override { return size_; }
+
+    bool readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count, std::size_t& got) const override
+    {
+        requireThat(offset <= size_, "the scan reads only inside its input");
+        const bool read = memory_.readAt(offset, out, count, got);
+        requireThat(got <= count && offset + got <= size_, "a read stops at the input's end");
+        return read;
+    }
+
+private:
+    MemoryByteSource memory_;
+    std::size_t size_;
+};
+
+bool sameScan(const NestingScan& a, const NestingScan& b)
+{
+    return a.verdict == b.verdict && a.deepest == b.deepest && a.parseEnd == b.parseEnd;
+}
+
+// Sets the toolkit's conversion of UN to the dictionary's VR for the life of
+// the object.
+class UnknownVRConversion {
+public:
+    explicit UnknownVRConversion(bool on) : saved_(dcmEnableUnknownVRConversion.get())
+    {
+        dcmEnableUnknownVRConversion.set(on);
+    }
+    ~UnknownVRConversion() { dcmEnableUnknownVRConversion.set(saved_); }
+
+private:
+    OFBool saved_;
+};
+
+void checkScan(const std::uint8_t* data, std::size_t size)
+{
+    const CheckedSource source(data, size);
+    const NestingScan scan = scanNestingDepth(source, kMaxSequenceNesting);
+    requireThat((scan.verdict == NestingVerdict::TooDeep) == (scan.deepest > kMaxSequenceNesting),
+                "a file is too deep exactly when its nesting passes the limit");
+    if (scan.verdict != NestingVerdict::WithinLimit)
+        return;
+    if (scan.deepest > 0) {
+        requireThat(sameScan(scanNestingDepth(source, scan.deepest), scan), "a limit at the deepest nesting admits it");
+        requireThat(scanNestingDepth(source, scan.deepest - 1).verdict == NestingVerdict::TooDeep,
+                    "a limit below the deepest nesting refuses it");
+    }
+
+    // The toolkit's own parse of what the scan lets through, as the loader
+    // runs it: it must not crash, must nest no deeper than the scan found, and
+    // must load exactly when the scan foresees it.
+    const std::string path = scratchFolder() + "/nesting.dcm";
+    if (!writeWholeFile(path, data, size))
+        return;
+    requireThat(sameScan(scanFileNestingDepth(path, kMaxSequenceNesting), scan), "the file scans as its bytes do");
+    DcmFileFormat file;
+    const bool loaded =
+        file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).good();
+    requireThat(fixtures::parsedNestingDepth(file) <= scan.deepest,
+                "the toolkit nests no deeper than the scan found");
+    if (scan.parseEnd != ToolkitParseEnd::Undetermined)
+        requireThat(loaded == (scan.parseEnd == ToolkitParseEnd::Loads),
+                    "the toolkit loads exactly the files the scan foresees it loads");
+}
+
+}  // namespace
+
+int fuzzNestingScan(const std::uint8_t* data, std::size_t size)
+{
+    silenceToolkitLog();
+    // With and without the toolkit's conversion of UN elements, which makes
+    // sequences of some values.
+    for (const bool converting : {false, true}) {
+        const UnknownVRConversion conversion(converting);
+        checkScan(data, size);
+    }
+    return 0;
+}

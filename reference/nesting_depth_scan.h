@@ -1,0 +1,64 @@
+#ifndef SLICEGRAFT_REFERENCE_NESTING_DEPTH_SCAN_H
+#define SLICEGRAFT_REFERENCE_NESTING_DEPTH_SCAN_H
+
+#include <cstdint>
+#include <string>
+
+#include "reference/nesting_byte_source.h"
+
+// The deepest nesting of sequences that the loader lets the toolkit parse.
+// The toolkit's parser recurses once per nested sequence and item: DCMTK
+// 3.6.7 overflows the default 8 MB stack at 5,631 levels in the normal build
+// and at 5,630 under ASan and UBSan (its library is the same in both), after
+// about 1.5 KB per level; copying, saving and freeing a parsed file recurse
+// less deeply per level than parsing it. 500 levels use under 1 MB of stack,
+// more than 11 times below the overflow, while real files nest sequences a
+// few levels deep (structured reports a few dozen at most).
+constexpr std::uint32_t kMaxSequenceNesting = 500;
+
+enum class NestingVerdict {
+    WithinLimit,  // the toolkit's parse stays within the limit (the file may still be refused by it)
+    TooDeep,      // a sequence nested deeper than the limit
+    Unreadable,   // the file could not be read, or holds what the scan does not follow
+};
+
+// How the toolkit's own parse of the file ends, as the scan foresees it.
+enum class ToolkitParseEnd {
+    Loads,
+    Refuses,
+    Undetermined,  // the scan stopped before the end, or the deflate data break off
+};
+
+struct NestingScan {
+    NestingVerdict verdict = NestingVerdict::Unreadable;
+    // The deepest nesting of sequences seen (limit + 1 when too deep).
+    std::uint32_t deepest = 0;
+    ToolkitParseEnd parseEnd = ToolkitParseEnd::Undetermined;
+    // The stream position where the scan stopped.
+    std::uint64_t stoppedAt = 0;
+    // Why the parse ends early, or why the file was not followed; empty when
+    // the toolkit loads the whole file.
+    const char* reason = "";
+};
+
+// Walks a DICOM Part 10 stream (a 128-byte preamble, "DICM", the file meta
+// information, then the data set in the meta's transfer syntax: implicit or
+// explicit VR, little or big endian, or deflated) exactly as the toolkit's
+// parser will, without recursing and without reading values, and finds the
+// deepest nesting of sequences that the parser will reach, up to limit + 1.
+//
+// A stream that the toolkit refuses part way (cut short, lengths past its
+// end, broken delimiters) is followed to the point where the toolkit stops:
+// its parse cannot go deeper than the scan saw, so such a file is within the
+// limit and goes to the toolkit, which refuses it as it always did. Only a
+// file that cannot be read, or that holds what the scan does not follow (a
+// sequence inside the file meta information, a private creator or meta value
+// longer than 64 KiB, reading options of the toolkit changed from those it
+// follows), is unreadable.
+NestingScan scanNestingDepth(const NestingByteSource& source, std::uint32_t limit);
+
+// The same for a file: opened without blocking, and unreadable unless it is a
+// regular file.
+NestingScan scanFileNestingDepth(const std::string& path, std::uint32_t limit);
+
+#endif
