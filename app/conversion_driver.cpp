@@ -32,7 +32,11 @@
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
-#include "volume/float_volume.h"
+#include "volume/analyze_copy.h"
+#include "volume/analyze_slice_source.h"
+#include "volume/intensity_map_view.h"
+#include "volume/resampled_view.h"
+#include "volume/slice_buffer.h"
 
 namespace {
 
@@ -56,19 +60,38 @@ struct RunStep {
 
 // The volume's failure as one error line: the words of what failed first
 // (scripts match them), then the reason, when there is one, after a colon.
-void printVolumeFailure(const char* what, const VolumeStatus& status)
+void printVolumeFailure(const char* what, const std::string& reason)
 {
-    if (status.reason.empty())
+    if (reason.empty())
         printError(what);
     else
-        printError(formatMessage("%s: %s", what, status.reason.c_str()));
+        printError(formatMessage("%s: %s", what, reason.c_str()));
 }
 
-// With -r: the volume resampled to the reference's columns and rows (those of
-// the middle file, as the geometry measures them) and its file count. A series
-// without them gives nothing to resample to, and the volume stays as it is.
-// False, with the error line printed, when the resample fails.
-bool resampleToReference(FloatVolume& volume, const ReferenceSeries& series)
+// The first pass: the source file opened and read once for its intensity
+// range, which gives the map of its voxels onto the output's range. voxels
+// is left holding one slice of the file. False, with the error line printed,
+// when the file cannot be read or holds no finite voxel.
+bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& file, SliceBuffer& voxels,
+                      IntensityMap& map)
+{
+    VolumeStatus status = file.open(settings.sourcePath);
+    if (status)
+        status = allocateSlice(file.grid(), voxels);
+    if (status)
+        status = findIntensityMap(file, voxels, kIntensityLow, kIntensityHigh, map);
+    if (!status)
+        printVolumeFailure(kSourceReadError, status.reason);
+    return status.ok();
+}
+
+// With -r: the view of the volume resampled to the reference's columns and
+// rows (those of the middle file, as the geometry measures them) and its file
+// count, and a buffer of one of its slices. A series without them gives
+// nothing to resample to, and the volume stays as it is (resampled unused).
+// False, with the error line printed, when the resample cannot be prepared.
+bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled, SliceSource*& pixels,
+                         SliceBuffer& voxels)
 {
     if (series.count == 0 || series.items[0] == nullptr)
         return true;
@@ -80,17 +103,22 @@ bool resampleToReference(FloatVolume& volume, const ReferenceSeries& series)
     const unsigned short columns = readUint16(middle, DCM_Columns);
     if (rows == 0 || columns == 0)
         return true;
-    const VolumeStatus status = volume.resample(columns, rows, series.count);
-    if (!status)
-        printVolumeFailure(kResampleError, status);
-    return status.ok();
+    VolumeStatus status = resampled.open(columns, rows, series.count);
+    if (status && static_cast<std::size_t>(resampled.grid().sliceVoxels()) > voxels.size())
+        status = allocateSlice(resampled.grid(), voxels);
+    if (!status) {
+        printVolumeFailure(kResampleError, status.reason);
+        return false;
+    }
+    pixels = &resampled;
+    return true;
 }
 
 // A resliced series is laid out with the volume's voxel size; one that is not
 // a positive number (such as the 0 that "-z 2.5" gives) would stack every
 // slice at one position. False, with the error line printed, for the first
 // such size.
-bool voxelSizesArePositive(const FloatVolume& volume)
+bool voxelSizesArePositive(const VolumeGrid& volume)
 {
     for (int k = 0; k < 3; ++k) {
         const double size = volume.voxelSize[k];
@@ -104,12 +132,12 @@ bool voxelSizesArePositive(const FloatVolume& volume)
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                     const FloatVolume& volume, SliceOutput& output)
+                                     SliceSource& volume, SliceBuffer& voxels, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
-        const OutputStatus written = writeSameGeometrySlice(s, *series.items[s], volume, output);
+        const OutputStatus written = writeSameGeometrySlice(s, *series.items[s], volume, voxels, output);
         if (!written.ok)
             return written;
         // Saved: its pixel data are no longer needed, so the series' memory
@@ -121,7 +149,7 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeo
 }
 
 OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                 const FloatVolume& volume, SliceOutput& output)
+                                 SliceSource& volume, SliceBuffer& voxels, SliceOutput& output)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
@@ -129,7 +157,8 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceG
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        const OutputStatus written = writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer);
+        const OutputStatus written =
+            writeReslicedSlice(*templateFile, volume, voxels, b, geometry, output, sliceBuffer);
         if (!written.ok)
             return written;
     }
@@ -156,18 +185,20 @@ int convert(int argc, const char* const* argv, RunStep& step)
         }
     }
 
+    // The volume is never held whole: it is read once here for its range,
+    // then slice by slice again as the slices are written.
     step.doing = "reading the source volume";
-    FloatVolume volume;
-    const VolumeStatus read = volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh);
-    if (!read) {
-        printVolumeFailure(kSourceReadError, read);
+    AnalyzeSliceSource file;
+    SliceBuffer voxels;
+    IntensityMap map;
+    if (!openSourceVolume(settings, file, voxels, map))
         return kExitFailure;
-    }
-    volume.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
-                        static_cast<float>(settings.voxelSize[1]),
-                        static_cast<float>(settings.voxelSize[2]));
+    file.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
+                      static_cast<float>(settings.voxelSize[1]),
+                      static_cast<float>(settings.voxelSize[2]));
+    IntensityMapView mapped(file, map);
     step.doing = "writing the diagnostic copy of the volume";
-    volume.saveAnalyze(kDiagnosticCopyRoot, false);  // a diagnostic copy; its outcome does not matter
+    writeAnalyzeCopy(mapped, voxels, kDiagnosticCopyRoot);  // a diagnostic copy; its outcome does not matter
 
     // Loaded now rather than by the first reference file, so that a run that
     // cannot hold it says so.
@@ -188,13 +219,17 @@ int convert(int argc, const char* const* argv, RunStep& step)
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
     sortBySliceLocation(series);
 
+    // The slices to write: the mapped file's, or with -r those of its
+    // resampled view.
     step.doing = "resampling the source volume";
-    if (settings.rescale && !resampleToReference(volume, series))
+    SliceSource* pixels = &mapped;
+    ResampledView resampled(mapped);
+    if (settings.rescale && !resampleToReference(series, resampled, pixels, voxels))
         return kExitFailure;
 
     step.doing = "placing the volume in the reference geometry";
     ReferenceGeometry geometry;
-    const bool geometryDerived = deriveGeometry(volume, series, settings, geometry);
+    const bool geometryDerived = deriveGeometry(pixels->grid(), series, geometry);
 
     // An empty series measures nothing and matches nothing.
     WriteMode mode;
@@ -207,7 +242,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;
     }
-    if (mode == WriteMode::Resliced && !voxelSizesArePositive(volume))
+    if (mode == WriteMode::Resliced && !voxelSizesArePositive(pixels->grid()))
         return kExitFailure;
 
     step.doing = "writing the output series";
@@ -224,8 +259,12 @@ int convert(int argc, const char* const* argv, RunStep& step)
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry
-                                     ? writeSameGeometrySeries(series, geometry, volume, output)
-                                     : writeReslicedSeries(series, geometry, volume, output);
+                                     ? writeSameGeometrySeries(series, geometry, *pixels, voxels, output)
+                                     : writeReslicedSeries(series, geometry, *pixels, voxels, output);
+    if (!written.ok && written.sourceFailed) {
+        printVolumeFailure(kSourceReadError, written.reason);
+        return kExitFailure;
+    }
     if (!written.ok) {
         // A slice that failed before its output path was formed is named by
         // the reference file it came from.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
 #include "reference/series_loader.h"
-#include "volume/float_volume.h"
+#include "volume/resampled_view.h"
+#include "volume/slice_buffer.h"
+#include "volume/slice_source.h"
 
 namespace {
 
@@ -33,14 +36,34 @@ constexpr float kVoxelSize[3] = {0.5f, 0.75f, 1.5f};
 // a volume of another size.
 constexpr std::int64_t kMaxResampledVoxels = 512 * 512;
 
-FloatVolume rampVolume()
+// A small volume whose voxel at index i holds i, computed slice by slice.
+class RampVolume : public SliceSource {
+public:
+    RampVolume()
+    {
+        std::copy(kVolumeDims, kVolumeDims + 3, grid_.dims);
+        grid_.setVoxelSize(kVoxelSize[0], kVoxelSize[1], kVoxelSize[2]);
+    }
+    const VolumeGrid& grid() const override { return grid_; }
+    NiftiElementType elementType() const override { return NiftiElementType::kFloat32; }
+    VolumeStatus readSlice(std::int32_t z, float* voxels, std::size_t capacity) override
+    {
+        const VolumeStatus status = checkSliceRequest(grid_, z, voxels, capacity);
+        if (!status) return status;
+        const std::int64_t count = grid_.sliceVoxels();
+        for (std::int64_t i = 0; i < count; ++i) voxels[i] = static_cast<float>(count * z + i);
+        return status;
+    }
+
+private:
+    VolumeGrid grid_;
+};
+
+SliceBuffer sliceOf(const SliceSource& volume)
 {
-    FloatVolume volume;
-    requireThat(volume.resize(kVolumeDims), "a small volume can be made");
-    for (std::int32_t i = 0; i < volume.voxelCount; ++i)
-        volume.voxels[i] = static_cast<float>(i);
-    volume.setVoxelSize(kVoxelSize[0], kVoxelSize[1], kVoxelSize[2]);
-    return volume;
+    SliceBuffer buffer;
+    requireThat(allocateSlice(volume.grid(), buffer).ok(), "a slice buffer can be had");
+    return buffer;
 }
 
 SliceOutput outputFor(const std::string& outputRoot, DcmFileFormat* reference)
@@ -68,18 +91,18 @@ void checkReslicedValues(DcmFileFormat& written)
 
 // As the driver writes a resliced series: every slice from one deep copy of
 // the first file.
-void writeResliced(const ReferenceSeries& series, const ConversionSettings& settings,
-                   const std::string& outputRoot, std::vector<std::string>& saved)
+void writeResliced(const ReferenceSeries& series, const std::string& outputRoot, std::vector<std::string>& saved)
 {
-    FloatVolume volume = rampVolume();
+    RampVolume volume;
+    SliceBuffer voxels = sliceOf(volume);
     ReferenceGeometry geometry;
-    if (!deriveGeometry(volume, series, settings, geometry))
+    if (!deriveGeometry(volume.grid(), series, geometry))
         return;
     DcmFileFormat templateFile(*series.items[0]);
     SliceOutput output = outputFor(outputRoot, series.items[0]);
     std::vector<std::uint16_t> sliceBuffer;
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
-        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer).ok)
+        if (!writeReslicedSlice(templateFile, volume, voxels, b, geometry, output, sliceBuffer).ok)
             return;
         checkReslicedValues(templateFile);
         saved.push_back(output.lastPath);
@@ -88,23 +111,21 @@ void writeResliced(const ReferenceSeries& series, const ConversionSettings& sett
 
 // As the driver writes a same-geometry series, with the volume resampled to
 // the reference's size as -r does.
-void writeSameGeometry(ReferenceSeries& series, ConversionSettings settings,
-                       const std::string& outputRoot, std::vector<std::string>& saved)
+void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, std::vector<std::string>& saved)
 {
-    FloatVolume volume = rampVolume();
+    RampVolume ramp;
     ReferenceGeometry measured;
-    deriveGeometry(volume, series, settings, measured);
+    deriveGeometry(ramp.grid(), series, measured);
     const std::int64_t referenceVoxels =
         static_cast<std::int64_t>(measured.refRows) * measured.refColumns * measured.refSliceCount;
-    settings.rescale = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels;
-    if (settings.rescale) {
-        volume = rampVolume();
-        ReferenceGeometry geometry;
-        deriveGeometry(volume, series, settings, geometry);
-    }
+    ResampledView resampled(ramp);
+    const bool resample = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels &&
+                          resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
+    SliceSource& volume = resample ? static_cast<SliceSource&>(resampled) : ramp;
+    SliceBuffer voxels = sliceOf(volume);
     for (std::int32_t s = 0; s < series.count; ++s) {
         SliceOutput output = outputFor(outputRoot, series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, output).ok)
+        if (!writeSameGeometrySlice(s, *series.items[s], volume, voxels, output).ok)
             return;
         saved.push_back(output.lastPath);
     }
@@ -156,8 +177,8 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
         return 0;
 
     std::vector<std::string> saved;
-    writeResliced(series, settings, outputRoot, saved);
-    writeSameGeometry(series, settings, outputRoot, saved);
+    writeResliced(series, outputRoot, saved);
+    writeSameGeometry(series, outputRoot, saved);
     checkSaved(saved);
     return 0;
 }

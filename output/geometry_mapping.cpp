@@ -45,8 +45,7 @@ int middleFileIndex(std::uint16_t fileCount)
     return (fileCount + 1) / 2 - 1;
 }
 
-bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
-                    const ConversionSettings& settings, ReferenceGeometry& geometry)
+bool deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry)
 {
     const std::uint16_t fileCount = static_cast<std::uint16_t>(series.count);
     geometry.refSliceCount = fileCount;
@@ -64,11 +63,6 @@ bool deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
 
     geometry.refRows = readUint16(middle, DCM_Rows);
     geometry.refColumns = readUint16(middle, DCM_Columns);
-
-    // A series without Rows or Columns gives nothing to resample to; the
-    // volume keeps its dimensions and the mode choice sees them as they are.
-    if (settings.rescale && geometry.refRows > 0 && geometry.refColumns > 0)
-        volume.resample(geometry.refColumns, geometry.refRows, geometry.refSliceCount);
 
     for (int k = 0; k < 3; ++k)
         geometry.volumeDims[k] = static_cast<std::uint16_t>(volume.dims[k]);

@@ -38,19 +38,19 @@ Uint16* reusablePixelWords(DcmDataset* dataset, std::size_t wordCount)
 
 }  // namespace
 
-void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b)
+VolumeStatus packReslicedPixels(SliceSource& volume, SliceBuffer& voxels, std::int32_t b, std::uint16_t* words)
 {
-    const std::int32_t nx = volume.dims[0];
-    const std::int32_t ny = volume.dims[1];
-    const std::int32_t nz = volume.dims[2];
-    const std::size_t sliceVoxels = static_cast<std::size_t>(nx) * ny;
+    const VolumeGrid& grid = volume.grid();
+    const VolumeStatus read = volume.readSlice(grid.dims[2] - 1 - b, voxels.data(), voxels.size());
+    if (!read)
+        return read;
     // Word (i, j) comes from voxel (nx-1-j, ny-1-i): reversing both axes of a
     // slice reverses the run of its voxels.
-    const float* slice = volume.voxels.get() + sliceVoxels * (nz - 1 - b);
-    convertVoxelsToPixelsReversed(slice, sliceVoxels, words);
+    convertVoxelsToPixelsReversed(voxels.data(), static_cast<std::size_t>(grid.sliceVoxels()), words);
+    return read;
 }
 
-OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceSource& volume, SliceBuffer& voxels,
                                 std::int32_t b, const ReferenceGeometry& geometry,
                                 SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer)
 {
@@ -100,12 +100,16 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& 
 
     widenStoredBitsWhenNeeded(dataset, format);
 
-    const std::size_t wordCount = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
+    const auto wordCount = static_cast<std::size_t>(volume.grid().sliceVoxels());
     if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
-        packReslicedPixels(volume, words, b);
+        const VolumeStatus packed = packReslicedPixels(volume, voxels, b, words);
+        if (!packed)
+            return OutputStatus::sourceFailure(packed.reason);
     } else {
         sliceBuffer.resize(wordCount);
-        packReslicedPixels(volume, sliceBuffer.data(), b);
+        const VolumeStatus packed = packReslicedPixels(volume, voxels, b, sliceBuffer.data());
+        if (!packed)
+            return OutputStatus::sourceFailure(packed.reason);
         // A new value of VR OW, whatever the template held.
         const OFCondition put = dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
                                                                  static_cast<unsigned long>(wordCount));

@@ -46,7 +46,7 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 
 }  // namespace
 
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceSource& volume, SliceBuffer& voxels,
                                     SliceOutput& output)
 {
     output.lastPath.clear();
@@ -59,9 +59,9 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const F
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
 
-    const std::int32_t nx = volume.dims[0];
-    const std::int32_t ny = volume.dims[1];
-    const std::int32_t nz = volume.dims[2];
+    const std::int32_t nx = volume.grid().dims[0];
+    const std::int32_t ny = volume.grid().dims[1];
+    const std::int32_t nz = volume.grid().dims[2];
     if (s >= 0 && s <= nz - 1) {
         // Only a file of the volume's slice size is written: a larger one
         // would keep reference pixels around the slice.
@@ -74,9 +74,11 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const F
             return refuseReferenceFile(
                 output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
                                       output.referenceName.c_str(), nx, ny));
+        const VolumeStatus read = volume.readSlice(s, voxels.data(), voxels.size());
+        if (!read)
+            return OutputStatus::sourceFailure(read.reason);
         // Rows of the volume and of the file have the same length: one run.
-        const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
-        convertVoxelsToPixels(slice, static_cast<std::size_t>(nx) * ny, words);
+        convertVoxelsToPixels(voxels.data(), static_cast<std::size_t>(nx) * ny, words);
     }
 
     widenStoredBitsWhenNeeded(dataset, format);
