@@ -26,6 +26,7 @@
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
+#include "output/slice_words.h"
 #include "reference/attribute_readers.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
@@ -36,6 +37,7 @@
 #include "volume/analyze_slice_source.h"
 #include "volume/intensity_map_view.h"
 #include "volume/resampled_view.h"
+#include "volume/row_bands.h"
 #include "volume/slice_buffer.h"
 
 namespace {
@@ -70,14 +72,14 @@ void printVolumeFailure(const char* what, const std::string& reason)
 
 // The first pass: the source file opened and read once for its intensity
 // range, which gives the map of its voxels onto the output's range. voxels
-// is left holding one slice of the file. False, with the error line printed,
+// is left holding one band of rows of the file. False, with the error line printed,
 // when the file cannot be read or holds no finite voxel.
 bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& file, SliceBuffer& voxels,
                       IntensityMap& map)
 {
     VolumeStatus status = file.open(settings.sourcePath);
     if (status)
-        status = allocateSlice(file.grid(), voxels);
+        status = allocateBand(file.grid(), voxels);
     if (status)
         status = findIntensityMap(file, voxels, kIntensityLow, kIntensityHigh, map);
     if (!status)
@@ -87,11 +89,10 @@ bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& fi
 
 // With -r: the view of the volume resampled to the reference's columns and
 // rows (those of the middle file, as the geometry measures them) and its file
-// count, and a buffer of one of its slices. A series without them gives
-// nothing to resample to, and the volume stays as it is (resampled unused).
-// False, with the error line printed, when the resample cannot be prepared.
-bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled, SliceSource*& pixels,
-                         SliceBuffer& voxels)
+// count. A series without them gives nothing to resample to, and the volume
+// stays as it is (pixels unchanged). False, with the error line printed, when
+// the resample cannot be prepared.
+bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled, SliceSource*& pixels)
 {
     if (series.count == 0 || series.items[0] == nullptr)
         return true;
@@ -103,9 +104,7 @@ bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled
     const unsigned short columns = readUint16(middle, DCM_Columns);
     if (rows == 0 || columns == 0)
         return true;
-    VolumeStatus status = resampled.open(columns, rows, series.count);
-    if (status && static_cast<std::size_t>(resampled.grid().sliceVoxels()) > voxels.size())
-        status = allocateSlice(resampled.grid(), voxels);
+    const VolumeStatus status = resampled.open(columns, rows, series.count);
     if (!status) {
         printVolumeFailure(kResampleError, status.reason);
         return false;
@@ -132,12 +131,12 @@ bool voxelSizesArePositive(const VolumeGrid& volume)
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                     SliceSource& volume, SliceBuffer& voxels, SliceOutput& output)
+                                     SliceWords& volume, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
-        const OutputStatus written = writeSameGeometrySlice(s, *series.items[s], volume, voxels, output);
+        const OutputStatus written = writeSameGeometrySlice(s, *series.items[s], volume, output);
         if (!written.ok)
             return written;
         // Saved: its pixel data are no longer needed, so the series' memory
@@ -149,7 +148,7 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeo
 }
 
 OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                 SliceSource& volume, SliceBuffer& voxels, SliceOutput& output)
+                                 SliceWords& volume, SliceOutput& output)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
@@ -157,8 +156,7 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceG
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        const OutputStatus written =
-            writeReslicedSlice(*templateFile, volume, voxels, b, geometry, output, sliceBuffer);
+        const OutputStatus written = writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer);
         if (!written.ok)
             return written;
     }
@@ -224,8 +222,14 @@ int convert(int argc, const char* const* argv, RunStep& step)
     step.doing = "resampling the source volume";
     SliceSource* pixels = &mapped;
     ResampledView resampled(mapped);
-    if (settings.rescale && !resampleToReference(series, resampled, pixels, voxels))
+    if (settings.rescale && !resampleToReference(series, resampled, pixels))
         return kExitFailure;
+    SliceWords words(*pixels);
+    const VolumeStatus prepared = words.prepare();
+    if (!prepared) {
+        printVolumeFailure(pixels == &resampled ? kResampleError : kSourceReadError, prepared.reason);
+        return kExitFailure;
+    }
 
     step.doing = "placing the volume in the reference geometry";
     ReferenceGeometry geometry;
@@ -259,8 +263,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry
-                                     ? writeSameGeometrySeries(series, geometry, *pixels, voxels, output)
-                                     : writeReslicedSeries(series, geometry, *pixels, voxels, output);
+                                     ? writeSameGeometrySeries(series, geometry, words, output)
+                                     : writeReslicedSeries(series, geometry, words, output);
     if (!written.ok && written.sourceFailed) {
         printVolumeFailure(kSourceReadError, written.reason);
         return kExitFailure;

@@ -16,6 +16,7 @@
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_output.h"
+#include "output/slice_words.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 #include "reference/reference_file.h"
@@ -46,12 +47,13 @@ public:
     }
     const VolumeGrid& grid() const override { return grid_; }
     NiftiElementType elementType() const override { return NiftiElementType::kFloat32; }
-    VolumeStatus readSlice(std::int32_t z, float* voxels, std::size_t capacity) override
+    VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) override
     {
-        const VolumeStatus status = checkSliceRequest(grid_, z, voxels, capacity);
+        const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
         if (!status) return status;
-        const std::int64_t count = grid_.sliceVoxels();
-        for (std::int64_t i = 0; i < count; ++i) voxels[i] = static_cast<float>(count * z + i);
+        const std::int64_t first = grid_.sliceVoxels() * rows.z + static_cast<std::int64_t>(grid_.dims[0]) * rows.firstRow;
+        const std::int64_t count = static_cast<std::int64_t>(grid_.dims[0]) * rows.rowCount;
+        for (std::int64_t i = 0; i < count; ++i) voxels[i] = static_cast<float>(first + i);
         return status;
     }
 
@@ -59,12 +61,6 @@ private:
     VolumeGrid grid_;
 };
 
-SliceBuffer sliceOf(const SliceSource& volume)
-{
-    SliceBuffer buffer;
-    requireThat(allocateSlice(volume.grid(), buffer).ok(), "a slice buffer can be had");
-    return buffer;
-}
 
 SliceOutput outputFor(const std::string& outputRoot, DcmFileFormat* reference)
 {
@@ -93,8 +89,9 @@ void checkReslicedValues(DcmFileFormat& written)
 // the first file.
 void writeResliced(const ReferenceSeries& series, const std::string& outputRoot, std::vector<std::string>& saved)
 {
-    RampVolume volume;
-    SliceBuffer voxels = sliceOf(volume);
+    RampVolume ramp;
+    SliceWords volume(ramp);
+    requireThat(volume.prepare().ok(), "the words of a small volume can be read");
     ReferenceGeometry geometry;
     if (!deriveGeometry(volume.grid(), series, geometry))
         return;
@@ -102,7 +99,7 @@ void writeResliced(const ReferenceSeries& series, const std::string& outputRoot,
     SliceOutput output = outputFor(outputRoot, series.items[0]);
     std::vector<std::uint16_t> sliceBuffer;
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
-        if (!writeReslicedSlice(templateFile, volume, voxels, b, geometry, output, sliceBuffer).ok)
+        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer).ok)
             return;
         checkReslicedValues(templateFile);
         saved.push_back(output.lastPath);
@@ -121,11 +118,11 @@ void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, s
     ResampledView resampled(ramp);
     const bool resample = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels &&
                           resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
-    SliceSource& volume = resample ? static_cast<SliceSource&>(resampled) : ramp;
-    SliceBuffer voxels = sliceOf(volume);
+    SliceWords volume(resample ? static_cast<SliceSource&>(resampled) : ramp);
+    requireThat(volume.prepare().ok(), "the words of a small volume can be read");
     for (std::int32_t s = 0; s < series.count; ++s) {
         SliceOutput output = outputFor(outputRoot, series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, voxels, output).ok)
+        if (!writeSameGeometrySlice(s, *series.items[s], volume, output).ok)
             return;
         saved.push_back(output.lastPath);
     }

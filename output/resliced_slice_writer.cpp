@@ -8,8 +8,8 @@
 #include "common/console_messages.h"
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
-#include "output/pixel_conversion.h"
 #include "output/pixel_format.h"
+#include "volume/row_bands.h"
 
 namespace {
 
@@ -38,21 +38,24 @@ Uint16* reusablePixelWords(DcmDataset* dataset, std::size_t wordCount)
 
 }  // namespace
 
-VolumeStatus packReslicedPixels(SliceSource& volume, SliceBuffer& voxels, std::int32_t b, std::uint16_t* words)
+VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words)
 {
     const VolumeGrid& grid = volume.grid();
-    const VolumeStatus read = volume.readSlice(grid.dims[2] - 1 - b, voxels.data(), voxels.size());
-    if (!read)
-        return read;
+    const auto nx = static_cast<std::size_t>(grid.dims[0]);
+    const std::int32_t ny = grid.dims[1];
+    const std::int32_t z = grid.dims[2] - 1 - b;
     // Word (i, j) comes from voxel (nx-1-j, ny-1-i): reversing both axes of a
-    // slice reverses the run of its voxels.
-    convertVoxelsToPixelsReversed(voxels.data(), static_cast<std::size_t>(grid.sliceVoxels()), words);
-    return read;
+    // slice reverses the run of its voxels, so the words of rows r..r+n-1 are
+    // the reversed run of voxel rows ny-r-n..ny-r-1.
+    return forEachBand(grid, z, [&](const RowSpan& band) {
+        const RowSpan mirrored{z, ny - band.firstRow - band.rowCount, band.rowCount};
+        return volume.readRowsReversed(mirrored, words + nx * band.firstRow);
+    });
 }
 
-OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceSource& volume, SliceBuffer& voxels,
-                                std::int32_t b, const ReferenceGeometry& geometry,
-                                SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer)
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReferenceGeometry& geometry, SliceOutput& output,
+                                std::vector<std::uint16_t>& sliceBuffer)
 {
     output.lastPath.clear();
     DcmDataset* dataset = templateFile.getDataset();
@@ -102,12 +105,12 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceSource& volume
 
     const auto wordCount = static_cast<std::size_t>(volume.grid().sliceVoxels());
     if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
-        const VolumeStatus packed = packReslicedPixels(volume, voxels, b, words);
+        const VolumeStatus packed = packReslicedPixels(volume, b, words);
         if (!packed)
             return OutputStatus::sourceFailure(packed.reason);
     } else {
         sliceBuffer.resize(wordCount);
-        const VolumeStatus packed = packReslicedPixels(volume, voxels, b, sliceBuffer.data());
+        const VolumeStatus packed = packReslicedPixels(volume, b, sliceBuffer.data());
         if (!packed)
             return OutputStatus::sourceFailure(packed.reason);
         // A new value of VR OW, whatever the template held.

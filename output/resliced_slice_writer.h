@@ -8,15 +8,13 @@
 #include "output/output_status.h"
 #include "output/reference_geometry.h"
 #include "output/slice_output.h"
-#include "volume/slice_buffer.h"
-#include "volume/slice_source.h"
+#include "output/slice_words.h"
 
 class DcmFileFormat;
 
 // Output slice b of the volume, reversed along x, y and z, as X*Y 16-bit
-// words: volume slice Z-1-b read through voxels (a buffer of one slice),
-// converted back to front.
-VolumeStatus packReslicedPixels(SliceSource& volume, SliceBuffer& voxels, std::int32_t b, std::uint16_t* words);
+// words: the words of volume slice Z-1-b back to front.
+VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words);
 
 // Rewrites the template's matrix, spacing, position, slice location, thickness
 // and pixel data (16-bit words, OW) for output slice b and saves it.
@@ -24,8 +22,8 @@ VolumeStatus packReslicedPixels(SliceSource& volume, SliceBuffer& voxels, std::i
 // reason) a template of another pixel format or with compressed pixel data.
 // A slice that the volume cannot deliver saves nothing and comes back as the
 // volume's failure (sourceFailed, its reason).
-OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceSource& volume, SliceBuffer& voxels,
-                                std::int32_t b, const ReferenceGeometry& geometry,
-                                SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer);
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReferenceGeometry& geometry, SliceOutput& output,
+                                std::vector<std::uint16_t>& sliceBuffer);
 
 #endif

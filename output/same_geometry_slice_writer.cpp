@@ -9,8 +9,8 @@
 
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
-#include "output/pixel_conversion.h"
 #include "output/pixel_format.h"
+#include "volume/row_bands.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 
 }  // namespace
 
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceSource& volume, SliceBuffer& voxels,
-                                    SliceOutput& output)
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, SliceOutput& output)
 {
     output.lastPath.clear();
     DcmDataset* dataset = file.getDataset();
@@ -74,11 +73,13 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceSo
             return refuseReferenceFile(
                 output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
                                       output.referenceName.c_str(), nx, ny));
-        const VolumeStatus read = volume.readSlice(s, voxels.data(), voxels.size());
+        // Rows of the volume and of the file have the same length: a band of
+        // rows is one run of voxels and of words.
+        const VolumeStatus read = forEachBand(volume.grid(), s, [&](const RowSpan& rows) {
+            return volume.readRows(rows, words + static_cast<std::size_t>(rows.firstRow) * nx);
+        });
         if (!read)
             return OutputStatus::sourceFailure(read.reason);
-        // Rows of the volume and of the file have the same length: one run.
-        convertVoxelsToPixels(voxels.data(), static_cast<std::size_t>(nx) * ny, words);
     }
 
     widenStoredBitsWhenNeeded(dataset, format);

@@ -1,10 +1,12 @@
 #include "volume/analyze_copy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "volume/analyze_header.h"
 #include "volume/file_stream.h"
+#include "volume/row_bands.h"
 
 namespace {
 
@@ -43,10 +45,15 @@ bool writeAnalyzeCopy(SliceSource& source, SliceBuffer& buffer, const std::strin
 
     FileStream image = openFile(imageName, "wb");
     if (!image) return false;
-    const auto sliceVoxels = static_cast<std::size_t>(grid.sliceVoxels());
+    const std::int32_t band = rowsPerBand(grid);
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
-        if (!source.readSlice(z, buffer.data(), buffer.size())) return false;
-        if (std::fwrite(buffer.data(), sizeof(float), sliceVoxels, image.get()) != sliceVoxels) return false;
+        for (std::int32_t first = 0; first < grid.dims[1]; first += band) {
+            const RowSpan rows{z, first, std::min(band, grid.dims[1] - first)};
+            const std::size_t count = static_cast<std::size_t>(rows.rowCount) * grid.dims[0];
+            if (!source.readRows(rows, buffer.data(), buffer.size()) ||
+                std::fwrite(buffer.data(), sizeof(float), count, image.get()) != count)
+                return false;
+        }
     }
     return closeFile(image);
 }

@@ -1,10 +1,16 @@
 #include "volume/intensity_map_view.h"
 
-VolumeStatus IntensityMapView::readSlice(std::int32_t z, float* voxels, std::size_t capacity)
+VolumeStatus IntensityMapView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
-    const VolumeStatus status = source_.readSlice(z, voxels, capacity);
-    if (status) map_.apply(voxels, static_cast<std::size_t>(grid().sliceVoxels()));
+    const VolumeStatus status = source_.readRows(rows, voxels, capacity);
+    if (status) map_.apply(voxels, static_cast<std::size_t>(rows.rowCount) * grid().dims[0]);
     return status;
+}
+
+void IntensityMapView::fillElementValues(float* values) const
+{
+    source_.fillElementValues(values);
+    map_.apply(values, static_cast<std::size_t>(elementValueCount()));
 }
 
 VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map)

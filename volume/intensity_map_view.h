@@ -4,7 +4,7 @@
 #include "volume/intensity_map.h"
 #include "volume/slice_source.h"
 
-// A source's slices with its intensities mapped: each slice is read from the
+// A source with its intensities mapped: the rows asked for are read from the
 // source into the caller's buffer and mapped there. The source must outlive
 // the view.
 class IntensityMapView : public SliceSource {
@@ -13,7 +13,14 @@ public:
 
     const VolumeGrid& grid() const override { return source_.grid(); }
     NiftiElementType elementType() const override { return source_.elementType(); }
-    VolumeStatus readSlice(std::int32_t z, float* voxels, std::size_t capacity) override;
+    VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) override;
+    // The source's table, mapped; the source's elements.
+    int elementValueCount() const override { return source_.elementValueCount(); }
+    void fillElementValues(float* values) const override;
+    VolumeStatus readElementRows(const RowSpan& rows, void* elements, std::size_t capacity) override
+    {
+        return source_.readElementRows(rows, elements, capacity);
+    }
 
 private:
     SliceSource& source_;
@@ -21,7 +28,7 @@ private:
 };
 
 // The first pass and the map it gives: the source's finite intensity range
-// through buffer (one slice), mapped onto low..high. Fails where a slice read
+// through buffer (one band), mapped onto low..high. Fails where a slice read
 // fails, and for a volume without a finite voxel (NoFiniteVoxel).
 VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map);
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "volume/fixed_blocks.h"
+#include "volume/row_bands.h"
 
 namespace {
 
@@ -108,11 +109,13 @@ void IntensityScan::add(const float* values, std::size_t count)
 VolumeStatus scanSource(SliceSource& source, SliceBuffer& buffer, IntensityScan& scan)
 {
     const VolumeGrid& grid = source.grid();
-    const auto sliceVoxels = static_cast<std::size_t>(grid.sliceVoxels());
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
-        const VolumeStatus status = source.readSlice(z, buffer.data(), buffer.size());
+        const VolumeStatus status = forEachBand(grid, z, [&](const RowSpan& rows) {
+            const VolumeStatus read = source.readRows(rows, buffer.data(), buffer.size());
+            if (read) scan.add(buffer.data(), static_cast<std::size_t>(rows.rowCount) * grid.dims[0]);
+            return read;
+        });
         if (!status) return status;
-        scan.add(buffer.data(), sliceVoxels);
     }
     return VolumeStatus();
 }

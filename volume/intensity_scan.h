@@ -31,8 +31,9 @@ private:
     bool foundNonFinite_ = false;
 };
 
-// The first pass over a source: every slice in order through buffer (which
-// holds one slice) into scan. Fails where a slice read fails.
+// The first pass over a source: every voxel in index order, a band of rows
+// at a time through buffer (which holds one band, see row_bands.h), into
+// scan. Fails where a read fails.
 VolumeStatus scanSource(SliceSource& source, SliceBuffer& buffer, IntensityScan& scan);
 
 #endif

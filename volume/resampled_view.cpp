@@ -36,13 +36,13 @@ VolumeStatus ResampledView::open(std::int32_t mx, std::int32_t my, std::int32_t 
     return VolumeStatus();
 }
 
-VolumeStatus ResampledView::readSlice(std::int32_t k, float* voxels, std::size_t capacity)
+VolumeStatus ResampledView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
-    VolumeStatus status = checkSliceRequest(grid_, k, voxels, capacity);
+    VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
     if (!status) return status;
-    if (sameDims_) return source_.readSlice(k, voxels, capacity);
+    if (sameDims_) return source_.readRows(rows, voxels, capacity);
 
-    const std::int32_t z = zs_[k];
+    const std::int32_t z = zs_[rows.z];
     if (z != heldSlice_) {
         heldSlice_ = -1;
         status = source_.readSlice(z, sourceSlice_.data(), sourceSlice_.size());
@@ -52,9 +52,20 @@ VolumeStatus ResampledView::readSlice(std::int32_t k, float* voxels, std::size_t
     const std::int32_t nx = source_.grid().dims[0];
     const std::int32_t mx = grid_.dims[0];
     float* target = voxels;
-    for (std::int32_t y : ys_) {
-        const float* sourceRow = sourceSlice_.data() + static_cast<std::size_t>(nx) * y;
+    for (std::int32_t j = rows.firstRow; j < rows.firstRow + rows.rowCount; ++j) {
+        const float* sourceRow = sourceSlice_.data() + static_cast<std::size_t>(nx) * ys_[j];
         for (std::int32_t i = 0; i < mx; ++i) *target++ = sourceRow[xs_[i]];
     }
     return VolumeStatus();
+}
+
+void ResampledView::fillElementValues(float* values) const
+{
+    if (sameDims_) source_.fillElementValues(values);
+}
+
+VolumeStatus ResampledView::readElementRows(const RowSpan& rows, void* elements, std::size_t capacity)
+{
+    return sameDims_ ? source_.readElementRows(rows, elements, capacity)
+                     : SliceSource::readElementRows(rows, elements, capacity);
 }

@@ -9,10 +9,9 @@
 
 // A source resampled by nearest neighbour to mx x my x mz: voxel (i, j, k)
 // is source voxel (xs[i], ys[j], zs[k]) of the index tables (see
-// nearestSourceIndices). Slice k reads source slice zs[k] into a buffer of
-// the view's own (kept while the next slices come from the same source
-// slice) and picks its voxels; to the source's own dimensions every slice is
-// the source's. A voxel is copied, never computed, so resampling a mapped
+// nearestSourceIndices). Rows of slice k are picked from source slice zs[k],
+// read whole into a buffer of the view's own and kept while the next rows
+// come from it; to the source's own dimensions the rows are the source's. A voxel is copied, never computed, so resampling a mapped
 // source gives the bits that mapping the resampled one would. The source
 // must outlive the view.
 class ResampledView : public SliceSource {
@@ -27,7 +26,11 @@ public:
 
     const VolumeGrid& grid() const override { return grid_; }
     NiftiElementType elementType() const override { return source_.elementType(); }
-    VolumeStatus readSlice(std::int32_t k, float* voxels, std::size_t capacity) override;
+    VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) override;
+    // At the source's own dimensions, the source's table and elements.
+    int elementValueCount() const override { return sameDims_ ? source_.elementValueCount() : 0; }
+    void fillElementValues(float* values) const override;
+    VolumeStatus readElementRows(const RowSpan& rows, void* elements, std::size_t capacity) override;
 
 private:
     SliceSource& source_;

@@ -39,11 +39,11 @@ VolumeStatus notRegularFile(const std::string& name)
     return {VolumeFailure::NotRegularFile, name + " is not a regular file"};
 }
 
-VolumeStatus noMemoryForSlice(std::int64_t nx, std::int64_t ny, std::int64_t bytes)
+VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes)
 {
     char text[kReasonSize];
-    std::snprintf(text, sizeof text, "out of memory for a slice of %lld x %lld voxels (", static_cast<long long>(nx),
-                  static_cast<long long>(ny));
+    std::snprintf(text, sizeof text, "out of memory for %lld rows of %lld voxels (", static_cast<long long>(rows),
+                  static_cast<long long>(nx));
     return {VolumeFailure::OutOfMemory, text + byteText(bytes) + ")"};
 }
 

@@ -30,8 +30,8 @@ struct VolumeStatus {
 // The failures with their reasons.
 VolumeStatus unreadableVolume();
 VolumeStatus notRegularFile(const std::string& name);             // "<name> is not a regular file"
-// "out of memory for a slice of <nx> x <ny> voxels (<bytes>)"
-VolumeStatus noMemoryForSlice(std::int64_t nx, std::int64_t ny, std::int64_t bytes);
+// "out of memory for <rows> rows of <nx> voxels (<bytes>)"
+VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes);
 VolumeStatus noMemory(const char* what);                          // "out of memory for <what>"
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus tooManyVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz);
