@@ -77,13 +77,20 @@ void fillLowKeepingPositiveInfinity(float* values, std::size_t count, float low,
 
 IntensityMap IntensityMap::forScan(const IntensityScan& scan, double low, double high)
 {
+    IntensityMap map = forRange(scan.minValue, scan.maxValue, scan.foundNonFinite(), low, high);
+    // Later pixel conversions need finite values: without a finite map the
+    // finite voxels get low.
+    map.mapped_ = map.mapped_ && scan.foundFinite();
+    return map;
+}
+
+IntensityMap IntensityMap::forRange(float minValue, float maxValue, bool nonFinite, double low, double high)
+{
     IntensityMap map;
     map.low_ = static_cast<float>(low);
     map.high_ = static_cast<float>(high);
-    map.nonFinite_ = scan.foundNonFinite();
-    // Later pixel conversions need finite values: without a finite map the
-    // finite voxels get low.
-    map.mapped_ = scan.foundFinite() && linearMap(scan.minValue, scan.maxValue, low, high, map.scale_, map.offset_);
+    map.nonFinite_ = nonFinite;
+    map.mapped_ = linearMap(minValue, maxValue, low, high, map.scale_, map.offset_);
     return map;
 }
 

@@ -18,6 +18,9 @@
 class IntensityMap {
 public:
     static IntensityMap forScan(const IntensityScan& scan, double low, double high);
+    // The same map from the finite voxels' extremes, for a volume whose
+    // other voxels, if any, are NaN or infinite only when nonFinite says so.
+    static IntensityMap forRange(float minValue, float maxValue, bool nonFinite, double low, double high);
 
     void apply(float* values, std::size_t count) const;
 
