@@ -12,7 +12,8 @@
 # (of each peer's, default 3), BENCH_LADDER (default "50 100 200 400 800"),
 # BENCH_LADDER_REPS (default 3), BENCH_LARGE (side and slices of the large
 # case, default "1024 1000"; empty to leave it out), BENCH_LARGE_LIMIT_MB
-# (its address-space limit, default 1024).
+# (its address-space limit, default 1024), BENCH_PEERS (the peers to run,
+# default "niftitodicom plastimatch"; empty for none).
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -36,7 +37,7 @@ done
 # volume as NIfTI, written beside the Analyze pair with the same elements.
 peers=()
 peer_notes=()
-for peer in niftitodicom plastimatch; do
+for peer in ${BENCH_PEERS-niftitodicom plastimatch}; do
   if command -v "$peer" >/dev/null 2>&1; then
     peers+=("$peer")
   else

@@ -42,8 +42,8 @@ VolumeStatus notRegularFile(const std::string& name)
 VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes)
 {
     char text[kReasonSize];
-    std::snprintf(text, sizeof text, "out of memory for %lld rows of %lld voxels (", static_cast<long long>(rows),
-                  static_cast<long long>(nx));
+    std::snprintf(text, sizeof text, "out of memory for %lld %s of %lld voxels (", static_cast<long long>(rows),
+                  rows == 1 ? "row" : "rows", static_cast<long long>(nx));
     return {VolumeFailure::OutOfMemory, text + byteText(bytes) + ")"};
 }
 

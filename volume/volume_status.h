@@ -30,7 +30,7 @@ struct VolumeStatus {
 // The failures with their reasons.
 VolumeStatus unreadableVolume();
 VolumeStatus notRegularFile(const std::string& name);             // "<name> is not a regular file"
-// "out of memory for <rows> rows of <nx> voxels (<bytes>)"
+// "out of memory for <rows> row(s) of <nx> voxels (<bytes>)"
 VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes);
 VolumeStatus noMemory(const char* what);                          // "out of memory for <what>"
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz);

@@ -56,25 +56,21 @@ std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
     return loaded;
 }
 
-IndexedVolume::IndexedVolume(int nx, int ny, int nz, float (*value)(int index)) : value_(value)
+namespace {
+
+FloatVolume volumeOf(int nx, int ny, int nz, float (*value)(int index))
 {
-    grid_.dims[0] = nx;
-    grid_.dims[1] = ny;
-    grid_.dims[2] = nz;
+    FloatVolume volume;
+    EXPECT_TRUE(volume.resize(nx, ny, nz));
+    for (int i = 0; i < volume.voxelCount; ++i)
+        volume.voxels[i] = value(i);
+    return volume;
 }
 
-VolumeStatus IndexedVolume::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
-{
-    const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-    if (!status) return status;
-    if (failAtRead >= 0 && reads >= failAtRead) return fileChanged("the test volume");
-    ++reads;
-    const int first = grid_.dims[0] * (grid_.dims[1] * rows.z + rows.firstRow);
-    for (int i = 0; i < grid_.dims[0] * rows.rowCount; ++i) voxels[i] = value_(first + i);
-    return status;
-}
+}  // namespace
 
-TestVolume::TestVolume(int nx, int ny, int nz, float (*value)(int index)) : source(nx, ny, nz, value), words(source)
+TestVolume::TestVolume(int nx, int ny, int nz, float (*value)(int index))
+    : volume(volumeOf(nx, ny, nz, value)), source(volume), words(source)
 {
     EXPECT_TRUE(words.prepare());
 }

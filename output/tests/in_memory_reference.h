@@ -10,7 +10,8 @@
 
 #include "output/slice_words.h"
 #include "reference/reference_series.h"
-#include "volume/slice_source.h"
+#include "volume/tests/float_volume.h"
+#include "volume/tests/test_sources.h"
 
 // Builds reference files in memory; attributes given as empty texts are left out.
 struct InMemoryReference {
@@ -37,33 +38,17 @@ struct OwnedSeries {
     void add(std::unique_ptr<DcmFileFormat> file) { series.insert(series.count, file.release()); }
 };
 
-// A volume whose voxel at index i holds value(i), computed as its rows are
-// asked for. Counts the reads; fails (Changed) from read failAtRead on when
-// that is set.
-class IndexedVolume : public SliceSource {
-public:
-    IndexedVolume(int nx, int ny, int nz, float (*value)(int index));
-
-    const VolumeGrid& grid() const override { return grid_; }
-    NiftiElementType elementType() const override { return NiftiElementType::kFloat32; }
-    VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) override;
-    float voxel(int index) const { return value_(index); }
-
-    int reads = 0;
-    int failAtRead = -1;
-
-private:
-    VolumeGrid grid_;
-    float (*value_)(int index);
-};
-
-// Such a volume and the words the writers take of it.
+// A volume whose voxel at index i holds value(i), as a source (which counts
+// its reads and can be made to fail) and the words the writers take of it.
 struct TestVolume {
     TestVolume(int nx, int ny, int nz, float (*value)(int index));
     TestVolume(const TestVolume&) = delete;
     TestVolume& operator=(const TestVolume&) = delete;
 
-    IndexedVolume source;
+    float voxel(int index) const { return volume.voxels[index]; }
+
+    FloatVolume volume;
+    FloatVolumeSource source;
     SliceWords words;
 };
 

@@ -74,6 +74,6 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
         EXPECT_EQ(lazyWords, loadedWords);
         const int slice = kSide * kSide;
         for (std::size_t i = 0; i < lazyWords.size(); i += 977)
-            EXPECT_EQ(lazyWords[i], voxelToPixel(volume.source.voxel(slice + static_cast<int>(i)))) << i;
+            EXPECT_EQ(lazyWords[i], voxelToPixel(volume.voxel(slice + static_cast<int>(i)))) << i;
     }
 }

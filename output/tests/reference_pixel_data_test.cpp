@@ -85,7 +85,7 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
         ASSERT_TRUE(element->getUint16Array(words).good());
         ASSERT_EQ(element->getLength(), 2u * kSide * kSide);
         for (std::size_t i = 0; i < std::size_t(kSide) * kSide; i += 331)
-            EXPECT_EQ(words[i], voxelToPixel(volume.source.voxel(static_cast<int>(i)))) << i;
+            EXPECT_EQ(words[i], voxelToPixel(volume.voxel(static_cast<int>(i)))) << i;
     }
 }
 

@@ -177,6 +177,16 @@ private:
     std::string messages_;
 };
 
+// The reference series of every run here: kSlices files of kSide x kSide.
+void writeLargeSeries(const WorkFolder& work)
+{
+    fixtures::SeriesOptions options;
+    options.rows = kSide;
+    options.columns = kSide;
+    options.sliceCount = kSlices;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(work.path("ref"), options));
+}
+
 class InterruptedRun : public testing::Test {
 protected:
     // volumeSlices chooses the mode: kSlices for same geometry, one less for
@@ -184,11 +194,9 @@ protected:
     void interruptEachWay(int volumeSlices)
     {
         WorkFolder work(testing::UnitTest::GetInstance()->current_test_info()->name());
-        fixtures::SeriesOptions options;
-        options.rows = kSide;
-        options.columns = kSide;
-        options.sliceCount = kSlices;
-        ASSERT_TRUE(fixtures::writeReferenceSeries(work.path("ref"), options));
+        writeLargeSeries(work);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(writeByteVolume(work.path("vol"), volumeSlices));
 
         for (int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
@@ -237,11 +245,9 @@ TEST(SourceChangedRun, EndsWithTheSourcesErrorInEitherMode)
         "\nError: Error reading source volume: vol.img changed while it was being read (its size or modification "
         "time)";
     WorkFolder work(testing::UnitTest::GetInstance()->current_test_info()->name());
-    fixtures::SeriesOptions options;
-    options.rows = kSide;
-    options.columns = kSide;
-    options.sliceCount = kSlices;
-    ASSERT_TRUE(fixtures::writeReferenceSeries(work.path("ref"), options));
+    writeLargeSeries(work);
+    if (HasFatalFailure())
+        return;
     for (int volumeSlices : {kSlices, kSlices - 1}) {
         SCOPED_TRACE(volumeSlices == kSlices ? "same geometry" : "resliced");
         ASSERT_TRUE(writeByteVolume(work.path("vol"), volumeSlices));

@@ -116,7 +116,7 @@ TEST(VolumeAllocation, NoMemoryForABufferIsReported)
     allocation_probe::stop();
 
     EXPECT_EQ(opened.failure, VolumeFailure::OutOfMemory);
-    EXPECT_EQ(opened.reason, "out of memory for 1 rows of 30000 voxels (59 KiB)");
+    EXPECT_EQ(opened.reason, "out of memory for 1 row of 30000 voxels (59 KiB)");
     EXPECT_TRUE(resampledSlice) << "the source slice is 16 KiB";
     EXPECT_EQ(sliceBuffer.reason, "out of memory for 1024 rows of 1024 voxels (4 MiB)");
     EXPECT_EQ(table.failure, VolumeFailure::OutOfMemory);

@@ -85,7 +85,9 @@ IntensityScan scanOf(SliceSource& source)
 
 }  // namespace
 
-TEST(ElementRange, IsTheScannedRangeWhereTheTableAllowsIt)
+// The range is the scanned one where the table allows it, and whichever
+// pass found the range, the mapped voxels are the oracle's.
+TEST(ElementRange, IsTheScannedRangeAndGivesTheOraclesMap)
 {
     for (const TypeCase& t : kTypes) {
         for (const TableCase& table : tableCases()) {
@@ -97,28 +99,15 @@ TEST(ElementRange, IsTheScannedRangeWhereTheTableAllowsIt)
             ElementRange range;
             ASSERT_TRUE(findElementRange(source, band, range));
             EXPECT_EQ(range.found, table.found);
-            if (!range.found) continue;
-            const IntensityScan scan = scanOf(source);
-            EXPECT_EQ(range.minValue, scan.minValue);
-            EXPECT_EQ(range.maxValue, scan.maxValue);
-        }
-    }
-}
+            if (range.found) {
+                const IntensityScan scan = scanOf(source);
+                EXPECT_EQ(range.minValue, scan.minValue);
+                EXPECT_EQ(range.maxValue, scan.maxValue);
+            }
 
-// Whichever pass found the range, the mapped voxels are the oracle's.
-TEST(ElementRange, GivesTheMapOfTheScan)
-{
-    for (const TypeCase& t : kTypes) {
-        for (const TableCase& table : tableCases()) {
-            SCOPED_TRACE(std::string(t.name) + " " + table.name);
-            const auto value = [&](std::uint16_t bits) { return table.value(t.valueOf(bits)); };
-            ElementTableSource source(t.type, kNx, kNy, kNz, elementsOf(t), value);
-            SliceBuffer band;
-            ASSERT_TRUE(allocateBand(source.grid(), band));
             IntensityMap map;
             ASSERT_TRUE(findIntensityMap(source, band, 0.0, 2048.0, map));
             IntensityMapView mapped(source, map);
-
             FloatVolume oracle;
             ASSERT_TRUE(oracle.resize(kNx, kNy, kNz));
             const std::vector<float> voxels = allVoxels(source);
