@@ -71,9 +71,9 @@ void printVolumeFailure(const char* what, const std::string& reason)
 }
 
 // The first pass: the source file opened and read once for its intensity
-// range, which gives the map of its voxels onto the output's range. voxels
-// is left holding one band of rows of the file. False, with the error line printed,
-// when the file cannot be read or holds no finite voxel.
+// range, which gives the map of its voxels onto the output's range; voxels is
+// left able to hold one band of rows of the file. False, with the error line
+// printed, when the file cannot be read or holds no finite voxel.
 bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& file, SliceBuffer& voxels,
                       IntensityMap& map)
 {
