@@ -26,6 +26,7 @@
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
+#include "output/slice_words.h"
 #include "reference/attribute_readers.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
@@ -34,7 +35,12 @@
 #include "reference/series_loader.h"
 #include "reference/series_order.h"
 #include "reference/unknown_vr.h"
-#include "volume/float_volume.h"
+#include "volume/analyze_copy.h"
+#include "volume/analyze_slice_source.h"
+#include "volume/intensity_map_view.h"
+#include "volume/resampled_view.h"
+#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 
 namespace {
 
@@ -58,19 +64,37 @@ struct RunStep {
 
 // The volume's failure as one error line: the words of what failed first
 // (scripts match them), then the reason, when there is one, after a colon.
-void printVolumeFailure(const char* what, const VolumeStatus& status)
+void printVolumeFailure(const char* what, const std::string& reason)
 {
-    if (status.reason.empty())
+    if (reason.empty())
         printError(what);
     else
-        printError(formatMessage("%s: %s", what, status.reason.c_str()));
+        printError(formatMessage("%s: %s", what, reason.c_str()));
 }
 
-// With -r: the volume resampled to the reference's columns and rows (those of
-// the middle file, as the geometry measures them) and its file count. A series
-// without them gives nothing to resample to, and the volume stays as it is.
-// False, with the error line printed, when the resample fails.
-bool resampleToReference(FloatVolume& volume, const ReferenceSeries& series)
+// The first pass: the source file opened and read once for its intensity
+// range, which gives the map of its voxels onto the output's range; voxels is
+// left able to hold one band of rows of the file. False, with the error line
+// printed, when the file cannot be read or holds no finite voxel.
+bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& file, SliceBuffer& voxels,
+                      IntensityMap& map)
+{
+    VolumeStatus status = file.open(settings.sourcePath);
+    if (status)
+        status = allocateBand(file.grid(), voxels);
+    if (status)
+        status = findIntensityMap(file, voxels, kIntensityLow, kIntensityHigh, map);
+    if (!status)
+        printVolumeFailure(kSourceReadError, status.reason);
+    return status.ok();
+}
+
+// With -r: the view of the volume resampled to the reference's columns and
+// rows (those of the middle file, as the geometry measures them) and its file
+// count. A series without them gives nothing to resample to, and the volume
+// stays as it is (pixels unchanged). False, with the error line printed, when
+// the resample cannot be prepared.
+bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled, SliceSource*& pixels)
 {
     if (series.count == 0 || series.items[0] == nullptr)
         return true;
@@ -82,17 +106,20 @@ bool resampleToReference(FloatVolume& volume, const ReferenceSeries& series)
     const unsigned short columns = readUint16(middle, DCM_Columns);
     if (rows == 0 || columns == 0)
         return true;
-    const VolumeStatus status = volume.resample(columns, rows, series.count);
-    if (!status)
-        printVolumeFailure(kResampleError, status);
-    return status.ok();
+    const VolumeStatus status = resampled.open(columns, rows, series.count);
+    if (!status) {
+        printVolumeFailure(kResampleError, status.reason);
+        return false;
+    }
+    pixels = &resampled;
+    return true;
 }
 
 // A resliced series is laid out with the volume's voxel size; one that is not
 // a positive number (such as the 0 that "-z 2.5" gives) would stack every
 // slice at one position. False, with the error line printed, for the first
 // such size.
-bool voxelSizesArePositive(const FloatVolume& volume)
+bool voxelSizesArePositive(const VolumeGrid& volume)
 {
     for (int k = 0; k < 3; ++k) {
         const double size = volume.voxelSize[k];
@@ -117,7 +144,7 @@ OutputStatus checkUnchangedReferenceFile(const DcmFileFormat* file, SliceOutput&
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                     const FloatVolume& volume, SliceOutput& output)
+                                     SliceWords& volume, SliceOutput& output)
 {
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
@@ -136,7 +163,7 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeo
 }
 
 OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                 const FloatVolume& volume, SliceOutput& output)
+                                 SliceWords& volume, SliceOutput& output)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
@@ -174,18 +201,20 @@ int convert(int argc, const char* const* argv, RunStep& step)
         }
     }
 
+    // The volume is never held whole: it is read once here for its range,
+    // then slice by slice again as the slices are written.
     step.doing = "reading the source volume";
-    FloatVolume volume;
-    const VolumeStatus read = volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh);
-    if (!read) {
-        printVolumeFailure(kSourceReadError, read);
+    AnalyzeSliceSource file;
+    SliceBuffer voxels;
+    IntensityMap map;
+    if (!openSourceVolume(settings, file, voxels, map))
         return kExitFailure;
-    }
-    volume.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
-                        static_cast<float>(settings.voxelSize[1]),
-                        static_cast<float>(settings.voxelSize[2]));
+    file.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
+                      static_cast<float>(settings.voxelSize[1]),
+                      static_cast<float>(settings.voxelSize[2]));
+    IntensityMapView mapped(file, map);
     step.doing = "writing the diagnostic copy of the volume";
-    volume.saveAnalyze(kDiagnosticCopyRoot, false);  // a diagnostic copy; its outcome does not matter
+    writeAnalyzeCopy(mapped, voxels, kDiagnosticCopyRoot);  // a diagnostic copy; its outcome does not matter
 
     // Loaded now rather than by the first reference file, so that a run that
     // cannot hold it says so.
@@ -206,13 +235,23 @@ int convert(int argc, const char* const* argv, RunStep& step)
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
     orderReferenceSeries(series);
 
+    // The slices to write: the mapped file's, or with -r those of its
+    // resampled view.
     step.doing = "resampling the source volume";
-    if (settings.rescale && !resampleToReference(volume, series))
+    SliceSource* pixels = &mapped;
+    ResampledView resampled(mapped);
+    if (settings.rescale && !resampleToReference(series, resampled, pixels))
         return kExitFailure;
+    SliceWords words(*pixels);
+    const VolumeStatus prepared = words.prepare();
+    if (!prepared) {
+        printVolumeFailure(pixels == &resampled ? kResampleError : kSourceReadError, prepared.reason);
+        return kExitFailure;
+    }
 
     step.doing = "placing the volume in the reference geometry";
     ReferenceGeometry geometry;
-    const GeometryResult derived = deriveGeometry(volume, series, settings, geometry);
+    const GeometryResult derived = deriveGeometry(pixels->grid(), series, geometry);
 
     // An empty series measures nothing and matches nothing.
     WriteMode mode;
@@ -227,7 +266,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;
     }
-    if (mode == WriteMode::Resliced && !voxelSizesArePositive(volume))
+    if (mode == WriteMode::Resliced && !voxelSizesArePositive(pixels->grid()))
         return kExitFailure;
 
     step.doing = "writing the output series";
@@ -244,8 +283,12 @@ int convert(int argc, const char* const* argv, RunStep& step)
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry
-                                     ? writeSameGeometrySeries(series, geometry, volume, output)
-                                     : writeReslicedSeries(series, geometry, volume, output);
+                                     ? writeSameGeometrySeries(series, geometry, words, output)
+                                     : writeReslicedSeries(series, geometry, words, output);
+    if (!written.ok && written.sourceFailed) {
+        printVolumeFailure(kSourceReadError, written.reason);
+        return kExitFailure;
+    }
     if (!written.ok) {
         // A slice that failed before its output path was formed is named by
         // the reference file it came from.

@@ -9,12 +9,19 @@
 //   slicegraft_bench_runner write FOLDER COUNT TOTAL_BYTES
 //       Writes TOTAL_BYTES split over COUNT new files in FOLDER, one write each:
 //       the output side of the floor of a run that writes COUNT files.
+//   slicegraft_bench_runner volume BASE int16|float NX NY NZ VX VY VZ [--no-nifti]
+//       Writes a CT-like volume (air around an elliptic body of soft tissue
+//       with noise and a ring of bone) as the Analyze pair BASE.hdr/BASE.img
+//       and, unless --no-nifti, with the same elements as the NIfTI-1 file
+//       BASE.nii (voxel size VX VY VZ mm, for the peers that read NIfTI), a
+//       slice at a time: any size, in little memory.
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,7 +37,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  slicegraft_bench_runner time REPS [--setup SHELL_COMMAND] -- PROGRAM ARGS...\n"
-    "  slicegraft_bench_runner write FOLDER COUNT TOTAL_BYTES\n";
+    "  slicegraft_bench_runner write FOLDER COUNT TOTAL_BYTES\n"
+    "  slicegraft_bench_runner volume BASE int16|float NX NY NZ VX VY VZ [--no-nifti]\n";
 
 struct RunResult {
     bool ok = false;
@@ -166,6 +174,113 @@ int writeFiles(int argc, char** argv)
     return 0;
 }
 
+// The header fields the volume writer fills (offsets of the Analyze 7.5 and
+// NIfTI-1 layouts, which share them); every other byte is zero.
+constexpr std::size_t kHeaderBytes = 348;
+constexpr std::size_t kNiftiDataOffset = 352;  // the header and four bytes of extension flags
+constexpr std::size_t kSizeofHdrAt = 0, kExtentsAt = 32, kRegularAt = 38, kDimAt = 40, kDatatypeAt = 70,
+                      kBitpixAt = 72, kPixdimAt = 76, kVoxOffsetAt = 108, kSformCodeAt = 254, kSrowAt = 280,
+                      kMagicAt = 344;
+constexpr std::int16_t kInt16Type = 4, kFloatType = 16;
+constexpr std::int16_t kScannerAnatomical = 1;
+
+template <typename T>
+void put(std::vector<unsigned char>& header, std::size_t at, T value)
+{
+    std::memcpy(header.data() + at, &value, sizeof value);
+}
+
+std::vector<unsigned char> volumeHeader(bool nifti, std::int16_t datatype, const int dims[3], const float size[3])
+{
+    std::vector<unsigned char> header(nifti ? kNiftiDataOffset : kHeaderBytes, 0);
+    put<std::int32_t>(header, kSizeofHdrAt, static_cast<std::int32_t>(kHeaderBytes));
+    put<std::int16_t>(header, kDimAt, 3);
+    for (int k = 0; k < 3; ++k) {
+        put<std::int16_t>(header, kDimAt + 2 * (k + 1), static_cast<std::int16_t>(dims[k]));
+        put<float>(header, kPixdimAt + 4 * (k + 1), size[k]);
+    }
+    put<std::int16_t>(header, kDimAt + 8, 1);
+    put<std::int16_t>(header, kDatatypeAt, datatype);
+    put<std::int16_t>(header, kBitpixAt, datatype == kFloatType ? 32 : 16);
+    if (!nifti) {
+        put<std::int32_t>(header, kExtentsAt, 16384);
+        header[kRegularAt] = 'r';
+        return header;
+    }
+    put<float>(header, kPixdimAt, 1.0f);
+    put<float>(header, kVoxOffsetAt, static_cast<float>(kNiftiDataOffset));
+    put<std::int16_t>(header, kSformCodeAt, kScannerAnatomical);
+    for (int k = 0; k < 3; ++k) put<float>(header, kSrowAt + 16 * k + 4 * k, size[k]);
+    std::memcpy(header.data() + kMagicAt, "n+1", 4);
+    return header;
+}
+
+// A CT-like value at (x, y, z): -1000 (air) outside an ellipse filling most
+// of the slice, bone (about 1200) in a ring at its edge, soft tissue (about
+// 40) within, each with noise from a hash of the position.
+double ctValue(int x, int y, int z, const int dims[3])
+{
+    const double u = (x + 0.5) / dims[0] * 2.0 - 1.0;
+    const double v = (y + 0.5) / dims[1] * 2.0 - 1.0;
+    const double r = u * u / 0.81 + v * v / 0.64;
+    std::uint32_t hash = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                         static_cast<std::uint32_t>(z) * 83492791u;
+    hash ^= hash >> 13;
+    hash *= 0x5bd1e995u;
+    hash ^= hash >> 15;
+    const double noise = static_cast<double>(hash % 2001) / 1000.0 - 1.0;
+    if (r > 1.0) return -1000.0 + 20.0 * noise;
+    if (r > 0.85) return 1200.0 + 150.0 * noise;
+    return 40.0 + 60.0 * noise;
+}
+
+int writeVolume(int argc, char** argv)
+{
+    const bool withNifti = argc == 10;
+    if (!withNifti && !(argc == 11 && std::strcmp(argv[10], "--no-nifti") == 0)) return usage();
+    const std::string base = argv[2];
+    const std::string type = argv[3];
+    if (type != "int16" && type != "float") return usage();
+    const std::int16_t datatype = type == "float" ? kFloatType : kInt16Type;
+    int dims[3];
+    float size[3];
+    for (int k = 0; k < 3; ++k) {
+        dims[k] = std::atoi(argv[4 + k]);
+        size[k] = static_cast<float>(std::atof(argv[7 + k]));
+        if (dims[k] < 1 || dims[k] > 32767 || !(size[k] > 0)) return usage();
+    }
+    const std::vector<unsigned char> analyze = volumeHeader(false, datatype, dims, size);
+    const std::vector<unsigned char> nifti = volumeHeader(true, datatype, dims, size);
+    const int header = open((base + ".hdr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int image = open((base + ".img").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int single = withNifti ? open((base + ".nii").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    bool ok = header >= 0 && image >= 0 && (!withNifti || single >= 0) &&
+              writeWhole(header, reinterpret_cast<const char*>(analyze.data()), analyze.size()) &&
+              (!withNifti || writeWhole(single, reinterpret_cast<const char*>(nifti.data()), nifti.size()));
+    const std::size_t width = datatype == kFloatType ? 4 : 2;
+    std::vector<char> slice(static_cast<std::size_t>(dims[0]) * dims[1] * width);
+    for (int z = 0; ok && z < dims[2]; ++z) {
+        for (int y = 0; y < dims[1]; ++y) {
+            for (int x = 0; x < dims[0]; ++x) {
+                const double value = ctValue(x, y, z, dims);
+                char* at = slice.data() + (static_cast<std::size_t>(y) * dims[0] + x) * width;
+                if (datatype == kFloatType) {
+                    const float element = static_cast<float>(value + 0.25);
+                    std::memcpy(at, &element, sizeof element);
+                } else {
+                    const auto element = static_cast<std::int16_t>(value);
+                    std::memcpy(at, &element, sizeof element);
+                }
+            }
+        }
+        ok = writeWhole(image, slice.data(), slice.size()) &&
+             (!withNifti || writeWhole(single, slice.data(), slice.size()));
+    }
+    for (int fd : {header, image, single})
+        if (fd >= 0 && close(fd) != 0) ok = false;
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,5 +288,6 @@ int main(int argc, char** argv)
     if (argc < 2) return usage();
     if (std::strcmp(argv[1], "time") == 0) return timeCommand(argc, argv);
     if (std::strcmp(argv[1], "write") == 0) return writeFiles(argc, argv);
+    if (std::strcmp(argv[1], "volume") == 0) return writeVolume(argc, argv);
     return usage();
 }

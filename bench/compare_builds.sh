@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Checks that a change for speed left the program's behaviour alone: runs two
 # builds of slicegraft on the same generated cases (both modes, every transfer
-# syntax and datatype, both byte orders, resampling, NaN and infinite voxels,
-# constant volumes, 512 x 512 sizes, failing runs) and compares their messages,
-# exit codes, output files (every element, the three new UIDs and the meta
-# group length masked, sizes less the UIDs) and diagnostic copies byte for byte.
-# Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL
+# syntax and datatype, both byte orders, resampling up, down and to the same
+# size, NaN and infinite voxels, constant volumes, the benchmark's CT-like
+# cases, 1024 x 1024 slices, widths that leave a part band, failing runs) and
+# compares their messages, exit codes, output files (every element, the three
+# new UIDs and the meta group length masked, sizes less the UIDs) and
+# diagnostic copies byte for byte.
+# Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL [BENCH_RUNNER]
 # (for example a copy of BUILD/app/slicegraft made before the change, the new
-# BUILD/app/slicegraft and BUILD/tests/fixtures/slicegraft_fixture). Needs
+# BUILD/app/slicegraft, BUILD/tests/fixtures/slicegraft_fixture and, by
+# default beside it, BUILD/bench/slicegraft_bench_runner). Needs
 # /usr/bin/python3 with pydicom, numpy and nibabel. KEEP=1 keeps the work folder.
 set -uo pipefail
-[[ $# -eq 3 ]] || { sed -n 2,11p "$0" >&2; exit 2; }
+[[ $# -eq 3 || $# -eq 4 ]] || { sed -n 2,15p "$0" >&2; exit 2; }
 base=$(readlink -f "$1"); new=$(readlink -f "$2"); fx=$(readlink -f "$3")
+runner=$(readlink -f "${4:-$(dirname "$fx")/../../bench/slicegraft_bench_runner}")
+[[ -x $runner ]] || { echo "no bench runner at $runner" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 w=$(mktemp -d "${TMPDIR:-/tmp}/slicegraft-compare.XXXX"); cd "$w"
 fail=0
@@ -33,6 +38,21 @@ mk analyze mrr --dims 20 30 7 --datatype 16 --pattern ramp
 mk analyze bigv --dims 512 512 40 --datatype 4 --pattern sphere
 mk analyze bigr --dims 384 384 26 --datatype 16 --pattern sphere
 mk analyze odd --dims 1000 3 5 --datatype 16 --pattern ramp
+mk analyze v8be --dims 64 64 24 --datatype 2 --pattern sphere --big-endian
+mk analyze small16 --dims 48 48 20 --datatype 4 --pattern ramp
+mk analyze small16be --dims 48 48 20 --datatype 4 --pattern ramp --big-endian
+mk analyze small32be --dims 48 48 20 --datatype 16 --pattern sphere --big-endian
+mk series ct512 --modality CT --rows 512 --columns 512 --slices 300 --spacing 0.7 0.7 --thickness 1 --slice-spacing 1 --syntax explicit --realistic
+mk series ct1024 --modality CT --rows 1024 --columns 1024 --slices 60 --spacing 0.5 0.5 --thickness 1 --slice-spacing 1 --realistic
+# The benchmark's volumes (CT-like, int16 and float), one of 1024 x 1024
+# slices, and widths whose bands of rows leave a part band.
+run_volume() { "$runner" volume "$@" --no-nifti || { echo "runner failed: $*"; exit 1; }; }
+run_volume bench16 int16 512 512 300 0.7 0.7 1
+run_volume bench32 float 512 512 300 0.7 0.7 1
+run_volume benchresl float 384 384 200 0.9 0.9 1.5
+run_volume wide16 int16 1024 1024 60 0.5 0.5 1
+run_volume band32 float 700 50 6 0.5 0.5 2
+run_volume band16 int16 700 50 6 0.5 0.5 2
 /usr/bin/python3 - <<'PY'
 import numpy as np, nibabel as nib
 def save(name, data):
@@ -84,6 +104,23 @@ run mrresl -R ../mr -S ../mrr.img -o out -x1.5 -y1.1 -z4
 run mrreuse -R ../mr -S ../mrz.img -o out -x1 -y1 -z3
 run odd -R ../mr -S ../odd.img -o out -x0.2 -y5 -z2
 for n in nanfirst naninf nanbig const huge rand allzero_nan; do run $n -R ../ct -S ../$n.img -o out; run r$n -R ../mr -S ../$n.img -o out -x0.5 -y0.5 -z2; done
+run same8be -R ../ct -S ../v8be.img -o out
+run resl16 -R ../ct -S ../small16.img -o out -x1 -y1 -z3
+run resl16be -R ../ct -S ../small16be.img -o out -x1 -y1 -z3
+run resl32be -R ../ctbig -S ../small32be.img -o out -x1 -y1 -z3
+run resample16 -R ../mr -S ../v16.img -o out -r
+run resample16up -R ../ct -S ../small16.img -o out -r
+run resamplesame16 -R ../ct -S ../v16.img -o out -r
+run resamplesame8 -R ../ct -S ../v8.img -o out -r
+run resamplesame32be -R ../ct -S ../v32be.img -o out -r
+run benchsame16 -R ../ct512 -S ../bench16.img -o out
+run benchsame32 -R ../ct512 -S ../bench32.img -o out
+run benchresl -R ../ct512 -S ../benchresl.img -o out -x0.9 -y0.9 -z1.5
+run benchresample -R ../ct512 -S ../benchresl.img -o out -r
+run wide16 -R ../ct1024 -S ../wide16.img -o out
+run wideresl -R ../ct512 -S ../band16.img -o out -x0.5 -y0.5 -z2
+run bandresl -R ../mr -S ../band32.img -o out -x0.5 -y0.5 -z2
+run bandresample -R ../ct1024 -S ../band16.img -o out -r
 run bigsame -R ../big -S ../bigv.img -o out
 run bigresl -R ../big -S ../bigr.img -o out -x0.9 -y0.9 -z1.5
 run bigresample -R ../big -S ../bigr.img -o out -r

@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
-# The benchmark: conversion time and peak memory in both modes against the floor
-# (the I/O that the job cannot avoid), and a ladder of series lengths in
-# same-geometry mode. Usage: run.sh BUILD_DIR [DATA_DIR]
+# The benchmark: conversion time and peak memory in both modes against the
+# floor (the I/O that the job cannot avoid) and against the peers that convert
+# a volume back to DICOM, a ladder of series lengths in same-geometry mode, and
+# one large volume converted under a limit on the address space.
+# Usage: run.sh BUILD_DIR [DATA_DIR]
 #
-# DATA_DIR (default BUILD_DIR/bench-data) receives the generated series, volumes
-# and outputs; everything the script makes there is removed when it ends.
-# Environment: BENCH_SLICES (N of the main cases, default 300), BENCH_REPS
-# (repetitions of each measurement, default 5), BENCH_LADDER (default
-# "50 100 200 400 800"), BENCH_LADDER_REPS (default 3).
+# DATA_DIR (default BUILD_DIR/bench-data) receives the generated series,
+# volumes and outputs; everything the script makes there is removed when it
+# ends. Environment: BENCH_SLICES (N of the main cases, default 300),
+# BENCH_REPS (repetitions of each measurement, default 5), BENCH_PEER_REPS
+# (of each peer's, default 3), BENCH_LADDER (default "50 100 200 400 800"),
+# BENCH_LADDER_REPS (default 3), BENCH_LARGE (side and slices of the large
+# case, default "1024 1000"; empty to leave it out), BENCH_LARGE_LIMIT_MB
+# (its address-space limit, default 1024), BENCH_PEERS (the peers to run,
+# default "niftitodicom plastimatch"; empty for none).
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
 data=${2:-$build/bench-data}
 slices=${BENCH_SLICES:-300}
 reps=${BENCH_REPS:-5}
+peer_reps=${BENCH_PEER_REPS:-3}
 ladder=${BENCH_LADDER:-50 100 200 400 800}
 ladder_reps=${BENCH_LADDER_REPS:-3}
+large=${BENCH_LARGE-1024 1000}
+large_limit_mb=${BENCH_LARGE_LIMIT_MB:-1024}
 
 fixture="$build/tests/fixtures/slicegraft_fixture"
 program="$build/app/slicegraft"
 runner="$build/bench/slicegraft_bench_runner"
 for tool in "$fixture" "$program" "$runner"; do
   [[ -x $tool ]] || { echo "bench: $tool is missing; build first (make build)" >&2; exit 1; }
+done
+
+# The peers, each skipped with a note when it is not installed. They read the
+# volume as NIfTI, written beside the Analyze pair with the same elements.
+peers=()
+peer_notes=()
+for peer in ${BENCH_PEERS-niftitodicom plastimatch}; do
+  if command -v "$peer" >/dev/null 2>&1; then
+    peers+=("$peer")
+  else
+    peer_notes+=("$peer: not installed, skipped")
+  fi
 done
 
 # The resliced volume: 384 x 384 x (2N/3) float voxels of 0.9 x 0.9 x 1.5 mm
@@ -31,11 +52,17 @@ resliced_slices=$(( 2 * slices / 3 ))
 readonly reslice_voxel=(-x0.9 -y0.9 -z1.5)
 readonly MB=1048576
 
-# An N = 800 series with its volume and output is about 1.3 GB; the main cases
-# about 1 GB; one set lives at a time.
+# One set of inputs and outputs lives at a time: the main cases (series,
+# three volumes each with a NIfTI copy, outputs), a rung of the ladder, or
+# the large case (series, volume and output of side^2 x slices int16 each).
 largest=$slices
 for n in $ladder; do (( n > largest )) && largest=$n; done
-need_kb=$(( largest * side * side * 2 * 4 / 1024 + 512 * 1024 ))
+need_kb=$(( largest * side * side * 2 * 8 / 1024 + 512 * 1024 ))
+if [[ -n $large ]]; then
+  read -r large_side large_slices <<<"$large"
+  large_kb=$(( large_side * large_side * large_slices * 2 * 3 / 1024 + 512 * 1024 ))
+  (( large_kb > need_kb )) && need_kb=$large_kb
+fi
 mkdir -p "$data"
 data=$(cd "$data" && pwd)
 free_kb=$(df -Pk "$data" | awk 'NR == 2 { print $4 }')
@@ -44,29 +71,32 @@ if (( free_kb < need_kb )); then
   exit 1
 fi
 
+# made: what the current phase made, removed when it ends; kept: what the
+# whole run uses. Both go when the script ends.
 made=()
-cleanup() { for path in "${made[@]}"; do rm -rf "$path"; done; }
-trap cleanup EXIT
+kept=()
+cleanup() { for path in "${made[@]}"; do rm -rf "$path"; done; made=(); }
+trap 'cleanup; for path in "${kept[@]}"; do rm -rf "$path"; done' EXIT
 # The program writes its diagnostic copy relative to the working folder, which
 # holds no D: folder here.
 cd "$data"
 
-series() {  # folder slices
+series() {  # folder slices [side]
   made+=("$data/$1")
-  "$fixture" series "$1" --modality CT --rows $side --columns $side --slices "$2" \
+  "$fixture" series "$1" --modality CT --rows "${3:-$side}" --columns "${3:-$side}" --slices "$2" \
     --spacing 0.7 0.7 --thickness 1 --slice-spacing 1 --syntax explicit --realistic >/dev/null
 }
-volume() {  # base datatype x y z
-  made+=("$data/$1.hdr" "$data/$1.img")
-  "$fixture" analyze "$1" --dims "$3" "$4" "$5" --datatype "$2" --pattern sphere >/dev/null
+volume() {  # base int16|float x y z vx vy vz [--no-nifti]
+  made+=("$data/$1.hdr" "$data/$1.img" "$data/$1.nii")
+  "$runner" volume "$@"
 }
 warm() { cat "$@" >/dev/null; }
-# measure OUT_VAR REPS SETUP PROGRAM ARGS...: "median min max peak_kb"
+# measure OUT_VAR REPS SETUP PROGRAM ARGS...: "median min max peak_kb cpu"
 measure() {
-  local -n result=$1
+  local -n measured_=$1
   local count=$2 setup=$3
   shift 3
-  result=$("$runner" time "$count" --setup "$setup" -- "$@")
+  measured_=$("$runner" time "$count" --setup "$setup" -- "$@")
 }
 bytes_of() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 files_of() { find "$1" -type f | wc -l; }
@@ -75,60 +105,102 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
 float_mb() { awk -v n="$1" 'BEGIN { printf "%.0f", n * 4 / 1048576 }'; }
 
+# The peak resident memory of a run that loads the same reference series and
+# writes one 8 x 8 slice: the libraries, the data dictionary and the loaded
+# reference headers. What a conversion holds beyond it is what its volume
+# costs.
+kept+=("$data/tiny.hdr" "$data/tiny.img" "$data/tiny_out")
+"$runner" volume tiny float 8 8 1 1 1 1 --no-nifti
+reference_kb() {  # reference folder
+  local t
+  measure t 1 "rm -rf tiny_out" "$program" -R "$1" -S tiny.img -o tiny_out
+  t=($t)
+  echo "${t[3]}"
+}
+
 echo "slicegraft benchmark: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo "transparent huge pages: $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
-echo "data: $data; $reps repetitions per case ($ladder_reps in the ladder), page cache warm"
+echo "data: $data; $reps repetitions per case ($peer_reps per peer, $ladder_reps in the ladder), page cache warm"
 echo
 
 echo "generating the $side x $side x $slices reference series and the volumes..." >&2
 series ref "$slices"
-volume same16 4 $side $side "$slices"
-volume same32 16 $side $side "$slices"
-volume resliced 16 $resliced_side $resliced_side "$resliced_slices"
-made+=("$data/out" "$data/floor")
-warm ref/* same16.img same32.img resliced.img
+refs=(ref/*)
+volume same16 int16 $side $side "$slices" 0.7 0.7 1
+volume same32 float $side $side "$slices" 0.7 0.7 1
+volume resliced float $resliced_side $resliced_side "$resliced_slices" 0.9 0.9 1.5
+made+=("$data/out" "$data/floor" "$data/peer_out")
+warm ref/* same16.img same32.img resliced.img same16.nii same32.nii resliced.nii
+ref_kb=$(reference_kb ref)
 
 rows=()
+peer_rows=()
 row() {  # label time_result floor_result voxel_count
   local label=$1 t=($2) f=($3) voxels=$4
-  local over=$(( t[3] / 1024 - voxels * 4 / MB ))
   rows+=("$(printf '%-34s %8s %13s %6s %8s %8s %7s %8s %10s' "$label" \
     "$(seconds "${t[0]}")" "$(seconds "${t[1]}")-$(seconds "${t[2]}")" "$(seconds "${t[4]}")" \
     "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" \
-    "$(mb "${t[3]}")" "$(float_mb "$voxels")" "$over")")
+    "$(mb "${t[3]}")" "$(float_mb "$voxels")" "$(mb $(( t[3] - ref_kb )))")")
+}
+# The peers on the case just measured: niftitodicom with the reference files,
+# plastimatch with the reference folder (--referenced-ct).
+peers_on() {  # label nifti conversion_result floor_result
+  local label=$1 nifti=$2 own=($3) f=($4) peer peer_time
+  for peer in "${peers[@]}"; do
+    case $peer in
+      niftitodicom) measure peer_time "$peer_reps" "rm -rf peer_out" niftitodicom -s -o peer_out "$nifti" "${refs[@]}" ;;
+      plastimatch) measure peer_time "$peer_reps" "rm -rf peer_out" \
+                     plastimatch convert --input "$nifti" --output-dicom peer_out --referenced-ct ref ;;
+    esac
+    local p=($peer_time)
+    peer_rows+=("$(printf '%-34s %-13s %8s %6s %8s %7s %16s' "$label" "$peer" "$(seconds "${p[0]}")" \
+      "$(seconds "${p[4]}")" "$(ratio "${p[0]}" "${f[0]}")" "$(mb "${p[3]}")" \
+      "$(ratio "${p[0]}" "${own[0]}") x slicegraft")")
+  done
 }
 
 echo "measuring the main cases..." >&2
-for datatype in 16 32; do
-  image=same$datatype.img
-  label="same geometry ${side}x${side}x$slices int16"
-  [[ $datatype == 32 ]] && label="same geometry ${side}x${side}x$slices float"
-  "$program" -R ref -S "$image" -o out >/dev/null 2>&1  # warm-up run
-  measure conversion "$reps" "rm -rf out" "$program" -R ref -S "$image" -o out
-  measure floor "$reps" "rm -rf floor" sh -c "cat $image >/dev/null && cp -r ref floor"
+for datatype in int16 float; do
+  base=same16
+  [[ $datatype == float ]] && base=same32
+  label="same geometry ${side}x${side}x$slices $datatype"
+  "$program" -R ref -S $base.img -o out >/dev/null 2>&1  # warm-up run
+  measure conversion "$reps" "rm -rf out" "$program" -R ref -S $base.img -o out
+  measure floor "$reps" "rm -rf floor" sh -c "cat $base.img >/dev/null && cp -r ref floor"
   row "$label" "$conversion" "$floor" $(( side * side * slices ))
+  peers_on "$label" $base.nii "$conversion" "$floor"
 done
 
 rm -rf out
 "$program" -R ref -S resliced.img -o out "${reslice_voxel[@]}" >/dev/null 2>&1
 out_files=$(files_of out)
 out_bytes=$(bytes_of out)
+label="resliced ${resliced_side}x${resliced_side}x$resliced_slices float"
 measure conversion "$reps" "rm -rf out" "$program" -R ref -S resliced.img -o out "${reslice_voxel[@]}"
 measure floor "$reps" "rm -rf floor" \
   sh -c "cat resliced.img ref/* >/dev/null && \"$runner\" write floor $out_files $out_bytes"
-row "resliced ${resliced_side}x${resliced_side}x$resliced_slices float" "$conversion" "$floor" \
-  $(( resliced_side * resliced_side * resliced_slices ))
+row "$label" "$conversion" "$floor" $(( resliced_side * resliced_side * resliced_slices ))
+peers_on "$label" resliced.nii "$conversion" "$floor"
 cleanup
-made=()
+
+# The start: a one-slice conversion, the cost that every run pays once.
+series ref 1
+volume same16 int16 $side $side 1 0.7 0.7 1 --no-nifti
+made+=("$data/out")
+warm ref/* same16.img
+measure start "$ladder_reps" "rm -rf out" "$program" -R ref -S same16.img -o out
+start=($start)
+cleanup
 
 ladder_rows=()
 first_per_slice=
+first_beyond=
 previous_n=
 previous_s=
 for n in $ladder; do
   echo "ladder: N = $n..." >&2
   series ref "$n"
-  volume same16 4 $side $side "$n"
+  volume same16 int16 $side $side "$n" 0.7 0.7 1 --no-nifti
   made+=("$data/out")
   warm ref/* same16.img
   "$program" -R ref -S same16.img -o out >/dev/null 2>&1
@@ -136,31 +208,72 @@ for n in $ladder; do
   t=($conversion)
   per_slice=$(awk -v s="${t[0]}" -v n="$n" 'BEGIN { printf "%.3f", s * 1000 / n }')
   [[ -z $first_per_slice ]] && first_per_slice=$per_slice
-  over=$(( t[3] / 1024 - n * side * side * 4 / MB ))
-  # The cost of each slice added since the rung before: free of the run's fixed
-  # start-up, it shows whether a slice costs more in a longer series.
+  # Each slice's share once the start is paid: (time(N) - time(1)) / (N - 1).
+  beyond=$(awk -v s="${t[0]}" -v s1="${start[0]}" -v n="$n" 'BEGIN { printf "%.3f", (s - s1) * 1000 / (n - 1) }')
+  [[ -z $first_beyond ]] && first_beyond=$beyond
+  # The cost of each slice added since the rung before.
   step=-
   [[ -n $previous_n ]] && step=$(awk -v a="$previous_s" -v b="${t[0]}" -v m="$previous_n" -v n="$n" \
     'BEGIN { printf "%.3f", (b - a) * 1000 / (n - m) }')
   previous_n=$n
   previous_s=${t[0]}
-  ladder_rows+=("$(printf '%6s %10s %10s %9s %12s %8s %7s %10s' "$n" "$(seconds "${t[0]}")" "$per_slice" \
-    "$(ratio "$per_slice" "$first_per_slice")" "$step" "$(mb "${t[3]}")" "$(float_mb $(( n * side * side )))" "$over")")
+  rung_ref_kb=$(reference_kb ref)
+  ladder_rows+=("$(printf '%6s %9s %9s %9s %11s %9s %9s %8s %7s %11s' "$n" "$(seconds "${t[0]}")" "$per_slice" \
+    "$(ratio "$per_slice" "$first_per_slice")" "$beyond" "$(ratio "$beyond" "$first_beyond")" "$step" \
+    "$(mb "${t[3]}")" "$(float_mb $(( n * side * side )))" "$(mb $(( t[3] - rung_ref_kb )))")")
   cleanup
-  made=()
 done
 
+large_row=
+if [[ -n $large ]]; then
+  echo "large case: ${large_side}x${large_side}x$large_slices int16..." >&2
+  series ref "$large_slices" "$large_side"
+  volume large int16 "$large_side" "$large_side" "$large_slices" 0.7 0.7 1 --no-nifti
+  made+=("$data/out" "$data/floor")
+  limit_kb=$(( large_limit_mb * 1024 ))
+  measure floor 1 "rm -rf floor" sh -c "cat large.img >/dev/null && cp -r ref floor"
+  rm -rf floor
+  if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S large.img -o out"; then
+    t=($conversion)
+    f=($floor)
+    large_row=$(printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "${large_side}x${large_side}x$large_slices int16" \
+      "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
+      "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
+  else
+    large_row="${large_side}x${large_side}x$large_slices int16: the conversion failed under ulimit -v $limit_kb"
+  fi
+  cleanup
+fi
+
 echo "Conversion against the floor (times in s: median, min-max of the runs; memory in MB)"
-printf '%-34s %8s %13s %6s %8s %8s %7s %8s %10s\n' case median spread cpu floor ratio peakRSS "volume" "RSS-volume"
+printf '%-34s %8s %13s %6s %8s %8s %7s %8s %10s\n' case median spread cpu floor ratio peakRSS "volume" "beyond-ref"
 for line in "${rows[@]}"; do echo "$line"; done
 echo
+echo "Peers on the same cases (median s; cpu s; memory in MB)"
+printf '%-34s %-13s %8s %6s %8s %7s %16s\n' case peer median cpu ratio peakRSS "vs slicegraft"
+for line in "${peer_rows[@]}"; do echo "$line"; done
+for note in "${peer_notes[@]}"; do echo "$note"; done
+echo
 echo "Same-geometry ladder (${side}x${side}xN int16 volume; ms per slice; memory in MB)"
-printf '%6s %10s %10s %9s %12s %8s %7s %10s\n' N "median s" "ms/slice" "vs first" "ms/added" peakRSS "volume" "RSS-volume"
+printf '%6s %9s %9s %9s %11s %9s %9s %8s %7s %11s\n' N "median s" ms/slice "vs first" "ms/slice-1" "vs first" \
+  ms/added peakRSS "volume" "beyond-ref"
 for line in "${ladder_rows[@]}"; do echo "$line"; done
+echo "start (one ${side}x${side} slice): $(seconds "${start[0]}") s"
+if [[ -n $large ]]; then
+  echo
+  echo "Large case under ulimit -v (same geometry; times in s, memory in MB)"
+  printf '%-34s %8s %8s %8s %7s %8s %10s %6s\n' case time floor ratio peakRSS "volume" "limit" files
+  echo "$large_row"
+fi
 echo
 echo "floor: cat of the image file to /dev/null plus cp -r of the reference folder (same geometry),"
 echo "       or plus cat of the reference files and writing the output's byte count into as many"
 echo "       files (resliced)"
 echo "cpu: user + system time of the run (median)"
-echo "volume: the float volume's size; RSS-volume: what the run holds beyond it"
+echo "volume: the size of the volume as single-precision voxels, which the program never holds"
+echo "beyond-ref: peak RSS beyond that of a run that loads the same reference series and writes"
+echo "       one 8 x 8 slice (the libraries, the dictionary and the reference headers)"
+echo "peers: niftitodicom -s -o DIR VOL.nii REF/*; plastimatch convert --input VOL.nii"
+echo "       --output-dicom DIR --referenced-ct REF (they may use several threads; slicegraft uses one)"
+echo "ms/slice-1: (time(N) - time(1)) / (N - 1), each slice's share once the start is paid"
 echo "ms/added: (time(N) - time(previous N)) / (N - previous N), the cost of one more slice"

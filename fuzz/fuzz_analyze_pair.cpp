@@ -1,12 +1,18 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "output/pixel_conversion.h"
+#include "volume/analyze_copy.h"
 #include "volume/analyze_header.h"
-#include "volume/float_volume.h"
+#include "volume/analyze_slice_source.h"
+#include "volume/element_conversion.h"
+#include "volume/intensity_map_view.h"
+#include "volume/resampled_view.h"
+#include "volume/slice_buffer.h"
 
 namespace {
 
@@ -17,21 +23,43 @@ constexpr float kVoxelSize = 1.0f;
 // A small grid to resample to: every source voxel size maps onto it.
 constexpr std::int32_t kResampledDims[3] = {3, 5, 2};
 
-bool holdSameVoxels(const FloatVolume& a, const FloatVolume& b)
+// The whole image's elements as voxels, converted in one run.
+std::vector<float> wholeVoxels(const AnalyzeHeader& header, const unsigned char* elements, std::size_t count)
 {
-    if (a.voxelCount != b.voxelCount || !std::equal(a.dims, a.dims + 3, b.dims))
-        return false;
-    return a.voxelCount == 0 ||
-           std::memcmp(a.voxels.get(), b.voxels.get(), sizeof(float) * static_cast<std::size_t>(a.voxelCount)) == 0;
+    std::vector<float> voxels(count);
+    switch (header.record.datatype) {
+    case DT_FLOAT: copyFloats(elements, count, voxels.data()); break;
+    case DT_SIGNED_SHORT: convertSignedShorts(elements, count, voxels.data()); break;
+    default: convertUnsignedBytes(elements, count, voxels.data()); break;
+    }
+    return voxels;
 }
 
-// What the slice writers make of every voxel.
-unsigned pixelSum(const FloatVolume& volume)
+// What the slice writers make of every voxel of every slice.
+unsigned pixelSum(SliceSource& source)
 {
+    SliceBuffer slice;
+    requireThat(allocateSlice(source.grid(), slice).ok(), "a slice buffer can be had");
     unsigned sum = 0;
-    for (std::int32_t i = 0; i < volume.voxelCount; ++i)
-        sum += voxelToPixel(volume.voxels[i]);
+    for (std::int32_t z = 0; z < source.grid().dims[2]; ++z) {
+        requireThat(source.readSlice(z, slice.data(), slice.size()).ok(), "every slice of an open source reads");
+        for (std::size_t i = 0; i < slice.size(); ++i) sum += voxelToPixel(slice.data()[i]);
+    }
     return sum;
+}
+
+// True when both sources deliver the same bits in every slice.
+bool holdSameVoxels(SliceSource& a, SliceSource& b)
+{
+    if (!std::equal(a.grid().dims, a.grid().dims + 3, b.grid().dims)) return false;
+    SliceBuffer one;
+    SliceBuffer other;
+    requireThat(allocateSlice(a.grid(), one).ok() && allocateSlice(b.grid(), other).ok(), "slice buffers can be had");
+    for (std::int32_t z = 0; z < a.grid().dims[2]; ++z) {
+        if (!a.readSlice(z, one.data(), one.size()) || !b.readSlice(z, other.data(), other.size())) return false;
+        if (std::memcmp(one.data(), other.data(), sizeof(float) * one.size()) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,29 +72,37 @@ int fuzzAnalyzePair(const std::uint8_t* data, std::size_t size)
         !writeWholeFile(base + ".img", data + headerBytes, size - headerBytes))
         return 0;
 
-    FloatVolume loaded;
-    const bool loadedWhole = loaded.loadAnalyze(base + ".img");
+    AnalyzeSliceSource source;
+    const bool opened = source.open(base + ".img").ok();
     AnalyzeHeader header;
     const AnalyzeElements elements = header.readAnalyze(base);
-    requireThat(loadedWhole == (elements != nullptr), "the volume loads exactly when the image reads");
-    if (!loadedWhole) {
-        requireThat(loaded.voxelCount == 0 && !loaded.voxels, "a failed load leaves the volume empty");
-        return 0;
+    requireThat(opened == (elements != nullptr), "the source opens exactly when the image reads whole");
+    if (!opened) return 0;
+
+    const VolumeGrid& grid = source.grid();
+    const auto sliceVoxels = static_cast<std::size_t>(grid.sliceVoxels());
+    const std::vector<float> whole = wholeVoxels(header, elements.get(), sliceVoxels * grid.dims[2]);
+    SliceBuffer slice;
+    requireThat(allocateSlice(grid, slice).ok(), "a slice buffer can be had");
+    for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
+        requireThat(source.readSlice(z, slice.data(), slice.size()).ok(), "every slice of an open source reads");
+        requireThat(std::memcmp(slice.data(), whole.data() + sliceVoxels * z, sizeof(float) * sliceVoxels) == 0,
+                    "slice z holds the voxels of the whole image's slice z");
     }
-    FloatVolume whole;
-    whole.fromAnalyzeData(header, elements.get(), -1);
-    requireThat(holdSameVoxels(loaded, whole), "slice-by-slice loading gives the voxels of the whole image");
 
     // The driver's next steps, then the diagnostic copy read back.
-    rescaleIntensity(loaded, kIntensityLow, kIntensityHigh);
-    loaded.setVoxelSize(kVoxelSize, kVoxelSize, kVoxelSize);
-    pixelSum(loaded);
+    IntensityMap map;
+    if (!findIntensityMap(source, slice, kIntensityLow, kIntensityHigh, map)) return 0;
+    source.setVoxelSize(kVoxelSize, kVoxelSize, kVoxelSize);
+    IntensityMapView mapped(source, map);
+    pixelSum(mapped);
     const std::string copyBase = scratchFolder() + "/copy";
-    requireThat(loaded.saveAnalyze(copyBase, false), "a loaded volume can be saved");
-    FloatVolume copy;
-    requireThat(copy.loadAnalyze(copyBase) && holdSameVoxels(copy, loaded), "a saved volume reads back as it was");
+    requireThat(writeAnalyzeCopy(mapped, slice, copyBase), "a source can be copied");
+    AnalyzeSliceSource copy;
+    requireThat(copy.open(copyBase).ok() && holdSameVoxels(copy, mapped), "a copy reads back as it was written");
 
-    if (loaded.resample(kResampledDims[0], kResampledDims[1], kResampledDims[2]))
-        pixelSum(loaded);
+    ResampledView resampled(mapped);
+    if (resampled.open(kResampledDims[0], kResampledDims[1], kResampledDims[2]))
+        pixelSum(resampled);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_output.h"
+#include "output/slice_words.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 #include "reference/reference_file.h"
@@ -22,7 +24,9 @@
 #include "reference/series_loader.h"
 #include "reference/series_order.h"
 #include "reference/unknown_vr.h"
-#include "volume/float_volume.h"
+#include "volume/resampled_view.h"
+#include "volume/slice_buffer.h"
+#include "volume/slice_source.h"
 
 namespace {
 
@@ -35,15 +39,30 @@ constexpr float kVoxelSize[3] = {0.5f, 0.75f, 1.5f};
 // a volume of another size.
 constexpr std::int64_t kMaxResampledVoxels = 512 * 512;
 
-FloatVolume rampVolume()
-{
-    FloatVolume volume;
-    requireThat(volume.resize(kVolumeDims), "a small volume can be made");
-    for (std::int32_t i = 0; i < volume.voxelCount; ++i)
-        volume.voxels[i] = static_cast<float>(i);
-    volume.setVoxelSize(kVoxelSize[0], kVoxelSize[1], kVoxelSize[2]);
-    return volume;
-}
+// A small volume whose voxel at index i holds i, computed slice by slice.
+class RampVolume : public SliceSource {
+public:
+    RampVolume()
+    {
+        std::copy(kVolumeDims, kVolumeDims + 3, grid_.dims);
+        grid_.setVoxelSize(kVoxelSize[0], kVoxelSize[1], kVoxelSize[2]);
+    }
+    const VolumeGrid& grid() const override { return grid_; }
+    NiftiElementType elementType() const override { return NiftiElementType::kFloat32; }
+    VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) override
+    {
+        const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
+        if (!status) return status;
+        const std::int64_t first = grid_.sliceVoxels() * rows.z + static_cast<std::int64_t>(grid_.dims[0]) * rows.firstRow;
+        const std::int64_t count = static_cast<std::int64_t>(grid_.dims[0]) * rows.rowCount;
+        for (std::int64_t i = 0; i < count; ++i) voxels[i] = static_cast<float>(first + i);
+        return status;
+    }
+
+private:
+    VolumeGrid grid_;
+};
+
 
 SliceOutput outputFor(const std::string& outputRoot, DcmFileFormat* reference)
 {
@@ -70,12 +89,13 @@ void checkReslicedValues(DcmFileFormat& written)
 
 // As the driver writes a resliced series: every slice from one deep copy of
 // the first file.
-void writeResliced(const ReferenceSeries& series, const ConversionSettings& settings,
-                   const std::string& outputRoot, std::vector<std::string>& saved)
+void writeResliced(const ReferenceSeries& series, const std::string& outputRoot, std::vector<std::string>& saved)
 {
-    FloatVolume volume = rampVolume();
+    RampVolume ramp;
+    SliceWords volume(ramp);
+    requireThat(volume.prepare().ok(), "the words of a small volume can be read");
     ReferenceGeometry geometry;
-    if (!deriveGeometry(volume, series, settings, geometry))
+    if (!deriveGeometry(volume.grid(), series, geometry))
         return;
     DcmFileFormat templateFile(*series.items[0]);
     SliceOutput output = outputFor(outputRoot, series.items[0]);
@@ -90,20 +110,18 @@ void writeResliced(const ReferenceSeries& series, const ConversionSettings& sett
 
 // As the driver writes a same-geometry series, with the volume resampled to
 // the reference's size as -r does.
-void writeSameGeometry(ReferenceSeries& series, ConversionSettings settings,
-                       const std::string& outputRoot, std::vector<std::string>& saved)
+void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, std::vector<std::string>& saved)
 {
-    FloatVolume volume = rampVolume();
+    RampVolume ramp;
     ReferenceGeometry measured;
-    deriveGeometry(volume, series, settings, measured);
+    deriveGeometry(ramp.grid(), series, measured);
     const std::int64_t referenceVoxels =
         static_cast<std::int64_t>(measured.refRows) * measured.refColumns * measured.refSliceCount;
-    settings.rescale = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels;
-    if (settings.rescale) {
-        volume = rampVolume();
-        ReferenceGeometry geometry;
-        deriveGeometry(volume, series, settings, geometry);
-    }
+    ResampledView resampled(ramp);
+    const bool resample = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels &&
+                          resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
+    SliceWords volume(resample ? static_cast<SliceSource&>(resampled) : ramp);
+    requireThat(volume.prepare().ok(), "the words of a small volume can be read");
     for (std::int32_t s = 0; s < series.count; ++s) {
         SliceOutput output = outputFor(outputRoot, series.items[s]);
         if (!writeSameGeometrySlice(s, *series.items[s], volume, output).ok)
@@ -159,8 +177,8 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
         return 0;
 
     std::vector<std::string> saved;
-    writeResliced(series, settings, outputRoot, saved);
-    writeSameGeometry(series, settings, outputRoot, saved);
+    writeResliced(series, outputRoot, saved);
+    writeSameGeometry(series, outputRoot, saved);
     checkSaved(saved);
     return 0;
 }

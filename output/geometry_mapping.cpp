@@ -38,11 +38,12 @@ GeometryResult failed()
 
 // Resliced slices take the middle file's normal and the first file's
 // orientation: both hold only when every file lies in one plane orientation.
-GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t other, std::int32_t middle,
-                                 const ConversionSettings& settings)
+GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t other, std::int32_t middle)
 {
+    OFString seriesUid;
+    series.items[middle]->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, seriesUid, 0, OFFalse);
     GeometryResult result;
-    result.refusal = "Reference series " + settings.seriesUid + " mixes image orientations (" +
+    result.refusal = "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
                      referenceFilePath(series.items[other]) + " differs from " +
                      referenceFilePath(series.items[middle]) + "); resliced output needs one orientation";
     return result;
@@ -70,8 +71,7 @@ bool isSameGeometry(const ReferenceGeometry& geometry)
            geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2];
 }
 
-GeometryResult deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
-                              const ConversionSettings& settings, ReferenceGeometry& geometry)
+GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry)
 {
     const std::int32_t fileCount = series.count;
     geometry.refSliceCount = fileCount;
@@ -90,11 +90,6 @@ GeometryResult deriveGeometry(FloatVolume& volume, const ReferenceSeries& series
 
     geometry.refRows = readUint16(middle, DCM_Rows);
     geometry.refColumns = readUint16(middle, DCM_Columns);
-
-    // A series without Rows or Columns gives nothing to resample to; the
-    // volume keeps its dimensions and the mode choice sees them as they are.
-    if (settings.rescale && geometry.refRows > 0 && geometry.refColumns > 0)
-        volume.resample(geometry.refColumns, geometry.refRows, geometry.refSliceCount);
 
     for (int k = 0; k < 3; ++k)
         geometry.volumeDims[k] = volume.dims[k];
@@ -132,7 +127,7 @@ GeometryResult deriveGeometry(FloatVolume& volume, const ReferenceSeries& series
         return failed();
     const std::int32_t other = findOtherOrientation(series, orientation);
     if (other >= 0)
-        return mixedOrientations(series, other, middleIndex, settings);
+        return mixedOrientations(series, other, middleIndex);
 
     for (int k = 0; k < 3; ++k)
         geometry.volumeVoxelSize[k] = volume.voxelSize[k];

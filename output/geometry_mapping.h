@@ -6,10 +6,9 @@
 
 #include <newmat/newmat.h>
 
-#include "common/conversion_settings.h"
 #include "output/reference_geometry.h"
 #include "reference/reference_series.h"
-#include "volume/float_volume.h"
+#include "volume/volume_grid.h"
 
 // u × w of two 3-element vectors, each component rounded to single precision.
 NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::ColumnVector& w);
@@ -27,13 +26,12 @@ struct GeometryResult {
     explicit operator bool() const { return derived; }
 };
 
-// Measures the ordered reference series, resamples the volume to it when the
-// settings ask for that, and places the volume's centre on the series' centre.
-// Derived when every value was obtained, the slice normal has a direction and
-// every file of the series has the middle file's orientation; geometry is
-// filled as far as the step got.
-GeometryResult deriveGeometry(FloatVolume& volume, const ReferenceSeries& series,
-                              const ConversionSettings& settings, ReferenceGeometry& geometry);
+// Measures the ordered reference series and places the centre of a volume of
+// this grid (as it will be written: resampled already when -r asks for that)
+// on the series' centre. Derived when every value was obtained, the slice
+// normal has a direction and every file of the series has the middle file's
+// orientation; geometry is filled as far as the step got.
+GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry);
 
 // Same-geometry mode: the series has files, and the volume's x, y and z sizes
 // are the reference's columns, rows and number of files.

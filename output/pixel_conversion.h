@@ -20,7 +20,26 @@ inline std::uint16_t voxelToPixel(float voxel)
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(truncated) & 0xFFFFu);
 }
 
-// pixels[i] = voxelToPixel(voxels[i]) for i < count.
+// voxelToPixel for a voxel v with -1 < v < 65535 (every voxel the intensity
+// map makes lies there), in single precision: v is w + f exactly, with w its
+// integer part (truncated toward zero) and f = v - w (exact, |f| < 1), so
+// that trunc(v + 0.5) = w + 1 when f >= 0.5 and w otherwise; for -1 < v < 0
+// both give 0. The result fits 16 bits. Branch-free, so that runs vectorise
+// on single-precision lanes, twice as many as double precision has.
+inline std::uint16_t voxelInPixelRangeToPixel(float voxel)
+{
+    const auto whole = static_cast<std::int32_t>(voxel);
+    const float fraction = voxel - static_cast<float>(whole);
+    return static_cast<std::uint16_t>(whole + static_cast<std::int32_t>(fraction >= 0.5f));
+}
+
+// The bounds of voxelInPixelRangeToPixel, both excluded.
+constexpr float kPixelRangeLow = -1.0f;
+constexpr float kPixelRangeHigh = 65535.0f;
+
+// pixels[i] = voxelToPixel(voxels[i]) for i < count: a block whose voxels all
+// lie in the pixel range goes through voxelInPixelRangeToPixel, any other
+// through voxelToPixel.
 void convertVoxelsToPixels(const float* voxels, std::size_t count, std::uint16_t* pixels);
 
 // pixels[i] = voxelToPixel(voxels[count - 1 - i]) for i < count.

@@ -8,8 +8,8 @@
 #include "common/console_messages.h"
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
-#include "output/pixel_conversion.h"
 #include "output/pixel_format.h"
+#include "volume/row_bands.h"
 
 namespace {
 
@@ -38,21 +38,24 @@ Uint16* reusablePixelWords(DcmDataset* dataset, std::size_t wordCount)
 
 }  // namespace
 
-void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b)
+VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words)
 {
-    const std::int32_t nx = volume.dims[0];
-    const std::int32_t ny = volume.dims[1];
-    const std::int32_t nz = volume.dims[2];
-    const std::size_t sliceVoxels = static_cast<std::size_t>(nx) * ny;
+    const VolumeGrid& grid = volume.grid();
+    const auto nx = static_cast<std::size_t>(grid.dims[0]);
+    const std::int32_t ny = grid.dims[1];
+    const std::int32_t z = grid.dims[2] - 1 - b;
     // Word (i, j) comes from voxel (nx-1-j, ny-1-i): reversing both axes of a
-    // slice reverses the run of its voxels.
-    const float* slice = volume.voxels.get() + sliceVoxels * (nz - 1 - b);
-    convertVoxelsToPixelsReversed(slice, sliceVoxels, words);
+    // slice reverses the run of its voxels, so the words of rows r..r+n-1 are
+    // the reversed run of voxel rows ny-r-n..ny-r-1.
+    return forEachBand(grid, z, [&](const RowSpan& band) {
+        const RowSpan mirrored{z, ny - band.firstRow - band.rowCount, band.rowCount};
+        return volume.readRowsReversed(mirrored, words + nx * band.firstRow);
+    });
 }
 
-OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
-                                std::int32_t b, const ReferenceGeometry& geometry,
-                                SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer)
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReferenceGeometry& geometry, SliceOutput& output,
+                                std::vector<std::uint16_t>& sliceBuffer)
 {
     output.lastPath.clear();
     DcmDataset* dataset = templateFile.getDataset();
@@ -103,12 +106,16 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& 
 
     widenStoredBitsWhenNeeded(dataset, format);
 
-    const std::size_t wordCount = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
+    const auto wordCount = static_cast<std::size_t>(volume.grid().sliceVoxels());
     if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
-        packReslicedPixels(volume, words, b);
+        const VolumeStatus packed = packReslicedPixels(volume, b, words);
+        if (!packed)
+            return OutputStatus::sourceFailure(packed.reason);
     } else {
         sliceBuffer.resize(wordCount);
-        packReslicedPixels(volume, sliceBuffer.data(), b);
+        const VolumeStatus packed = packReslicedPixels(volume, b, sliceBuffer.data());
+        if (!packed)
+            return OutputStatus::sourceFailure(packed.reason);
         // A new value of VR OW, whatever the template held.
         const OFCondition put = dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
                                                                  static_cast<unsigned long>(wordCount));

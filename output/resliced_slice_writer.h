@@ -8,19 +8,22 @@
 #include "output/output_status.h"
 #include "output/reference_geometry.h"
 #include "output/slice_output.h"
-#include "volume/float_volume.h"
+#include "output/slice_words.h"
 
 class DcmFileFormat;
 
-// Slice b of the volume, reversed along x, y and z, as X*Y 16-bit words.
-void packReslicedPixels(const FloatVolume& volume, std::uint16_t* words, std::int32_t b);
+// Output slice b of the volume, reversed along x, y and z, as X*Y 16-bit
+// words: the words of volume slice Z-1-b back to front.
+VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words);
 
 // Rewrites the template's matrix, spacing, position, slice location, thickness
 // and pixel data (16-bit words, OW) for output slice b and saves it.
 // sliceBuffer is reused from call to call. Refuses (with the refusal as its
 // reason) a template of another pixel format or with compressed pixel data.
-OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& volume,
-                                std::int32_t b, const ReferenceGeometry& geometry,
-                                SliceOutput& output, std::vector<std::uint16_t>& sliceBuffer);
+// A slice that the volume cannot deliver saves nothing and comes back as the
+// volume's failure (sourceFailed, its reason).
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReferenceGeometry& geometry, SliceOutput& output,
+                                std::vector<std::uint16_t>& sliceBuffer);
 
 #endif

@@ -9,8 +9,8 @@
 
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
-#include "output/pixel_conversion.h"
 #include "output/pixel_format.h"
+#include "volume/row_bands.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 
 }  // namespace
 
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const FloatVolume& volume,
-                                    SliceOutput& output)
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, SliceOutput& output)
 {
     output.lastPath.clear();
     DcmDataset* dataset = file.getDataset();
@@ -59,9 +58,9 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const F
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
 
-    const std::int32_t nx = volume.dims[0];
-    const std::int32_t ny = volume.dims[1];
-    const std::int32_t nz = volume.dims[2];
+    const std::int32_t nx = volume.grid().dims[0];
+    const std::int32_t ny = volume.grid().dims[1];
+    const std::int32_t nz = volume.grid().dims[2];
     if (s >= 0 && s <= nz - 1) {
         // Only a file of the volume's slice size is written: a larger one
         // would keep reference pixels around the slice.
@@ -74,9 +73,13 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const F
             return refuseReferenceFile(
                 output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
                                       output.referenceName.c_str(), nx, ny));
-        // Rows of the volume and of the file have the same length: one run.
-        const float* slice = volume.voxels.get() + static_cast<std::size_t>(nx) * ny * s;
-        convertVoxelsToPixels(slice, static_cast<std::size_t>(nx) * ny, words);
+        // Rows of the volume and of the file have the same length: a band of
+        // rows is one run of voxels and of words.
+        const VolumeStatus read = forEachBand(volume.grid(), s, [&](const RowSpan& rows) {
+            return volume.readRows(rows, words + static_cast<std::size_t>(rows.firstRow) * nx);
+        });
+        if (!read)
+            return OutputStatus::sourceFailure(read.reason);
     }
 
     widenStoredBitsWhenNeeded(dataset, format);

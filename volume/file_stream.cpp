@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 FileStream openFile(const std::string& name, const char* mode)
 {
     return FileStream(std::fopen(name.c_str(), mode));
@@ -47,4 +49,28 @@ bool fileHoldsBytes(std::FILE* stream, std::int64_t byteCount)
     struct stat status;
     if (fstat(fileno(stream), &status) != 0) return false;
     return static_cast<std::int64_t>(status.st_size) >= byteCount;
+}
+
+bool readFileAt(int descriptor, void* buffer, std::size_t bytes, std::int64_t offset, std::size_t& got)
+{
+    got = 0;
+    auto* target = static_cast<unsigned char*>(buffer);
+    while (got < bytes) {
+        const ssize_t count = pread(descriptor, target + got, bytes - got, static_cast<off_t>(offset + got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool stampOf(int descriptor, FileStamp& stamp)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) return false;
+    stamp.size = static_cast<std::int64_t>(status.st_size);
+    stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    return true;
 }

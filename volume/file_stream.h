@@ -33,4 +33,28 @@ bool closeFile(FileStream& stream);
 // buffer for what the file's header announces.
 bool fileHoldsBytes(std::FILE* stream, std::int64_t byteCount);
 
+// Up to bytes from offset of the file behind descriptor into buffer, by pread
+// (the file position stays), resumed after an interruption or a short read;
+// got says how many arrived before the end of the file. False when the
+// system refuses a read.
+bool readFileAt(int descriptor, void* buffer, std::size_t bytes, std::int64_t offset, std::size_t& got);
+
+// The identity of a file's contents as a reader can check it cheaply: its
+// size and its modification time.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of the file behind descriptor now; false when fstat fails.
+bool stampOf(int descriptor, FileStamp& stamp);
+
 #endif

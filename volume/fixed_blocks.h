@@ -32,4 +32,12 @@ inline void forEachFixedBlock(std::size_t count, Step step)
 #define SLICEGRAFT_WIDE_VECTOR_CLONES
 #endif
 
+// Only the function that carries the clones is built twice: a helper it calls
+// out of line runs in the baseline instruction set. Its helpers carry this.
+#if defined(__GNUC__)
+#define SLICEGRAFT_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define SLICEGRAFT_ALWAYS_INLINE inline
+#endif
+
 #endif

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "volume/float_volume.h"
+#include "volume/slice_buffer.h"
+#include "volume/slice_source.h"
 
 // The search for the minimum and the maximum of the finite voxels of a run
 // and the first index of each, fed in pieces in index order: the first finite
@@ -30,11 +31,9 @@ private:
     bool foundNonFinite_ = false;
 };
 
-// The second half of rescaleIntensity, for a caller that has scanned the
-// volume already: maps the finite voxels linearly so that scan.minValue lands
-// on low and scan.maxValue on high, or all of them to low when that range
-// gives no finite map (no finite voxel, or all alike); a NaN and -infinity
-// become low, +infinity high.
-void mapIntensityRange(FloatVolume& volume, const IntensityScan& scan, double low, double high);
+// The first pass over a source: every voxel in index order, a band of rows
+// at a time through buffer (which holds one band, see row_bands.h), into
+// scan. Fails where a read fails.
+VolumeStatus scanSource(SliceSource& source, SliceBuffer& buffer, IntensityScan& scan);
 
 #endif

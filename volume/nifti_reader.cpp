@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/console_messages.h"
+#include "volume/file_stream.h"
 #include "volume/nifti_gzip_source.h"
 #include "volume/nifti_header.h"
 #include "volume/nifti_held_slices.h"
@@ -31,15 +32,8 @@ const char* fileKind(mode_t mode)
 // Reads up to bytes at offset; got says how many arrived before the end.
 NiftiStatus readAt(int fd, void* buffer, std::size_t bytes, std::int64_t offset, std::size_t& got)
 {
-    got = 0;
-    auto* target = static_cast<unsigned char*>(buffer);
-    while (got < bytes) {
-        const ssize_t count = pread(fd, target + got, bytes - got, static_cast<off_t>(offset + got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
-        if (count == 0) break;
-        got += static_cast<std::size_t>(count);
-    }
+    if (!readFileAt(fd, buffer, bytes, offset, got))
+        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
     return niftiSuccess();
 }
 

@@ -39,16 +39,17 @@ VolumeStatus notRegularFile(const std::string& name)
     return {VolumeFailure::NotRegularFile, name + " is not a regular file"};
 }
 
-VolumeStatus noMemoryForVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz)
+VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes)
 {
-    // The sizes are those of a volume whose voxel count fits 32 bits.
-    const std::int64_t bytes = nx * ny * nz * static_cast<std::int64_t>(sizeof(float));
-    return {VolumeFailure::OutOfMemory, "out of memory for " + gridText(nx, ny, nz) + " (" + byteText(bytes) + ")"};
+    char text[kReasonSize];
+    std::snprintf(text, sizeof text, "out of memory for %lld %s of %lld voxels (", static_cast<long long>(rows),
+                  rows == 1 ? "row" : "rows", static_cast<long long>(nx));
+    return {VolumeFailure::OutOfMemory, text + byteText(bytes) + ")"};
 }
 
-VolumeStatus noMemoryForSlice(std::int64_t bytes)
+VolumeStatus noMemory(const char* what)
 {
-    return {VolumeFailure::OutOfMemory, "out of memory for a slice buffer (" + byteText(bytes) + ")"};
+    return {VolumeFailure::OutOfMemory, std::string("out of memory for ") + what};
 }
 
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz)
@@ -66,4 +67,14 @@ VolumeStatus tooManyVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz)
 VolumeStatus noFiniteVoxel()
 {
     return {VolumeFailure::NoFiniteVoxel, "no voxel holds a finite value (all are NaN or infinite)"};
+}
+
+VolumeStatus fileChanged(const std::string& name)
+{
+    return {VolumeFailure::Changed, name + " changed while it was being read (its size or modification time)"};
+}
+
+VolumeStatus badSliceRequest(const std::string& why)
+{
+    return {VolumeFailure::BadRequest, why};
 }

@@ -7,12 +7,14 @@
 // Why a step of the volume failed.
 enum class VolumeFailure {
     None,
-    Unreadable,      // the pair cannot be read whole, or there is no volume (no reason)
+    Unreadable,      // the pair cannot be read whole (no reason)
     NotRegularFile,  // a file of the pair is a FIFO, a device, a folder, ...
-    OutOfMemory,     // a buffer of the volume's size could not be allocated
+    OutOfMemory,     // a buffer could not be allocated
     InvalidSize,     // a size below 1 was asked for
     TooLarge,        // the voxel count would not fit a signed 32-bit integer
     NoFiniteVoxel,   // every voxel is NaN or infinite
+    Changed,         // the file is not what it was when it was opened
+    BadRequest,      // a slice outside the volume, or a buffer too small for one
 };
 
 // The outcome of a step of the volume: the failure and a reason that a user
@@ -28,10 +30,14 @@ struct VolumeStatus {
 // The failures with their reasons.
 VolumeStatus unreadableVolume();
 VolumeStatus notRegularFile(const std::string& name);             // "<name> is not a regular file"
-VolumeStatus noMemoryForVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz);
-VolumeStatus noMemoryForSlice(std::int64_t bytes);
+// "out of memory for <rows> row(s) of <nx> voxels (<bytes>)"
+VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes);
+VolumeStatus noMemory(const char* what);                          // "out of memory for <what>"
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus tooManyVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus noFiniteVoxel();
+// "<name> changed while it was being read (its size or modification time)"
+VolumeStatus fileChanged(const std::string& name);
+VolumeStatus badSliceRequest(const std::string& why);
 
 #endif

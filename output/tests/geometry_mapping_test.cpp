@@ -1,12 +1,13 @@
 #include "output/geometry_mapping.h"
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <gtest/gtest.h>
 
 #include "output/tests/in_memory_reference.h"
 
 namespace {
-
-float zero(int) { return 0.0f; }
 
 // A series of count files with the given slice locations (the first file
 // comes first), all else from the template.
@@ -18,11 +19,20 @@ void fillSeries(OwnedSeries& owned, InMemoryReference reference, const std::vect
     }
 }
 
-FloatVolume volumeWithVoxelSize(int nx, int ny, int nz, float vx, float vy, float vz)
+VolumeGrid gridOf(int nx, int ny, int nz)
 {
-    FloatVolume volume = makeVolume(nx, ny, nz, zero);
-    volume.setVoxelSize(vx, vy, vz);
-    return volume;
+    VolumeGrid grid;
+    grid.dims[0] = nx;
+    grid.dims[1] = ny;
+    grid.dims[2] = nz;
+    return grid;
+}
+
+VolumeGrid volumeWithVoxelSize(int nx, int ny, int nz, float vx, float vy, float vz)
+{
+    VolumeGrid grid = gridOf(nx, ny, nz);
+    grid.setVoxelSize(vx, vy, vz);
+    return grid;
 }
 
 TEST(MiddleFile, IsTheLowerMiddleOfAnEvenCountAndTheMiddleOfAnOddOne)
@@ -57,10 +67,10 @@ TEST(DeriveGeometry, CentresAVolumeOnTheSeries)
     reference.withPixelData = false;
     OwnedSeries owned;
     fillSeries(owned, reference, {"10", "20", "30", "40"});
-    FloatVolume volume = volumeWithVoxelSize(256, 256, 6, 1.0f, 1.0f, 3.0f);
+    VolumeGrid volume = volumeWithVoxelSize(256, 256, 6, 1.0f, 1.0f, 3.0f);
 
     ReferenceGeometry g;
-    ASSERT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    ASSERT_TRUE(deriveGeometry(volume, owned.series, g));
     EXPECT_EQ(g.refSliceCount, 4);
     EXPECT_EQ(g.refRows, 512);
     EXPECT_EQ(g.refColumns, 512);
@@ -88,9 +98,9 @@ TEST(DeriveGeometry, MatchingGeometryPutsTheOriginOnTheMiddleFile)
         owned.add(reference.make());
     }
     // x runs along a row: its spacing is PixelSpacing's second value.
-    FloatVolume volume = volumeWithVoxelSize(4, 3, 4, 0.5f, 0.75f, 2.0f);
+    VolumeGrid volume = volumeWithVoxelSize(4, 3, 4, 0.5f, 0.75f, 2.0f);
     ReferenceGeometry g;
-    ASSERT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    ASSERT_TRUE(deriveGeometry(volume, owned.series, g));
     EXPECT_EQ(g.pixelSpacing[0], 0.75);
     EXPECT_EQ(g.pixelSpacing[1], 0.5);
     EXPECT_EQ(g.outputOrigin[0], 1.5);
@@ -107,41 +117,20 @@ TEST(DeriveGeometry, AnOddSeriesUsesItsMiddleFile)
         reference.position = "0\\0\\" + std::to_string(i);
         owned.add(reference.make());
     }
-    FloatVolume volume = volumeWithVoxelSize(4, 4, 5, 1.0f, 1.0f, 2.0f);
+    VolumeGrid volume = volumeWithVoxelSize(4, 4, 5, 1.0f, 1.0f, 2.0f);
     ReferenceGeometry g;
-    ASSERT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    ASSERT_TRUE(deriveGeometry(volume, owned.series, g));
     EXPECT_EQ(g.outputOrigin[2], 2.0);
 }
 
 TEST(DeriveGeometry, AnEmptySeriesFailsWithoutReadingAFile)
 {
     OwnedSeries owned;
-    FloatVolume volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
+    VolumeGrid volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    EXPECT_FALSE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_FALSE(deriveGeometry(volume, owned.series, g));
     EXPECT_EQ(g.refSliceCount, 0);
     EXPECT_EQ(g.volumeDims[0], 0);
-}
-
-TEST(DeriveGeometry, ResamplesToTheReferenceWhenAsked)
-{
-    InMemoryReference reference;
-    reference.rows = 6;
-    reference.columns = 5;
-    reference.sliceThickness = "";  // the mapping fails later, after the dimensions
-    OwnedSeries owned;
-    fillSeries(owned, reference, {"1", "2"});
-    FloatVolume volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
-    ConversionSettings settings;
-    settings.rescale = true;
-    ReferenceGeometry g;
-    EXPECT_FALSE(deriveGeometry(volume, owned.series, settings, g));
-    EXPECT_EQ(volume.dims[0], 5);
-    EXPECT_EQ(volume.dims[1], 6);
-    EXPECT_EQ(volume.dims[2], 2);
-    EXPECT_EQ(g.volumeDims[0], 5);
-    EXPECT_EQ(g.volumeDims[1], 6);
-    EXPECT_EQ(g.volumeDims[2], 2);
 }
 
 struct FailureCase {
@@ -175,11 +164,11 @@ TEST(DeriveGeometry, FailsAndRecordsAsFarAsItGot)
         c.spoil(reference);
         OwnedSeries owned;
         fillSeries(owned, reference, {"1", "2"});
-        FloatVolume volume = makeVolume(4, 4, 4, zero);
+        VolumeGrid volume = gridOf(4, 4, 4);
         if (c.voxelSize)
             volume.setVoxelSize(1.0f, 1.0f, 1.0f);
         ReferenceGeometry g;
-        EXPECT_FALSE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+        EXPECT_FALSE(deriveGeometry(volume, owned.series, g));
         EXPECT_EQ(g.refSliceCount, 2);
         EXPECT_EQ(g.volumeDims[0], c.dimensions ? 4 : 0);
         EXPECT_EQ(g.sliceThickness, c.thickness ? 3.0 : 0.0);
@@ -197,9 +186,9 @@ TEST(DeriveGeometry, AcceptsWrittenZerosInOrientationAndPosition)
     reference.position = "0\\0\\0";
     OwnedSeries owned;
     fillSeries(owned, reference, {"0", "2"});
-    FloatVolume volume = volumeWithVoxelSize(4, 4, 2, 1.0f, 1.0f, 2.0f);
+    VolumeGrid volume = volumeWithVoxelSize(4, 4, 2, 1.0f, 1.0f, 2.0f);
     ReferenceGeometry g;
-    EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
 }
 
 // Cosines whose normal (row x column) has no direction fail the geometry:
@@ -219,9 +208,9 @@ TEST(DeriveGeometry, FailsOnANormalWithoutLength)
         reference.orientation = cosines;
         OwnedSeries owned;
         fillSeries(owned, reference, {"0", "2"});
-        FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+        VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
         ReferenceGeometry g;
-        const GeometryResult result = deriveGeometry(volume, owned.series, ConversionSettings(), g);
+        const GeometryResult result = deriveGeometry(volume, owned.series, g);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.refusal, "");  // the driver's position/orientation error
     }
@@ -234,9 +223,9 @@ TEST(DeriveGeometry, AcceptsANormalJustLongEnough)
     reference.orientation = "1\\0\\0\\0.9999995\\0.0010000\\0";
     OwnedSeries owned;
     fillSeries(owned, reference, {"0", "2"});
-    FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+    VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
 }
 
 TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
@@ -246,11 +235,11 @@ TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
     fillSeries(owned, reference, {"0", "2"});
     reference.orientation = "0\\1\\0\\0\\0\\-1";  // a sagittal file among axial ones
     fillSeries(owned, reference, {"4"});
-    FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
-    ConversionSettings settings;
-    settings.seriesUid = "1.2.3.13";
+    VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+    for (std::int32_t i = 0; i < owned.series.count; ++i)
+        owned.series.items[i]->getDataset()->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.13");
     ReferenceGeometry g;
-    const GeometryResult result = deriveGeometry(volume, owned.series, settings, g);
+    const GeometryResult result = deriveGeometry(volume, owned.series, g);
     EXPECT_FALSE(result);
     // Files made in memory have no path to name.
     EXPECT_EQ(result.refusal,
@@ -265,9 +254,9 @@ TEST(DeriveGeometry, OrientationsEqualWithinTheToleranceAreOne)
     fillSeries(owned, reference, {"0", "2"});
     reference.orientation = "1\\0.00009\\0\\-0.00009\\1\\0";
     fillSeries(owned, reference, {"4"});
-    FloatVolume volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
+    VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    EXPECT_TRUE(deriveGeometry(volume, owned.series, ConversionSettings(), g));
+    EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
 }
 
 // One file stands for each of 65,537: only the middle and first are read
@@ -282,9 +271,9 @@ TEST(DeriveGeometry, CountsMoreThan65535FilesWithoutWrapping)
     ASSERT_EQ(series.count, count);
     for (std::int32_t i = 0; i < count; ++i)
         series.items[i] = file.get();
-    FloatVolume volume = volumeWithVoxelSize(4, 4, 1, 1.0f, 1.0f, 1.0f);
+    VolumeGrid volume = volumeWithVoxelSize(4, 4, 1, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    deriveGeometry(volume, series, ConversionSettings(), g);
+    deriveGeometry(volume, series, g);
     EXPECT_EQ(g.refSliceCount, 65537);
     EXPECT_EQ(g.volumeDims[2], 1);
     EXPECT_FALSE(isSameGeometry(g));  // one slice is not 65,537 files

@@ -56,13 +56,23 @@ std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
     return loaded;
 }
 
-FloatVolume makeVolume(int nx, int ny, int nz, float (*value)(int index))
+namespace {
+
+FloatVolume volumeOf(int nx, int ny, int nz, float (*value)(int index))
 {
     FloatVolume volume;
-    volume.resize(nx, ny, nz);
+    EXPECT_TRUE(volume.resize(nx, ny, nz));
     for (int i = 0; i < volume.voxelCount; ++i)
         volume.voxels[i] = value(i);
     return volume;
+}
+
+}  // namespace
+
+TestVolume::TestVolume(int nx, int ny, int nz, float (*value)(int index))
+    : volume(volumeOf(nx, ny, nz, value)), source(volume), words(source)
+{
+    EXPECT_TRUE(words.prepare());
 }
 
 namespace {

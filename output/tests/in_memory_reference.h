@@ -8,8 +8,10 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "output/slice_words.h"
 #include "reference/reference_series.h"
-#include "volume/float_volume.h"
+#include "volume/tests/float_volume.h"
+#include "volume/tests/test_sources.h"
 
 // Builds reference files in memory; attributes given as empty texts are left out.
 struct InMemoryReference {
@@ -36,8 +38,19 @@ struct OwnedSeries {
     void add(std::unique_ptr<DcmFileFormat> file) { series.insert(series.count, file.release()); }
 };
 
-// A volume whose voxel at index i holds value(i).
-FloatVolume makeVolume(int nx, int ny, int nz, float (*value)(int index));
+// A volume whose voxel at index i holds value(i), as a source (which counts
+// its reads and can be made to fail) and the words the writers take of it.
+struct TestVolume {
+    TestVolume(int nx, int ny, int nz, float (*value)(int index));
+    TestVolume(const TestVolume&) = delete;
+    TestVolume& operator=(const TestVolume&) = delete;
+
+    float voxel(int index) const { return volume.voxels[index]; }
+
+    FloatVolume volume;
+    FloatVolumeSource source;
+    SliceWords words;
+};
 
 // A fresh empty folder under the test's temporary directory.
 std::string freshFolder(const std::string& name);

@@ -39,7 +39,7 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
 {
     const E_TransferSyntax syntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit,
                                          EXS_BigEndianExplicit};
-    const FloatVolume volume = makeVolume(kSide, kSide, 2, wideValue);
+    TestVolume volume(kSide, kSide, 2, wideValue);
     for (E_TransferSyntax syntax : syntaxes) {
         SCOPED_TRACE(DcmXfer(syntax).getXferName());
         const std::string folder = freshFolder("lazy");
@@ -61,8 +61,8 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
         lazyOutput.outputRoot = folder;
         lazyOutput.seriesUid = "1.2.826.0.1.7";
         SliceOutput loadedOutput = lazyOutput;
-        ASSERT_TRUE(writeSameGeometrySlice(1, onDisk, volume, lazyOutput).ok);
-        ASSERT_TRUE(writeSameGeometrySlice(1, loaded, volume, loadedOutput).ok);
+        ASSERT_TRUE(writeSameGeometrySlice(1, onDisk, volume.words, lazyOutput).ok);
+        ASSERT_TRUE(writeSameGeometrySlice(1, loaded, volume.words, loadedOutput).ok);
 
         E_TransferSyntax lazySyntax = EXS_Unknown;
         E_TransferSyntax loadedSyntax = EXS_Unknown;
@@ -72,8 +72,8 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
         EXPECT_EQ(loadedSyntax, syntax);
         ASSERT_EQ(lazyWords.size(), static_cast<std::size_t>(kSide) * kSide);
         EXPECT_EQ(lazyWords, loadedWords);
-        const float* slice = volume.voxels.get() + static_cast<std::size_t>(kSide) * kSide;
+        const int slice = kSide * kSide;
         for (std::size_t i = 0; i < lazyWords.size(); i += 977)
-            EXPECT_EQ(lazyWords[i], voxelToPixel(slice[i])) << i;
+            EXPECT_EQ(lazyWords[i], voxelToPixel(volume.voxel(slice + static_cast<int>(i)))) << i;
     }
 }

@@ -60,7 +60,7 @@ bool loadReference(const std::string& path, bool loaded, DcmFileFormat& file)
 
 TEST(ReferencePixelData, BecomeWordsOfTheSlice)
 {
-    const FloatVolume volume = makeVolume(kSide, kSide, 1, wideValue);
+    TestVolume volume(kSide, kSide, 1, wideValue);
     for (const ReferenceCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string folder = freshFolder("pixel_data");
@@ -72,7 +72,7 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
         SliceOutput output;
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-        const OutputStatus written = writeSameGeometrySlice(0, reference, volume, output);
+        const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output);
         ASSERT_TRUE(written.ok) << written.reason;
 
         DcmFileFormat saved;
@@ -85,13 +85,13 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
         ASSERT_TRUE(element->getUint16Array(words).good());
         ASSERT_EQ(element->getLength(), 2u * kSide * kSide);
         for (std::size_t i = 0; i < std::size_t(kSide) * kSide; i += 331)
-            EXPECT_EQ(words[i], voxelToPixel(volume.voxels[i])) << i;
+            EXPECT_EQ(words[i], voxelToPixel(volume.voxel(static_cast<int>(i)))) << i;
     }
 }
 
 TEST(ReferencePixelData, OfOddLengthAreRefused)
 {
-    const FloatVolume volume = makeVolume(kSide, kSide, 1, wideValue);
+    TestVolume volume(kSide, kSide, 1, wideValue);
     for (const ReferenceCase& c : kCases) {
         if (DcmXfer(c.syntax).getStreamCompression() != ESC_none)
             continue;  // the generator cannot cut a deflated file
@@ -108,7 +108,7 @@ TEST(ReferencePixelData, OfOddLengthAreRefused)
         output.outputRoot = folder + "/out";
         output.seriesUid = "1.2.826.0.1.7";
         output.referenceName = "ref-0";
-        const OutputStatus written = writeSameGeometrySlice(0, reference, volume, output);
+        const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output);
         EXPECT_FALSE(written.ok);
         EXPECT_EQ(written.reason, "Reference file ref-0 has no uncompressed 16-bit pixel data of 64 columns by 64 rows");
         EXPECT_EQ(output.lastPath, "ref-0");

@@ -57,13 +57,13 @@ TEST(PackReslicedPixels, ReversesAllThreeAxes)
 {
     // 3 x 2 x 2 voxels valued by index: slice 0 comes from z = 1, rows and
     // columns reversed.
-    FloatVolume volume = makeVolume(3, 2, 2, indexValue);
+    TestVolume volume(3, 2, 2, indexValue);
     std::uint16_t words[6];
-    packReslicedPixels(volume, words, 0);
+    ASSERT_TRUE(packReslicedPixels(volume.words, 0, words));
     const std::uint16_t expected[6] = {11, 10, 9, 8, 7, 6};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(words[i], expected[i]) << i;
-    packReslicedPixels(volume, words, 1);
+    ASSERT_TRUE(packReslicedPixels(volume.words, 1, words));
     EXPECT_EQ(words[0], 5);
     EXPECT_EQ(words[5], 0);
 }
@@ -72,12 +72,12 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
 {
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
-    FloatVolume volume = makeVolume(3, 2, 40, indexValue);
+    TestVolume volume(3, 2, 40, indexValue);
     ReferenceGeometry g = axialGeometry(3, 2, 40);
     SliceOutput output = outputInto(folder);
     std::vector<std::uint16_t> buffer;
 
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, buffer).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
@@ -100,8 +100,8 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     EXPECT_EQ(words[0], 3 * 2 * 39 + 5);  // voxel (2, 1, 39)
     EXPECT_EQ(words[5], 3 * 2 * 39);      // voxel (0, 0, 39)
 
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 1, g, output, buffer).ok);
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 2, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 1, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 2, g, output, buffer).ok);
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
@@ -118,14 +118,14 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     // A sagittal normal: k = -20 moves x by -40 mm whatever vx and vy are.
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
-    FloatVolume volume = makeVolume(2, 2, 40, indexValue);
+    TestVolume volume(2, 2, 40, indexValue);
     ReferenceGeometry g = axialGeometry(2, 2, 40);
     g.sliceNormal[0] = 1.0;
     g.sliceNormal[2] = 0.0;
     g.outputOrigin[0] = 12.5;
     SliceOutput output = outputInto(folder);
     std::vector<std::uint16_t> buffer;
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume, 0, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, buffer).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
@@ -162,13 +162,13 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
             reference.bitsStored = c.bitsStored;
             reference.pixelRepresentation = c.pixelRepresentation;
             std::unique_ptr<DcmFileFormat> file = reference.make();
-            FloatVolume volume = makeVolume(4, 4, 2, indexValue);
+            TestVolume volume(4, 4, 2, indexValue);
             SliceOutput output = outputInto(folder);
             std::vector<std::uint16_t> buffer;
             testing::internal::CaptureStderr();
             const OutputStatus written = resliced
-                ? writeReslicedSlice(*file, volume, 0, axialGeometry(4, 4, 2), output, buffer)
-                : writeSameGeometrySlice(0, *file, volume, output);
+                ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, buffer)
+                : writeSameGeometrySlice(0, *file, volume.words, output);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only the driver prints";
             EXPECT_EQ(written.ok, c.accepted);
             EXPECT_EQ(written.reason, c.reason);
@@ -196,9 +196,9 @@ TEST(WriteSameGeometrySlice, CopiesTheSliceWithoutReversal)
     reference.rows = 3;
     reference.columns = 4;
     std::unique_ptr<DcmFileFormat> file = reference.make();
-    FloatVolume volume = makeVolume(4, 3, 6, indexValue);
+    TestVolume volume(4, 3, 6, indexValue);
     SliceOutput output = outputInto(folder);
-    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume, output).ok);
+    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume.words, output).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
@@ -233,9 +233,9 @@ TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
         reference.rows = c.rows;
         reference.columns = c.columns;
         std::unique_ptr<DcmFileFormat> file = reference.make();
-        FloatVolume volume = makeVolume(4, 4, 1, indexValue);
+        TestVolume volume(4, 4, 1, indexValue);
         SliceOutput output = outputInto(folder);
-        const OutputStatus written = writeSameGeometrySlice(0, *file, volume, output);
+        const OutputStatus written = writeSameGeometrySlice(0, *file, volume.words, output);
         EXPECT_FALSE(written.ok);
         EXPECT_EQ(written.reason.rfind("Reference file ref-0 ", 0), 0u) << written.reason;
         EXPECT_EQ(output.lastPath, "ref-0");

@@ -3,6 +3,9 @@
 // at most one; no output name ever holds a cut file. The signal is sent when
 // the first output file is in place and the second has been created (seen
 // through inotify, never timed), with most of the series still to write.
+// At the same point, a source volume that changes (the program stopped while
+// it is changed) ends the run with the source's error, the files before
+// whole.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -148,6 +151,22 @@ public:
         return status;
     }
 
+    // Stops and continues the program (SIGSTOP, SIGCONT).
+    void pause() { kill(child_, SIGSTOP); }
+    void resume() { kill(child_, SIGCONT); }
+
+    // Reads the program's messages to their end and waits for it; its wait status.
+    int finish()
+    {
+        char text[4096];
+        for (ssize_t read; (read = ::read(output_, text, sizeof text)) > 0;)
+            messages_.append(text, static_cast<std::size_t>(read));
+        int status = 0;
+        waitpid(child_, &status, 0);
+        waited_ = true;
+        return status;
+    }
+
     const std::string& messages() const { return messages_; }
 
 private:
@@ -158,6 +177,16 @@ private:
     std::string messages_;
 };
 
+// The reference series of every run here: kSlices files of kSide x kSide.
+void writeLargeSeries(const WorkFolder& work)
+{
+    fixtures::SeriesOptions options;
+    options.rows = kSide;
+    options.columns = kSide;
+    options.sliceCount = kSlices;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(work.path("ref"), options));
+}
+
 class InterruptedRun : public testing::Test {
 protected:
     // volumeSlices chooses the mode: kSlices for same geometry, one less for
@@ -165,11 +194,9 @@ protected:
     void interruptEachWay(int volumeSlices)
     {
         WorkFolder work(testing::UnitTest::GetInstance()->current_test_info()->name());
-        fixtures::SeriesOptions options;
-        options.rows = kSide;
-        options.columns = kSide;
-        options.sliceCount = kSlices;
-        ASSERT_TRUE(fixtures::writeReferenceSeries(work.path("ref"), options));
+        writeLargeSeries(work);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(writeByteVolume(work.path("vol"), volumeSlices));
 
         for (int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
@@ -208,6 +235,44 @@ TEST_F(InterruptedRun, SameGeometry)
 TEST_F(InterruptedRun, Resliced)
 {
     interruptEachWay(kSlices - 1);
+}
+
+// The image grows by a byte while the program is stopped writing its second
+// file: the next slice it reads ends the run.
+TEST(SourceChangedRun, EndsWithTheSourcesErrorInEitherMode)
+{
+    const std::string kChanged =
+        "\nError: Error reading source volume: vol.img changed while it was being read (its size or modification "
+        "time)";
+    WorkFolder work(testing::UnitTest::GetInstance()->current_test_info()->name());
+    writeLargeSeries(work);
+    if (HasFatalFailure())
+        return;
+    for (int volumeSlices : {kSlices, kSlices - 1}) {
+        SCOPED_TRACE(volumeSlices == kSlices ? "same geometry" : "resliced");
+        ASSERT_TRUE(writeByteVolume(work.path("vol"), volumeSlices));
+        const std::string out = "out_" + std::to_string(volumeSlices);
+        WatchedRun run({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", out}, work.root(), work.path(out));
+        ASSERT_TRUE(run.awaitNextFileAfterAWholeOne()) << "the run ended before its second file:\n" << run.messages();
+        run.pause();
+        std::ofstream(work.path("vol.img"), std::ios::binary | std::ios::app).put('\0');
+        run.resume();
+        const int status = run.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string& messages = run.messages();
+        ASSERT_GE(messages.size(), kChanged.size());
+        EXPECT_EQ(messages.substr(messages.size() - kChanged.size()), kChanged) << messages;
+        int whole = 0;
+        for (const std::string& file : filesIn(work.path(out))) {
+            const std::string name = fs::path(file).filename().string();
+            EXPECT_FALSE(std::regex_match(name, kTemporaryName)) << name;
+            EXPECT_EQ(misleadingOutput(file), "") << name;
+            ++whole;
+        }
+        EXPECT_GE(whole, 2);
+        EXPECT_LT(whole, volumeSlices) << "the run had written every file";
+    }
 }
 
 }  // namespace

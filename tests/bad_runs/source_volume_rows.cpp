@@ -26,7 +26,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
 // The data dictionary takes about 1.8 MiB; a limit this much below a
-// standard run leaves the volume room and the dictionary none.
+// standard run leaves everything before it room and the dictionary none.
 constexpr std::int64_t kDictionaryShortfall = 768 * 1024;
 
 const char* const kResampleError = "\nError: Error resampling the source volume (-r)";
@@ -105,25 +105,21 @@ std::vector<BadRun> sourceVolumeRows()
          1, kSourceError + std::string(": no voxel holds a finite value (all are NaN or infinite)"), "out",
          kNoOutputFolder},
 
-        // Memory running out: the volume's buffer, or the next thing after it.
-        {"volume_beyond_the_memory_limit",
+        // Memory: a volume is never held whole, so one far larger than the
+        // memory a run may take still converts; the first thing that cannot
+        // be had is the toolkit's dictionary.
+        {"volume_of_128_MiB_of_voxels_within_32_MiB_beyond_a_standard_run",
          [](RowSetup& s) {
              writeStandardInputs(s);
              EXPECT_TRUE(writeZeroVolume(s.path("vol"), 512, 512, 128, kUnsignedByte));  // 128 MiB of floats
-             limitAddressSpace(s, 64 * kMiB);
-             return standardArguments();
+             limitAddressSpace(s, 32 * kMiB);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-r"};
          },
-         1, kSourceError + std::string(": out of memory for 512 x 512 x 128 voxels (128 MiB)"), "out",
-         kNoOutputFolder},
-        {"volume_just_under_the_memory_limit",
+         0, "", "out", 4},
+        {"no_room_for_the_data_dictionary",
          [](RowSetup& s) {
-             // Read whole, it leaves too little for the data dictionary, which
-             // the toolkit loads next. Without D:/test there is no diagnostic
-             // copy of 128 MiB to write.
              writeStandardInputs(s);
-             EXPECT_TRUE(writeZeroVolume(s.path("vol"), 512, 512, 128, kUnsignedByte));
-             fs::remove_all(s.path("D:"));
-             limitAddressSpace(s, 128 * kMiB - kDictionaryShortfall);
+             limitAddressSpace(s, -kDictionaryShortfall);
              return standardArguments();
          },
          1, "\nError: Out of memory while loading the DICOM data dictionary", "out", kNoOutputFolder},
@@ -138,17 +134,14 @@ std::vector<BadRun> sourceVolumeRows()
          },
          1, kResampleError + std::string(": 40000 x 40000 x 4 voxels are more than 2147483647"), "out",
          kNoOutputFolder},
-        {"resample_beyond_the_memory_limit",
+        {"resample_to_1024_by_1024_within_8_MiB_beyond_a_standard_run",
          [](RowSetup& s) {
-             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), seriesOf(8, 8, 40)));
-             for (const fs::directory_entry& file : fs::directory_iterator(s.path("ref")))
-                 EXPECT_TRUE(setRowsAndColumns(file.path().string(), 1024, 1024));
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), seriesOf(1024, 1024, 4)));
              EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
-             limitAddressSpace(s, 64 * kMiB);
+             limitAddressSpace(s, 8 * kMiB);
              return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-r"};
          },
-         1, kResampleError + std::string(": out of memory for 1024 x 1024 x 40 voxels (160 MiB)"), "out",
-         kNoOutputFolder},
+         0, "", "out", 4},
     };
 }
 

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/float_volume.h"
+#include "volume/analyze_copy.h"
+#include "volume/analyze_header.h"
+#include "volume/analyze_slice_source.h"
+#include "volume/element_range.h"
+#include "volume/intensity_map_view.h"
+#include "volume/resampled_view.h"
+#include "volume/row_bands.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/scratch_folder.h"
+#include "volume/tests/test_sources.h"
 
 namespace {
 
@@ -14,6 +21,8 @@ constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
 // Far more than any test file or scratch buffer here, far less than a volume
 // a bad header announces.
 constexpr std::size_t kSmallRequest = 1 << 16;
+// The table of the voxels of every 16-bit element.
+constexpr std::size_t kWordTableBytes = 65536 * sizeof(float);
 
 // The header of a volume of 8.6 GB of floats, beside an image of 64 bytes.
 void writeHugeHeaderPair(const std::string& base)
@@ -31,112 +40,85 @@ TEST(VolumeAllocation, AHugeHeaderWithATinyImageFailsBeforeAllocating)
     allocation_probe::watch(kNoLimit);
     AnalyzeHeader header;
     const bool read = header.readAnalyze(folder.file("huge")) != nullptr;
-    FloatVolume volume;
-    const bool loaded = volume.loadAnalyze(folder.file("huge"));
+    AnalyzeSliceSource source;
+    const bool opened = source.open(folder.file("huge")).ok();
     const allocation_probe::Report report = allocation_probe::stop();
 
     EXPECT_FALSE(read);
-    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(opened);
     EXPECT_LT(report.largest, kSmallRequest);
 }
 
-// Loading holds one slice of raw elements beside the volume, never the whole
-// raw image.
-TEST(VolumeAllocation, LoadingHoldsOneRawSliceBesideTheVolume)
+// The whole way of the voxels, first pass, map, resample, words and copy,
+// holds bands, a slice and tables, never anything of the volume's size.
+TEST(VolumeAllocation, StreamingHoldsNothingOfTheVolumesSize)
 {
-    constexpr std::int16_t nx = 64, ny = 48, nz = 40;
+    constexpr std::int16_t nx = 256, ny = 200, nz = 40;
     constexpr std::size_t volumeBytes = std::size_t(nx) * ny * nz * sizeof(float);
-    constexpr std::size_t sliceBytes = std::size_t(nx) * ny * 2;
-    // The raw slice buffer may be over-allocated so that it starts on a cache line.
-    constexpr std::size_t kAlignmentSlack = 63;
+    constexpr std::size_t sliceBytes = std::size_t(nx) * ny * sizeof(float);
     ScratchFolder folder;
-    std::vector<double> values(std::size_t(nx) * ny * nz, 300.0);
-    writePair(folder.file("scan"), volumeHeader(ByteOrder::reversed, nx, ny, nz, 4).bytes,
-              imageBytes(4, values, ByteOrder::reversed));
+    for (std::int16_t datatype : {std::int16_t{4}, std::int16_t{16}}) {
+        std::vector<double> values(std::size_t(nx) * ny * nz);
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i % 1000);
+        const std::string base = folder.file("scan" + std::to_string(datatype));
+        writePair(base, volumeHeader(ByteOrder::reversed, nx, ny, nz, datatype).bytes,
+                  imageBytes(datatype, values, ByteOrder::reversed));
 
-    FloatVolume volume;
-    allocation_probe::watch(kNoLimit);
-    const bool loaded = volume.loadAnalyze(folder.file("scan"));
-    const allocation_probe::Report report = allocation_probe::stop();
+        allocation_probe::watch(kNoLimit);
+        AnalyzeSliceSource source;
+        VolumeStatus status = source.open(base);
+        SliceBuffer band;
+        if (status) status = allocateBand(source.grid(), band);
+        IntensityMap map;
+        if (status) status = findIntensityMap(source, band, 0.0, 2048.0, map);
+        IntensityMapView mapped(source, map);
+        const bool copied = status && writeAnalyzeCopy(mapped, band, folder.file("copy"));
+        ResampledView resampled(mapped);
+        if (status) status = resampled.open(nx / 2, ny * 2, nz + 1);
+        std::vector<float> slice(std::size_t(nx) * ny);
+        for (std::int32_t k = 0; status && k < nz + 1; ++k) status = resampled.readSlice(k, slice.data(), slice.size());
+        const allocation_probe::Report report = allocation_probe::stop();
 
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(volume.voxel(nx - 1, ny - 1, nz - 1), 300.0f);
-    EXPECT_EQ(report.largest, volumeBytes);
-    int volumeBuffers = 0;
-    for (int i = 0; i < report.notedCount; ++i) {
-        if (report.noted[i] == volumeBytes)
-            ++volumeBuffers;
-        else
-            EXPECT_LE(report.noted[i], sliceBytes + kAlignmentSlack);
+        ASSERT_TRUE(status) << status.reason;
+        EXPECT_TRUE(copied);
+        EXPECT_LE(report.largest, std::max(sliceBytes, kWordTableBytes)) << datatype;
+        EXPECT_LT(report.largest, volumeBytes / 8) << datatype;
     }
-    EXPECT_EQ(volumeBuffers, 1);
 }
 
-TEST(VolumeAllocation, FailedAllocationsLeaveTheVolume)
+// Without memory for a buffer, each step says which and how large.
+TEST(VolumeAllocation, NoMemoryForABufferIsReported)
 {
     ScratchFolder folder;
-    const std::vector<double> values(64 * 64 * 16, 1.0);
-    writePair(folder.file("big"), volumeHeader(ByteOrder::host, 64, 64, 16, 16).bytes,
-              imageBytes(16, values, ByteOrder::host));
-    FloatVolume big;
-    ASSERT_TRUE(big.resize(256, 256, 1));
-    FloatVolume volume;
-    ASSERT_TRUE(volume.resize(2, 2, 2));
-    volume.fill(4.0f);
+    writePair(folder.file("wide"), volumeHeader(ByteOrder::host, 30000, 4, 2, 4).bytes,
+              imageBytes(4, std::vector<double>(30000 * 8, 1.0), ByteOrder::host));
+    writePair(folder.file("small"), volumeHeader(ByteOrder::host, 64, 64, 4, 4).bytes,
+              imageBytes(4, std::vector<double>(64 * 64 * 4, 1.0), ByteOrder::host));
+    AnalyzeSliceSource small;
+    ASSERT_TRUE(small.open(folder.file("small")));
+    SliceBuffer band;
+    ASSERT_TRUE(allocateBand(small.grid(), band));
 
-    allocation_probe::watch(kSmallRequest);
-    const bool resized = volume.resize(512, 512, 1);
-    const bool copied = volume.copyFrom(big);
-    const bool resampled = volume.resample(128, 128, 2).ok();
-    const bool loaded = volume.loadAnalyze(folder.file("big"));
-    AnalyzeHeader header;
-    const bool read = header.readAnalyze(folder.file("big")) != nullptr;
+    // A band of 16 KiB is allowed, nothing larger.
+    allocation_probe::watch(std::size_t{16} << 10);
+    AnalyzeSliceSource wide;
+    const VolumeStatus opened = wide.open(folder.file("wide"));
+    ResampledView resampled(small);
+    const VolumeStatus resampledSlice = resampled.open(32, 32, 2);
+    SliceBuffer tooLarge;
+    VolumeGrid grid;
+    grid.dims[0] = 1024;
+    grid.dims[1] = 1024;
+    grid.dims[2] = 1;
+    const VolumeStatus sliceBuffer = allocateSlice(grid, tooLarge);
+    ElementRange range;
+    const VolumeStatus table = findElementRange(small, band, range);
     allocation_probe::stop();
 
-    EXPECT_FALSE(resized);
-    EXPECT_FALSE(copied);
-    EXPECT_FALSE(resampled);
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(read);
-    EXPECT_EQ(volume.voxelCount, 8);
-    EXPECT_EQ(volume.dims[0], 2);
-    EXPECT_EQ(volume.voxel(1, 1, 1), 4.0f);
-}
-
-// No memory for the volume or for the resampled one is a failure of its own,
-// which says how much was asked for.
-TEST(VolumeAllocation, NoMemoryForTheVolumeIsReported)
-{
-    ScratchFolder folder;
-    const std::vector<double> values(64 * 64 * 16, 1.0);
-    writePair(folder.file("big"), volumeHeader(ByteOrder::host, 64, 64, 16, 16).bytes,
-              imageBytes(16, values, ByteOrder::host));
-    FloatVolume volume;
-    ASSERT_TRUE(volume.resize(2, 2, 2));
-
-    allocation_probe::watch(kSmallRequest);
-    const VolumeStatus loaded = volume.loadAnalyzeRescaled(folder.file("big"), 0, 2048);
-    const VolumeStatus resampled = volume.resample(1024, 1024, 40);
-    allocation_probe::stop();
-
-    EXPECT_EQ(loaded.failure, VolumeFailure::OutOfMemory);
-    EXPECT_EQ(loaded.reason, "out of memory for 64 x 64 x 16 voxels (256 KiB)");
-    EXPECT_EQ(resampled.failure, VolumeFailure::OutOfMemory);
-    EXPECT_EQ(resampled.reason, "out of memory for 1024 x 1024 x 40 voxels (160 MiB)");
-    EXPECT_EQ(volume.voxelCount, 8);
-}
-
-// Resampling to the dimensions the volume has is nothing to do: no second
-// buffer of the volume's size.
-TEST(VolumeAllocation, ResamplingToTheSameDimensionsAllocatesNothing)
-{
-    FloatVolume volume;
-    ASSERT_TRUE(volume.resize(64, 64, 16));
-    volume.voxel(5, 6, 7) = 2.5f;
-    allocation_probe::watch(kNoLimit);
-    const VolumeStatus resampled = volume.resample(64, 64, 16);
-    const allocation_probe::Report report = allocation_probe::stop();
-    EXPECT_TRUE(resampled.ok());
-    EXPECT_EQ(report.largest, 0u);
-    EXPECT_EQ(volume.voxel(5, 6, 7), 2.5f);
+    EXPECT_EQ(opened.failure, VolumeFailure::OutOfMemory);
+    EXPECT_EQ(opened.reason, "out of memory for 1 row of 30000 voxels (59 KiB)");
+    EXPECT_TRUE(resampledSlice) << "the source slice is 16 KiB";
+    EXPECT_EQ(sliceBuffer.reason, "out of memory for 1024 rows of 1024 voxels (4 MiB)");
+    EXPECT_EQ(table.failure, VolumeFailure::OutOfMemory);
+    EXPECT_EQ(table.reason, "out of memory for the table of element values");
 }

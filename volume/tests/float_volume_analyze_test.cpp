@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/float_volume.h"
+#include "volume/tests/float_volume.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/bad_pairs.h"
 #include "volume/tests/scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "volume/float_volume.h"
+#include "volume/tests/float_volume.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,8 +12,13 @@
 #include <newmat/newmat.h>
 
 #include "volume/analyze_header.h"
-#include "volume/float_volume.h"
+#include "volume/analyze_slice_source.h"
+#include "volume/intensity_map_view.h"
 #include "volume/intensity_scan.h"
+#include "volume/resampled_view.h"
+#include "volume/row_bands.h"
+#include "volume/tests/float_volume.h"
+#include "volume/tests/test_sources.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/scratch_folder.h"
 
@@ -61,11 +66,14 @@ std::vector<float> withLast(std::vector<float> values, float last)
 
 }  // namespace
 
-// The fused load must leave exactly the voxels of loading, then rescaling.
-TEST_P(RescaledLoad, EqualsLoadingThenRescaling)
+// The streamed pipeline (the source, its first pass, the map view, and -r's
+// resample over it) must give exactly the voxels of loading the whole
+// volume, then rescaling it, then resampling it.
+TEST_P(RescaledLoad, StreamedEqualsLoadingThenRescaling)
 {
     const RescaledCase& c = GetParam();
     for (ByteOrder order : {ByteOrder::host, ByteOrder::reversed}) {
+        SCOPED_TRACE(std::string(c.name) + " " + byteOrderName(order));
         ScratchFolder folder;
         const std::string base = folder.file("volume");
         writePair(base, volumeHeader(order, c.dims[0], c.dims[1], c.dims[2], c.datatype).bytes,
@@ -76,7 +84,21 @@ TEST_P(RescaledLoad, EqualsLoadingThenRescaling)
         rescaleIntensity(expected, kLow, kHigh);
         FloatVolume fused;
         ASSERT_TRUE(fused.loadAnalyzeRescaled(base + ".img", kLow, kHigh));
-        EXPECT_TRUE(sameBits(fused, expected)) << c.name << " " << byteOrderName(order);
+        EXPECT_TRUE(sameBits(fused, expected));
+
+        AnalyzeSliceSource source;
+        ASSERT_TRUE(source.open(base + ".img"));
+        SliceBuffer band;
+        ASSERT_TRUE(allocateBand(source.grid(), band));
+        IntensityMap map;
+        ASSERT_TRUE(findIntensityMap(source, band, kLow, kHigh, map));
+        IntensityMapView mapped(source, map);
+        EXPECT_TRUE(sameBits(allVoxels(mapped), allVoxels(expected)));
+
+        ResampledView resampled(mapped);
+        ASSERT_TRUE(resampled.open(c.dims[0] + 3, c.dims[1] / 2 + 1, c.dims[2] * 2));
+        ASSERT_TRUE(expected.resample(c.dims[0] + 3, c.dims[1] / 2 + 1, c.dims[2] * 2));
+        EXPECT_TRUE(sameBits(allVoxels(resampled), allVoxels(expected)));
     }
 }
 
@@ -85,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RescaledCase{"bytes", DT_UNSIGNED_CHAR, {7, 5, 3}, {3, 200, 17, 0, 255}},
         RescaledCase{"shorts_over_several_blocks", DT_SIGNED_SHORT, {40, 30, 3}, {-1000, 5, 3071, -1024, 0}},
+        RescaledCase{"shorts_over_several_bands", DT_SIGNED_SHORT, {900, 40, 2}, {-32768, 5, 32767, -1024, 0}},
+        RescaledCase{"bytes_over_several_bands", DT_UNSIGNED_CHAR, {1000, 33, 2}, {9, 200, 17}},
+        RescaledCase{"constant_shorts", DT_SIGNED_SHORT, {6, 4, 3}, {-7}},
         RescaledCase{"floats", DT_FLOAT, {33, 31, 4}, {0.25, -7.5, 1e6, 3.0, -2e5}},
         RescaledCase{"nan_first", DT_FLOAT, {9, 9, 2}, {kNaN, 1.0, 2.0, 3.0}},
         RescaledCase{"nan_and_infinities", DT_FLOAT, {9, 9, 2}, {1.0, kNaN, kInf, -kInf, 4.0}},
@@ -112,9 +137,9 @@ void makeFifo(const std::string& path)
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
 }
 
-// Every failure leaves the volume as it was; a FIFO is refused at once rather
-// than waited on.
-TEST(RescaledLoadFailure, GivesItsReasonAndLeavesTheVolumeAsItWas)
+// The streamed pipeline fails as the whole-volume load does, with the same
+// reasons; a FIFO is refused at once rather than waited on.
+TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
 {
     const std::vector<FailedLoadCase> cases = {
         {"image_short_of_its_second_slice",
@@ -153,15 +178,21 @@ TEST(RescaledLoadFailure, GivesItsReasonAndLeavesTheVolumeAsItWas)
         ScratchFolder folder;
         const std::string base = folder.file("volume");
         c.make(base);
-        FloatVolume volume;
-        ASSERT_TRUE(volume.resize(2, 2, 2));
-        volume.fill(3.0f);
-        const VolumeStatus status = volume.loadAnalyzeRescaled(base + ".img", kLow, kHigh);
-        EXPECT_EQ(status.failure, c.failure) << c.name;
         const std::string expected = *c.reason == '/' ? folder.file("") + (c.reason + 1) : c.reason;
-        EXPECT_EQ(status.reason, expected) << c.name;
-        EXPECT_EQ(volume.dims[0], 2) << c.name;
-        EXPECT_EQ(volume.voxel(1, 1, 1), 3.0f) << c.name;
+
+        FloatVolume volume;
+        const VolumeStatus whole = volume.loadAnalyzeRescaled(base + ".img", kLow, kHigh);
+        EXPECT_EQ(whole.failure, c.failure) << c.name;
+        EXPECT_EQ(whole.reason, expected) << c.name;
+
+        AnalyzeSliceSource source;
+        VolumeStatus streamed = source.open(base + ".img");
+        SliceBuffer band;
+        if (streamed) streamed = allocateBand(source.grid(), band);
+        IntensityMap map;
+        if (streamed) streamed = findIntensityMap(source, band, kLow, kHigh, map);
+        EXPECT_EQ(streamed.failure, c.failure) << c.name;
+        EXPECT_EQ(streamed.reason, expected) << c.name;
     }
 }
 

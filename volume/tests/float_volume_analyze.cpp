@@ -4,8 +4,9 @@
 
 #include "volume/byte_swap.h"
 #include "volume/element_conversion.h"
-#include "volume/float_volume.h"
+#include "volume/intensity_map.h"
 #include "volume/intensity_scan.h"
+#include "volume/tests/float_volume.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         VolumeStatus status = loaded.loadAnalyzeScanning(path, &scan);
         if (!status) return status;
         if (!scan.foundFinite()) return noFiniteVoxel();
-        mapIntensityRange(loaded, scan, low, high);
+        IntensityMap::forScan(scan, low, high).apply(loaded.voxels.get(), static_cast<std::size_t>(loaded.voxelCount));
         takeVoxels(loaded);
         return status;
     } catch (const std::bad_alloc&) {
@@ -60,7 +61,7 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     // this volume as it was. The sizes fit 32 bits: the image opened.
     const std::int16_t* dim = header.record.dim;
     FloatVolume loaded;
-    if (!loaded.reshape(dim[1], dim[2], dim[3])) return noMemoryForVoxels(dim[1], dim[2], dim[3]);
+    if (!loaded.reshape(dim[1], dim[2], dim[3])) return noMemory("the volume");
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
     const std::int32_t sliceElements = dim[1] * dim[2];
     // The kernel copies file data several times faster into a buffer that
@@ -69,7 +70,7 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     std::size_t sliceBytes = static_cast<std::size_t>(sliceElements) * width;
     std::size_t space = sliceBytes + kReadBufferAlignment - 1;
     std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[space]);
-    if (!storage) return noMemoryForSlice(static_cast<std::int64_t>(space));
+    if (!storage) return noMemory("a slice");
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {

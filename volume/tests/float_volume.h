@@ -1,5 +1,5 @@
-#ifndef SLICEGRAFT_VOLUME_FLOAT_VOLUME_H
-#define SLICEGRAFT_VOLUME_FLOAT_VOLUME_H
+#ifndef SLICEGRAFT_VOLUME_TESTS_FLOAT_VOLUME_H
+#define SLICEGRAFT_VOLUME_TESTS_FLOAT_VOLUME_H
 
 #include <cstdint>
 #include <memory>
@@ -8,12 +8,16 @@
 #include <newmat/newmat.h>
 
 #include "volume/analyze_header.h"
+#include "volume/volume_grid.h"
 #include "volume/volume_status.h"
 
 class IntensityScan;
 
-// A 3-D grid of single-precision voxels, voxel (x, y, z) at index
-// x + nx*(y + ny*z), with an optional voxel size in millimetres that is set once.
+// The tests' oracle: a whole 3-D grid of single-precision voxels in memory,
+// voxel (x, y, z) at index x + nx*(y + ny*z), with an optional voxel size in
+// millimetres that is set once. The program never holds a volume so; its
+// slice sources and views must deliver these voxels, bit for bit, one slice
+// at a time.
 class FloatVolume {
 public:
     std::int32_t voxelCount = 0;
@@ -46,11 +50,10 @@ public:
     // size is not taken from the file.
     bool loadAnalyze(const std::string& path);
     // loadAnalyze, then rescaleIntensity(*this, low, high), with the same
-    // voxels; the intensity range is found while each slice arrives, which
-    // spares a pass over the whole volume. Fails, volume unchanged, where
-    // loadAnalyze fails, with the reason where there is one (a file that is
-    // not a regular file, no memory for the volume), and for a volume without
-    // a finite voxel (NoFiniteVoxel).
+    // voxels; the intensity range is found while each slice arrives. Fails,
+    // volume unchanged, where loadAnalyze fails, with the reason where there
+    // is one (a file that is not a regular file, no memory), and for a volume
+    // without a finite voxel (NoFiniteVoxel).
     VolumeStatus loadAnalyzeRescaled(const std::string& path, double low, double high);
     // slice < 0: the whole volume, resized to the header's dim[1..3]; slice >= 0:
     // that one slice of the volume as it is (nothing happens beyond the last).
@@ -78,5 +81,8 @@ private:
 // NaN and -infinity become low, +infinity high. Without a finite, non-zero
 // range the finite voxels become low.
 void rescaleIntensity(FloatVolume& volume, double low, double high);
+
+// The volume's dimensions and voxel size.
+VolumeGrid gridOf(const FloatVolume& volume);
 
 #endif

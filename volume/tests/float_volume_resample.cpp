@@ -1,30 +1,10 @@
 #include <new>
 #include <vector>
 
-#include "volume/float_volume.h"
 #include "volume/grid_count.h"
+#include "volume/nearest_indices.h"
+#include "volume/tests/float_volume.h"
 
-namespace {
-
-constexpr double kRoundingHalf = 0.5;
-
-// Source index along one axis for each of the targetSize target indices: the
-// nearest one, i*(sourceSize/targetSize) + 0.5 truncated, kept below
-// sourceSize. It depends on nothing but the axis, so one table per axis
-// replaces the computation per voxel.
-std::vector<std::int32_t> nearestSourceIndices(std::int32_t sourceSize, std::int32_t targetSize)
-{
-    const double step = static_cast<double>(sourceSize) / static_cast<double>(targetSize);
-    const std::int32_t last = sourceSize - 1;
-    std::vector<std::int32_t> indices(targetSize);
-    for (std::int32_t i = 0; i < targetSize; ++i) {
-        const auto index = static_cast<std::int32_t>(static_cast<double>(i) * step + kRoundingHalf);
-        indices[i] = index >= last ? last : index;
-    }
-    return indices;
-}
-
-}  // namespace
 
 VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
 {
@@ -35,7 +15,7 @@ VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_
     // and no second buffer of its size is needed.
     if (hasDims(mx, my, mz)) return VolumeStatus();
     FloatVolume resampled;
-    if (!resampled.reshape(mx, my, mz)) return noMemoryForVoxels(mx, my, mz);
+    if (!resampled.reshape(mx, my, mz)) return noMemory("the resampled volume");
 
     try {
         const std::vector<std::int32_t> xs = nearestSourceIndices(dims[0], mx);

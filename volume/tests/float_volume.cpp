@@ -1,10 +1,9 @@
-#include "volume/float_volume.h"
+#include "volume/tests/float_volume.h"
 
 #include <algorithm>
 #include <new>
 
 #include "volume/grid_count.h"
-#include "volume/huge_pages.h"
 
 bool FloatVolume::hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const
 {
@@ -21,7 +20,6 @@ bool FloatVolume::reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz)
     // allocation leaves the volume as it was.
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
     if (!buffer) return false;
-    adviseHugePages(buffer.get(), static_cast<std::size_t>(count) * sizeof(float));
     voxels = std::move(buffer);
     voxelCount = static_cast<std::int32_t>(count);
     dims[0] = nx;
@@ -82,4 +80,15 @@ bool FloatVolume::copyFrom(const FloatVolume& other)
     if (!other.voxels || !reshape(other.dims[0], other.dims[1], other.dims[2])) return false;
     std::copy_n(other.voxels.get(), voxelCount, voxels.get());
     return true;
+}
+
+VolumeGrid gridOf(const FloatVolume& volume)
+{
+    VolumeGrid grid;
+    for (int k = 0; k < 3; ++k) {
+        grid.dims[k] = volume.dims[k];
+        grid.voxelSize[k] = volume.voxelSize[k];
+    }
+    grid.hasVoxelSize = volume.hasVoxelSize;
+    return grid;
 }

@@ -1,0 +1,24 @@
+#ifndef SLICEGRAFT_VOLUME_ELEMENT_RANGE_H
+#define SLICEGRAFT_VOLUME_ELEMENT_RANGE_H
+
+#include "volume/slice_buffer.h"
+#include "volume/slice_source.h"
+
+// The finite intensity range of a source whose voxels are a table of its 8-
+// or 16-bit elements (SliceSource::elementValueCount), found from the
+// elements alone: the least and the greatest element present (compared as
+// the element type's values, many at a time) map to the extreme voxels when
+// the table is finite between them and never turns there (never rising
+// after falling, nor falling after rising). That gives the minimum and the
+// maximum that a scan of every voxel would find. found is false when the
+// table does not allow it, or the source has no table: the voxels must then
+// be scanned. buffer (one band of voxels) holds the elements of a band as
+// they are read. Fails where a read fails, or without memory for the table.
+struct ElementRange {
+    bool found = false;
+    float minValue = 0.0f;
+    float maxValue = 0.0f;
+};
+VolumeStatus findElementRange(SliceSource& source, SliceBuffer& buffer, ElementRange& range);
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef SLICEGRAFT_VOLUME_INTENSITY_MAP_H
+#define SLICEGRAFT_VOLUME_INTENSITY_MAP_H
+
+#include <cstddef>
+
+#include "volume/intensity_scan.h"
+
+// The linear map of a volume's intensities onto low..high, found from a scan
+// of the whole volume and then applied to any part of it: the same voxel
+// maps to the same bits wherever and whenever it is mapped.
+//
+// scale = float((high - low) / (max - min)) and offset = float(low - min *
+// scale), from the finite voxels' min and max; a finite voxel v becomes
+// float(double(v) * scale + offset), a product and a sum in double precision
+// (never fused); NaN and -infinity become low, +infinity high. Without a
+// finite map (all finite voxels alike, no finite voxel, or a map that does
+// not come out finite in single precision) every finite voxel becomes low.
+class IntensityMap {
+public:
+    static IntensityMap forScan(const IntensityScan& scan, double low, double high);
+    // The same map from the finite voxels' extremes, for a volume whose
+    // other voxels, if any, are NaN or infinite only when nonFinite says so.
+    static IntensityMap forRange(float minValue, float maxValue, bool nonFinite, double low, double high);
+
+    void apply(float* values, std::size_t count) const;
+
+    bool mapped() const { return mapped_; }
+    float scale() const { return scale_; }
+    float offset() const { return offset_; }
+
+private:
+    bool mapped_ = false;
+    bool nonFinite_ = false;  // the volume holds NaN or infinite voxels
+    float scale_ = 0.0f;
+    float offset_ = 0.0f;
+    float low_ = 0.0f;
+    float high_ = 0.0f;
+};
+
+#endif
