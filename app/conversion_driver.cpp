@@ -71,8 +71,11 @@ int runConversion(int argc, const char* const* argv)
 {
     ConversionSettings settings;
     std::string programName;
-    if (!parseCommandLine(argc, argv, settings, programName)) {
+    std::string refusal;
+    if (!parseCommandLine(argc, argv, settings, programName, refusal)) {
         printUsage(programName);
+        if (!refusal.empty())
+            printError(refusal);
         return kExitUsage;
     }
 
