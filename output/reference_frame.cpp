@@ -63,8 +63,9 @@ PlacementStatus describeReference(const ReferenceGrid& grid, ReferenceFrame& fra
     const double span = (grid.columns - 1.0) * measured.columnSpacing + (grid.rows - 1.0) * measured.rowSpacing;
     for (std::int32_t s = 0; s < fileCount; ++s) {
         const Vector3& p = grid.positions[s];
+        // fmax passes over a NaN: the position is checked for one first.
         const double reach = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))) + span;
-        if (!(reach <= kLargestCoordinate))
+        if (!isFinite(p) || !(reach <= kLargestCoordinate))
             return degenerate(formatMessage("reference file %d at (%g, %g, %g) has pixels more than %.0e mm "
                                             "from the origin (or a position that is not a number)",
                                             s, p.x, p.y, p.z, kLargestCoordinate));
