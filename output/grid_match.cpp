@@ -1,6 +1,7 @@
 #include "output/grid_match.h"
 
 #include <cmath>
+#include <limits>
 
 #include "common/console_messages.h"
 #include "output/placement_limits.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr int kAxes = 3;
+constexpr double kNowhere = std::numeric_limits<double>::infinity();
 
 struct Deviation {
     double steps = 0.0;
@@ -52,9 +54,11 @@ Deviation largestDeviation(const SliceAxes& axes, const std::int32_t dims[3], co
                 const VoxelCoordinates q = grid.at(s, i, j);
                 const VoxelIndex voxel = voxelOfPixel(axes, dims, s, i, j);
                 for (int k = 0; k < kAxes; ++k) {
-                    const double steps = std::fabs(q[k] - voxel.index[k]);
-                    // Written so that a NaN counts as the worst.
-                    if (!(steps <= worst.steps))
+                    // A coordinate that is not a number (from steps too short
+                    // for any position) is as far as can be.
+                    const double distance = std::fabs(q[k] - voxel.index[k]);
+                    const double steps = std::isnan(distance) ? kNowhere : distance;
+                    if (steps > worst.steps)
                         worst = {steps, s, i, j, voxel};
                 }
             }

@@ -59,6 +59,21 @@ TEST(GridMatch, AnAxialSeriesStoredLasHasItsRowsReversed)
     }
 }
 
+TEST(GridMatch, TheHeadersRasAffineGoesThroughLps)
+{
+    // The NIfTI header's rows of the LAS volume above, as dcm2niix writes them.
+    VolumeGrid volume;
+    volume.dims[0] = 4;
+    volume.dims[1] = 3;
+    volume.dims[2] = 5;
+    const double ras[3][4] = {{-0.5, 0, 0, 10}, {0, 0.8, 0, 18.4}, {0, 0, 2, 30}};
+    NiftiAffine affine;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) affine.m[r][c] = static_cast<float>(ras[r][c]);
+    volume.lps = rasToLps(affine);
+    expectSameGrid(volume, axialReference(5), sliceAxes(0, false, 1, true, 2, false), {{4, 0, 3, voxel(3, 2, 4)}});
+}
+
 TEST(GridMatch, AnAxialSeriesStoredRasHasRowsAndColumnsReversed)
 {
     // x runs to the patient's right: voxel column 0 is the reference's last
@@ -198,4 +213,18 @@ TEST(GridMatch, RefusalsComeFirst)
     const GridMatch match = matchReferenceGrid(lasVolume(5), flat);
     EXPECT_EQ(match.status.problem, PlacementProblem::kReferenceDegenerate);
     EXPECT_FALSE(match.sameGrid());
+}
+
+TEST(GridMatch, PositionsBeyondAnyIndexAreNoMatch)
+{
+    // Columns 1e-300 mm apart: files 9e8 mm along x are at index 9e308, which
+    // is no number a double holds; that is never the same grid.
+    const VolumeGrid tiny = volumeGrid(4, 3, 5, {1e-300, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {0, 0, 0});
+    ReferenceGrid reference = axialReference(5);
+    for (Vector3& position : reference.positions)
+        position.x = 9e8;
+    const GridMatch match = matchReferenceGrid(tiny, reference);
+    ASSERT_TRUE(match.status.ok()) << match.status.reason;
+    EXPECT_EQ(match.outcome, GridMatchOutcome::kOffGrid);
+    EXPECT_FALSE(match.largestDeviation <= 0.01);
 }
