@@ -4,10 +4,9 @@
 #include <limits>
 
 #include "common/console_messages.h"
+#include "output/placement_frames.h"
 #include "output/placement_limits.h"
-#include "output/reference_frame.h"
 #include "output/reference_in_voxels.h"
-#include "output/volume_frame.h"
 
 namespace {
 
@@ -73,11 +72,8 @@ GridMatch matchReferenceGrid(const VolumeGrid& volumeGrid, const ReferenceGrid& 
 {
     GridMatch match;
     VolumeFrame volume;
-    match.status = describeVolume(volumeGrid, volume);
-    if (!match.status.ok())
-        return match;
     ReferenceFrame reference;
-    match.status = describeReference(referenceGrid, reference);
+    match.status = describeGrids(volumeGrid, referenceGrid, volume, reference);
     if (!match.status.ok())
         return match;
 

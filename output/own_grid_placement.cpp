@@ -4,8 +4,7 @@
 #include <limits>
 
 #include "common/console_messages.h"
-#include "output/reference_frame.h"
-#include "output/volume_frame.h"
+#include "output/placement_frames.h"
 
 namespace {
 
@@ -23,11 +22,8 @@ OwnGridPlacement placeOnOwnGrid(const VolumeGrid& volumeGrid, const ReferenceGri
 {
     OwnGridPlacement placement;
     VolumeFrame volume;
-    placement.status = describeVolume(volumeGrid, volume);
-    if (!placement.status.ok())
-        return placement;
     ReferenceFrame reference;
-    placement.status = describeReference(referenceGrid, reference);
+    placement.status = describeGrids(volumeGrid, referenceGrid, volume, reference);
     if (!placement.status.ok())
         return placement;
 

@@ -25,6 +25,21 @@ PlacementStatus unitDirection(const char* name, const Vector3& cosines, Vector3&
     return PlacementStatus();
 }
 
+// Whether every pixel centre of file s lies within kLargestCoordinate of the
+// origin along each world axis: the four corner pixels are the furthest.
+bool withinReach(const ReferenceGrid& grid, const ReferenceFrame& frame, std::int32_t s)
+{
+    for (std::int32_t i : {0, grid.rows - 1}) {
+        for (std::int32_t j : {0, grid.columns - 1}) {
+            const Vector3 p = pixelCentre(grid, frame, s, i, j);
+            if (!(std::fabs(p.x) <= kLargestCoordinate && std::fabs(p.y) <= kLargestCoordinate &&
+                  std::fabs(p.z) <= kLargestCoordinate))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 PlacementStatus describeReference(const ReferenceGrid& grid, ReferenceFrame& frame)
@@ -59,16 +74,13 @@ PlacementStatus describeReference(const ReferenceGrid& grid, ReferenceFrame& fra
     measured.fileCount = fileCount;
     measured.rowSpacing = grid.pixelSpacing[0];
     measured.columnSpacing = grid.pixelSpacing[1];
-    // A bound on every coordinate of the file's pixels: each term at its largest.
-    const double span = (grid.columns - 1.0) * measured.columnSpacing + (grid.rows - 1.0) * measured.rowSpacing;
     for (std::int32_t s = 0; s < fileCount; ++s) {
-        const Vector3& p = grid.positions[s];
-        // fmax passes over a NaN: the position is checked for one first.
-        const double reach = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))) + span;
-        if (!isFinite(p) || !(reach <= kLargestCoordinate))
+        if (!withinReach(grid, measured, s)) {
+            const Vector3& p = grid.positions[s];
             return degenerate(formatMessage("reference file %d at (%g, %g, %g) has pixels more than %.0e mm "
-                                            "from the origin (or a position that is not a number)",
+                                            "from the origin, or a position that is not a number",
                                             s, p.x, p.y, p.z, kLargestCoordinate));
+        }
     }
     frame = measured;
     return PlacementStatus();

@@ -27,7 +27,7 @@ constexpr double kUnitCosineTolerance = 1e-3;
 // Refuses a grid with no rows, columns or files, a spacing that is not a
 // positive finite number, cosines that are not finite unit vectors or not
 // perpendicular (kShearTolerance, as for the volume's axes), and a file whose
-// position is not finite or whose pixels may lie further than
+// position is not finite or whose pixels lie further than
 // kLargestCoordinate from the origin; else fills frame.
 PlacementStatus describeReference(const ReferenceGrid& grid, ReferenceFrame& frame);
 

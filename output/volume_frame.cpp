@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kAxes = 3;
 constexpr int kTranslation = 3;  // the affine's fourth column
+constexpr int kCorners = 8;
 
 PlacementProblem problemOf(NiftiAffineProblem problem)
 {
@@ -26,14 +27,21 @@ Vector3 columnOf(const NiftiAffine& affine, int column)
     return {affine.m[0][column], affine.m[1][column], affine.m[2][column]};
 }
 
-// The largest |coordinate| any voxel of the grid can reach along world axis
-// row (a bound: every term at its largest).
-double reachOfRow(const VolumeGrid& grid, int row)
+// Whether every voxel centre lies within kLargestCoordinate of the origin
+// along each world axis: a position is an affine function of the index, so
+// the eight corner voxels are the furthest.
+bool withinReach(const VolumeGrid& grid)
 {
-    double reach = std::fabs(grid.lps.m[row][kTranslation]);
-    for (int column = 0; column < kAxes; ++column)
-        reach += std::fabs(grid.lps.m[row][column]) * (static_cast<double>(grid.dims[column]) - 1.0);
-    return reach;
+    for (int corner = 0; corner < kCorners; ++corner) {
+        VoxelCoordinates index;
+        for (int k = 0; k < kAxes; ++k)
+            index[k] = (corner >> k & 1) != 0 ? grid.dims[k] - 1.0 : 0.0;
+        const Vector3 world = worldOfVoxel(grid.lps, index);
+        for (int k = 0; k < kAxes; ++k)
+            if (!(std::fabs(worldComponent(world, k)) <= kLargestCoordinate))
+                return false;
+    }
+    return true;
 }
 
 // The inverse of the 3x3 part by its adjugate; false when it is not finite.
@@ -74,9 +82,8 @@ PlacementStatus describeVolume(const VolumeGrid& grid, VolumeFrame& frame)
     if (!check.usable())
         return placementRefusal(problemOf(check.problem), check.reason);
 
-    for (int row = 0; row < kAxes; ++row)
-        if (!(reachOfRow(grid, row) <= kLargestCoordinate))
-            return placementRefusal(PlacementProblem::kAffineOutOfRange,
+    if (!withinReach(grid))
+        return placementRefusal(PlacementProblem::kAffineOutOfRange,
                                     formatMessage("the affine places voxels more than %.0e mm from the origin",
                                                   kLargestCoordinate));
 

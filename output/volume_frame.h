@@ -24,7 +24,7 @@ struct VolumeFrame {
 };
 
 // Refuses a size below 1, an affine that checkNiftiAffine refuses (not
-// finite, singular, sheared), one that may place a voxel of the grid further
+// finite, singular, sheared), one that places a voxel of the grid further
 // than kLargestCoordinate from the origin, and one whose inverse is not
 // finite; else fills frame.
 PlacementStatus describeVolume(const VolumeGrid& grid, VolumeFrame& frame);

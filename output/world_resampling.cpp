@@ -4,9 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "output/placement_frames.h"
 #include "output/placement_limits.h"
-#include "output/reference_frame.h"
-#include "output/volume_frame.h"
 
 namespace {
 
@@ -88,11 +87,8 @@ WorldResampling planWorldResampling(const VolumeGrid& volumeGrid, const Referenc
 {
     WorldResampling plan;
     VolumeFrame volume;
-    plan.status = describeVolume(volumeGrid, volume);
-    if (!plan.status.ok())
-        return plan;
     ReferenceFrame reference;
-    plan.status = describeReference(referenceGrid, reference);
+    plan.status = describeGrids(volumeGrid, referenceGrid, volume, reference);
     if (!plan.status.ok())
         return plan;
     plan.status = referenceInVoxels(volume, referenceGrid, reference, plan.grid);

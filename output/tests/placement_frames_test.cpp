@@ -86,7 +86,7 @@ TEST(VolumeFrame, RefusesWhatCannotPlaceAVolume)
          PlacementProblem::kAffineSingular, "too short to be inverted"},
         {"an origin beyond the limit", volumeGrid(4, 3, 5, kX, kY, kZ, {0, -2e9, 0}),
          PlacementProblem::kAffineOutOfRange, "more than 1e+09 mm from the origin"},
-        // 1e8 mm steps reach 1e8 * 4 = 4e8 on z: within; 3e8 reaches 1.2e9.
+        // Four steps of 3e8 mm reach z = 1.2e9.
         {"far voxels", volumeGrid(4, 3, 5, kX, kY, {0, 0, 3e8}, {0, 0, 0}), PlacementProblem::kAffineOutOfRange,
          "more than 1e+09 mm"},
     };
@@ -97,8 +97,11 @@ TEST(VolumeFrame, RefusesWhatCannotPlaceAVolume)
         EXPECT_EQ(status.problem, c.problem);
         EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
     }
+    // The furthest voxels decide, not a bound: from z = 6e8 down 4 steps of
+    // 3e8 ends at -6e8, within the limit on either side.
     VolumeFrame frame;
     EXPECT_TRUE(describeVolume(volumeGrid(4, 3, 5, kX, kY, {0, 0, 1e8}, {0, 0, 0}), frame).ok());
+    EXPECT_TRUE(describeVolume(volumeGrid(4, 3, 5, kX, kY, {0, 0, -3e8}, {0, 0, 6e8}), frame).ok());
 }
 
 TEST(ReferenceFrame, MeasuresTheGrid)
