@@ -68,7 +68,7 @@ Deviation largestDeviation(const SliceAxes& axes, const std::int32_t dims[3], co
 
 }  // namespace
 
-GridMatch matchReferenceGrid(const VolumeGrid& volumeGrid, const ReferenceGrid& referenceGrid)
+GridMatch matchReferenceGrid(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid)
 {
     GridMatch match;
     VolumeFrame volume;

@@ -36,6 +36,6 @@ struct GridMatch {
 // four corner pixels must lie within kVoxelTolerance of their voxels' centres.
 // The distance is an affine function of (i, j) within a file, so it is
 // largest at a corner: checking the corners of every file checks every pixel.
-GridMatch matchReferenceGrid(const VolumeGrid& volume, const ReferenceGrid& reference);
+GridMatch matchReferenceGrid(const VolumeWorldGrid& volume, const ReferenceGrid& reference);
 
 #endif

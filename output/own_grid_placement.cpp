@@ -18,7 +18,7 @@ Vector3 runningDirection(const VolumeFrame& volume, const AxisMap& map)
 
 }  // namespace
 
-OwnGridPlacement placeOnOwnGrid(const VolumeGrid& volumeGrid, const ReferenceGrid& referenceGrid)
+OwnGridPlacement placeOnOwnGrid(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid)
 {
     OwnGridPlacement placement;
     VolumeFrame volume;

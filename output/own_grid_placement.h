@@ -50,7 +50,7 @@ struct OwnGridSlice {
 
 // Refuses what describeVolume and describeReference refuse, and slices of
 // more than 65535 rows or columns (the most DICOM's Rows and Columns hold).
-OwnGridPlacement placeOnOwnGrid(const VolumeGrid& volume, const ReferenceGrid& reference);
+OwnGridPlacement placeOnOwnGrid(const VolumeWorldGrid& volume, const ReferenceGrid& reference);
 
 // Slice s, 0 <= s < placement.sliceCount, of a placement without a refusal.
 OwnGridSlice ownGridSlice(const OwnGridPlacement& placement, std::int32_t s);

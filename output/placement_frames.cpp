@@ -1,6 +1,6 @@
 #include "output/placement_frames.h"
 
-PlacementStatus describeGrids(const VolumeGrid& volumeGrid, const ReferenceGrid& referenceGrid,
+PlacementStatus describeGrids(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid,
                               VolumeFrame& volume, ReferenceFrame& reference)
 {
     const PlacementStatus status = describeVolume(volumeGrid, volume);

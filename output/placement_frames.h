@@ -8,7 +8,7 @@
 
 // Both grids checked and measured, the volume first: the first refusal, or
 // no problem with both frames filled. Every placement starts here.
-PlacementStatus describeGrids(const VolumeGrid& volumeGrid, const ReferenceGrid& referenceGrid,
+PlacementStatus describeGrids(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid,
                               VolumeFrame& volume, ReferenceFrame& reference);
 
 #endif

@@ -10,9 +10,10 @@
 // The two grids that header placement relates, as plain values. Positions
 // and directions are in DICOM's patient system (LPS+, millimetres).
 
-// The volume: voxel (a, b, c), a along the first axis, lies at
+// The volume in the world (volume/volume_grid.h has its shape alone): voxel
+// (a, b, c), a along the first axis, lies at
 // lps.m * (a, b, c, 1). The NIfTI header's RAS+ affine goes through rasToLps.
-struct VolumeGrid {
+struct VolumeWorldGrid {
     std::int32_t dims[3] = {0, 0, 0};
     NiftiAffine lps;
 };

@@ -30,7 +30,7 @@ Vector3 columnOf(const NiftiAffine& affine, int column)
 // Whether every voxel centre lies within kLargestCoordinate of the origin
 // along each world axis: a position is an affine function of the index, so
 // the eight corner voxels are the furthest.
-bool withinReach(const VolumeGrid& grid)
+bool withinReach(const VolumeWorldGrid& grid)
 {
     for (int corner = 0; corner < kCorners; ++corner) {
         VoxelCoordinates index;
@@ -70,7 +70,7 @@ bool invert(const NiftiAffine& affine, double inverse[3][3])
 
 }  // namespace
 
-PlacementStatus describeVolume(const VolumeGrid& grid, VolumeFrame& frame)
+PlacementStatus describeVolume(const VolumeWorldGrid& grid, VolumeFrame& frame)
 {
     for (int k = 0; k < kAxes; ++k)
         if (grid.dims[k] < 1)

@@ -27,7 +27,7 @@ struct VolumeFrame {
 // finite, singular, sheared), one that places a voxel of the grid further
 // than kLargestCoordinate from the origin, and one whose inverse is not
 // finite; else fills frame.
-PlacementStatus describeVolume(const VolumeGrid& grid, VolumeFrame& frame);
+PlacementStatus describeVolume(const VolumeWorldGrid& grid, VolumeFrame& frame);
 
 // The world position of voxel index (a, b, c), whole or not.
 Vector3 worldOfVoxel(const NiftiAffine& lps, const VoxelCoordinates& index);

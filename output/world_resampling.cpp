@@ -83,7 +83,7 @@ std::int32_t nearestVoxelIndex(double q, std::int32_t size)
     return static_cast<std::int32_t>(std::floor(shifted));
 }
 
-WorldResampling planWorldResampling(const VolumeGrid& volumeGrid, const ReferenceGrid& referenceGrid)
+WorldResampling planWorldResampling(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid)
 {
     WorldResampling plan;
     VolumeFrame volume;

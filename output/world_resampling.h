@@ -53,7 +53,7 @@ struct WorldResampling {
 
 // Refuses what describeVolume and describeReference refuse, and tables or
 // positions that memory cannot hold.
-WorldResampling planWorldResampling(const VolumeGrid& volume, const ReferenceGrid& reference);
+WorldResampling planWorldResampling(const VolumeWorldGrid& volume, const ReferenceGrid& reference);
 
 // Pixel (row i, column j) of file s, within the reference's sizes, of a plan
 // without a refusal: from the tables when parallel, else from its position.

@@ -19,7 +19,7 @@ ReferenceGrid axialReference(std::int32_t count)
 // The same series as dcm2niix stores it (LAS): columns as they are, rows
 // reversed (voxel row 0 is the reference's last row, at y = -20 + 2 * 0.8),
 // files in order; the affine in single precision.
-VolumeGrid lasVolume(std::int32_t count)
+VolumeWorldGrid lasVolume(std::int32_t count)
 {
     return inSinglePrecision(volumeGrid(4, 3, count, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}));
 }
@@ -29,7 +29,7 @@ struct MappedPixel {
     VoxelIndex voxel;
 };
 
-void expectSameGrid(const VolumeGrid& volume, const ReferenceGrid& reference, const SliceAxes& axes,
+void expectSameGrid(const VolumeWorldGrid& volume, const ReferenceGrid& reference, const SliceAxes& axes,
                     std::initializer_list<MappedPixel> pixels)
 {
     const GridMatch match = matchReferenceGrid(volume, reference);
@@ -62,7 +62,7 @@ TEST(GridMatch, AnAxialSeriesStoredLasHasItsRowsReversed)
 TEST(GridMatch, TheHeadersRasAffineGoesThroughLps)
 {
     // The NIfTI header's rows of the LAS volume above, as dcm2niix writes them.
-    VolumeGrid volume;
+    VolumeWorldGrid volume;
     volume.dims[0] = 4;
     volume.dims[1] = 3;
     volume.dims[2] = 5;
@@ -78,7 +78,7 @@ TEST(GridMatch, AnAxialSeriesStoredRasHasRowsAndColumnsReversed)
 {
     // x runs to the patient's right: voxel column 0 is the reference's last
     // column, at x = -10 + 3 * 0.5. Pixel (i, j) of file s is voxel (3 - j, 2 - i, s).
-    const VolumeGrid ras =
+    const VolumeWorldGrid ras =
         inSinglePrecision(volumeGrid(4, 3, 4, {-0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-8.5, -18.4, 30}));
     expectSameGrid(ras, axialReference(4), sliceAxes(0, true, 1, true, 2, false),
                    {{0, 0, 0, voxel(3, 2, 0)}, {3, 1, 0, voxel(3, 1, 3)}, {2, 2, 3, voxel(0, 0, 2)}});
@@ -96,13 +96,13 @@ TEST(GridMatch, PermutedAxesAreFound)
 {
     // Stored file-first: axis 0 along the files, axis 1 along the columns,
     // axis 2 along the rows. Pixel (i, j) of file s is voxel (s, j, i).
-    const VolumeGrid permuted =
+    const VolumeWorldGrid permuted =
         inSinglePrecision(volumeGrid(5, 4, 3, {0, 0, 2}, {0.5, 0, 0}, {0, 0.8, 0}, {-10, -20, 30}));
     expectSameGrid(permuted, axialReference(5), sliceAxes(1, false, 2, false, 0, false),
                    {{0, 0, 0, voxel(0, 0, 0)}, {4, 2, 1, voxel(4, 1, 2)}});
     // Columns along axis 2, reversed; rows along axis 0; files along axis 1,
     // reversed: voxel (i, 4 - s, 3 - j).
-    const VolumeGrid shuffled =
+    const VolumeWorldGrid shuffled =
         inSinglePrecision(volumeGrid(3, 5, 4, {0, 0.8, 0}, {0, 0, -2}, {-0.5, 0, 0}, {-8.5, -20, 38}));
     expectSameGrid(shuffled, axialReference(5), sliceAxes(2, true, 0, false, 1, true),
                    {{0, 0, 0, voxel(0, 4, 3)}, {4, 2, 3, voxel(2, 0, 0)}, {1, 1, 1, voxel(1, 3, 2)}});
@@ -117,7 +117,7 @@ TEST(GridMatch, ASagittalSeries)
     // (-30, -100 + 2 * 0.9, 80 - 3 * 1.2). Pixel (i, j) of file s is voxel (s, 2 - j, 3 - i).
     const ReferenceGrid reference =
         referenceGrid(4, 3, 1.2, 0.9, kY, {0, 0, -1}, {-30, -100, 80}, {1.5, 0, 0}, 5);
-    const VolumeGrid volume =
+    const VolumeWorldGrid volume =
         inSinglePrecision(volumeGrid(5, 3, 4, {1.5, 0, 0}, {0, -0.9, 0}, {0, 0, 1.2}, {-30, -98.2, 76.4}));
     expectSameGrid(volume, reference, sliceAxes(1, true, 2, true, 0, false),
                    {{0, 0, 0, voxel(0, 2, 3)}, {4, 3, 2, voxel(4, 0, 0)}, {2, 1, 0, voxel(2, 2, 2)}});
@@ -130,7 +130,7 @@ TEST(GridMatch, AnObliqueSeries)
     // axis 1 = -0.5 w from the last row, (10, 20, 30) + 0.5 w.
     const Vector3 u{0.8, 0.6, 0}, w{-0.48, 0.64, 0.6};
     const ReferenceGrid reference = referenceGrid(2, 3, 0.5, 0.25, u, w, {10, 20, 30}, {0.9, -1.2, 2.0}, 4);
-    const VolumeGrid volume = inSinglePrecision(
+    const VolumeWorldGrid volume = inSinglePrecision(
         volumeGrid(3, 2, 4, {0.2, 0.15, 0}, {0.24, -0.32, -0.3}, {0.9, -1.2, 2.0}, {9.76, 20.32, 30.3}));
     expectSameGrid(volume, reference, sliceAxes(0, false, 1, true, 2, false),
                    {{0, 0, 0, voxel(0, 1, 0)}, {3, 1, 2, voxel(2, 0, 3)}});
@@ -141,7 +141,7 @@ TEST(GridMatch, ASingleFileMatchesASingleSlice)
     expectSameGrid(lasVolume(1), axialReference(1), sliceAxes(0, false, 1, true, 2, false),
                    {{0, 1, 3, voxel(3, 1, 0)}});
     // The slice 1 mm off the file's plane is another grid (half a 2 mm step).
-    VolumeGrid off = lasVolume(1);
+    VolumeWorldGrid off = lasVolume(1);
     off.lps.m[2][3] += 1.0;
     const GridMatch match = matchReferenceGrid(off, axialReference(1));
     EXPECT_EQ(match.outcome, GridMatchOutcome::kOffGrid);
@@ -171,7 +171,7 @@ TEST(GridMatch, ASpacingOffBySoLittleShowsAtTheFarCorner)
 {
     // 512 columns: a column step 4e-5 too long puts column 511 0.02 voxel off.
     const ReferenceGrid reference = referenceGrid(2, 512, 1.0, 0.5, kX, kY, {0, 0, 0}, {0, 0, 1}, 2);
-    VolumeGrid volume = volumeGrid(512, 2, 2, {0.5, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+    VolumeWorldGrid volume = volumeGrid(512, 2, 2, {0.5, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
     EXPECT_TRUE(matchReferenceGrid(volume, reference).sameGrid());
     volume.lps.m[0][0] = 0.5 * (1 + 4e-5);
     const GridMatch match = matchReferenceGrid(volume, reference);
@@ -184,7 +184,7 @@ TEST(GridMatch, ASpacingOffBySoLittleShowsAtTheFarCorner)
 TEST(GridMatch, OtherGridsAreSaidToBeOther)
 {
     // Half a column off.
-    VolumeGrid shifted = lasVolume(5);
+    VolumeWorldGrid shifted = lasVolume(5);
     shifted.lps.m[0][3] += 0.25;
     GridMatch match = matchReferenceGrid(shifted, axialReference(5));
     EXPECT_TRUE(match.status.ok());
@@ -192,20 +192,20 @@ TEST(GridMatch, OtherGridsAreSaidToBeOther)
     EXPECT_NEAR(match.largestDeviation, 0.5, 1e-6);
 
     // Other sizes, named along the reference's directions.
-    const VolumeGrid coarse = volumeGrid(2, 3, 5, {1, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30});
+    const VolumeWorldGrid coarse = volumeGrid(2, 3, 5, {1, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30});
     match = matchReferenceGrid(coarse, axialReference(5));
     EXPECT_EQ(match.outcome, GridMatchOutcome::kOtherSizes);
     EXPECT_EQ(match.difference,
               "along the reference's columns, rows and files the volume has 2, 3 and 5 voxels, not 4, 3 and 5");
 
     // The right sizes in the wrong directions: 3 x 4 in-plane against 4 x 3.
-    const VolumeGrid turned = volumeGrid(3, 4, 5, {0.5, 0, 0}, {0, 0.8, 0}, {0, 0, 2}, {-10, -20, 30});
+    const VolumeWorldGrid turned = volumeGrid(3, 4, 5, {0.5, 0, 0}, {0, 0.8, 0}, {0, 0, 2}, {-10, -20, 30});
     EXPECT_EQ(matchReferenceGrid(turned, axialReference(5)).outcome, GridMatchOutcome::kOtherSizes);
 }
 
 TEST(GridMatch, RefusalsComeFirst)
 {
-    VolumeGrid sheared = lasVolume(5);
+    VolumeWorldGrid sheared = lasVolume(5);
     sheared.lps.m[0][1] = 0.1;
     EXPECT_EQ(matchReferenceGrid(sheared, axialReference(5)).status.problem, PlacementProblem::kAffineSheared);
     ReferenceGrid flat = axialReference(5);
@@ -219,7 +219,7 @@ TEST(GridMatch, PositionsBeyondAnyIndexAreNoMatch)
 {
     // Columns 1e-300 mm apart: files 9e8 mm along x are at index 9e308, which
     // is no number a double holds; that is never the same grid.
-    const VolumeGrid tiny = volumeGrid(4, 3, 5, {1e-300, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {0, 0, 0});
+    const VolumeWorldGrid tiny = volumeGrid(4, 3, 5, {1e-300, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {0, 0, 0});
     ReferenceGrid reference = axialReference(5);
     for (Vector3& position : reference.positions)
         position.x = 9e8;

@@ -36,7 +36,7 @@ TEST(OwnGridPlacement, AShiftedResampledVolumeKeepsItsOwnGrid)
     // 1 x 1 x 1.5 mm voxels stored LAS, 2 columns, 3 rows, 6 slices, voxel
     // (0, 0, 0) at (-10, -18, 29). Rows are reversed, so a slice's first
     // pixel is voxel (0, 2, s): (-10, -18 - 2, 29 + 1.5 s).
-    const VolumeGrid volume = volumeGrid(2, 3, 6, {1, 0, 0}, {0, -1, 0}, {0, 0, 1.5}, {-10, -18, 29});
+    const VolumeWorldGrid volume = volumeGrid(2, 3, 6, {1, 0, 0}, {0, -1, 0}, {0, 0, 1.5}, {-10, -18, 29});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
     ASSERT_TRUE(placement.status.ok()) << placement.status.reason;
     EXPECT_EQ(placement.axes, sliceAxes(0, false, 1, true, 2, false));
@@ -57,7 +57,7 @@ TEST(OwnGridPlacement, AShiftedResampledVolumeKeepsItsOwnGrid)
 TEST(OwnGridPlacement, SlicesStartLowestAlongTheReferencesNormal)
 {
     // The same volume stored from the top down: slice 0 is voxel slice 5, at z = 29.
-    const VolumeGrid volume = volumeGrid(2, 3, 6, {1, 0, 0}, {0, -1, 0}, {0, 0, -1.5}, {-10, -18, 36.5});
+    const VolumeWorldGrid volume = volumeGrid(2, 3, 6, {1, 0, 0}, {0, -1, 0}, {0, 0, -1.5}, {-10, -18, 36.5});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
     ASSERT_TRUE(placement.status.ok());
     EXPECT_EQ(placement.axes, sliceAxes(0, false, 1, true, 2, true));
@@ -73,7 +73,7 @@ TEST(OwnGridPlacement, AVolumeTurnedPastFortyFiveDegreesSwapsRowsAndColumns)
     // axis 1 runs closest to the reference's rows, backwards, and axis 0 down
     // its columns. Pixel (i, j) of slice s is voxel (i, 3 - j, s); its first
     // pixel voxel (0, 3, s) lies at (5, 6, 7) + 3 * 1.1 * (-0.8, 0.6, 0) + 2 s * z.
-    const VolumeGrid volume =
+    const VolumeWorldGrid volume =
         volumeGrid(3, 4, 2, {0.54, 0.72, 0}, {-0.88, 0.66, 0}, {0, 0, 2}, {5, 6, 7});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
     ASSERT_TRUE(placement.status.ok());
@@ -98,7 +98,7 @@ TEST(OwnGridPlacement, AnObliqueVolumeAgainstAnObliqueSeries)
     // along n, then 3 mm a slice.
     const Vector3 u{0.8, 0.6, 0}, w{-0.48, 0.64, 0.6}, n{0.36, -0.48, 0.8};
     const ReferenceGrid reference = referenceGrid(2, 3, 0.5, 0.25, u, w, {10, 20, 30}, {0.9, -1.2, 2.0}, 4);
-    const VolumeGrid volume = volumeGrid(4, 3, 5, u, -1.0 * w, 3.0 * n, {1, 2, 3});
+    const VolumeWorldGrid volume = volumeGrid(4, 3, 5, u, -1.0 * w, 3.0 * n, {1, 2, 3});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, reference);
     ASSERT_TRUE(placement.status.ok());
     EXPECT_EQ(placement.axes, sliceAxes(0, false, 1, true, 2, false));
@@ -120,7 +120,7 @@ TEST(OwnGridPlacement, ASagittalSeriesAgainstAnAxiallyStoredVolume)
     // columns along y backwards, rows along z backwards. Slice s's first pixel
     // is voxel (3 - s, 2, 1): (3 - s, -2, 1) with unit steps from the origin.
     const ReferenceGrid reference = referenceGrid(4, 3, 1.2, 0.9, kY, {0, 0, -1}, {-30, -100, 80}, {1.5, 0, 0}, 5);
-    const VolumeGrid volume = volumeGrid(4, 3, 2, kX, {0, -1, 0}, kZ, {0, 0, 0});
+    const VolumeWorldGrid volume = volumeGrid(4, 3, 2, kX, {0, -1, 0}, kZ, {0, 0, 0});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, reference);
     ASSERT_TRUE(placement.status.ok());
     EXPECT_EQ(placement.axes, sliceAxes(1, true, 2, true, 0, true));
@@ -136,7 +136,7 @@ TEST(OwnGridPlacement, ASagittalSeriesAgainstAnAxiallyStoredVolume)
 
 TEST(OwnGridPlacement, RefusesSlicesThatDicomCannotHold)
 {
-    const VolumeGrid wide = volumeGrid(70000, 3, 2, kX, kY, kZ, {0, 0, 0});
+    const VolumeWorldGrid wide = volumeGrid(70000, 3, 2, kX, kY, kZ, {0, 0, 0});
     const OwnGridPlacement placement = placeOnOwnGrid(wide, axialReference());
     EXPECT_EQ(placement.status.problem, PlacementProblem::kSliceTooLarge);
     EXPECT_EQ(placement.status.reason, "the volume's slices would have 3 rows and 70000 columns, more than 65535");

@@ -27,10 +27,10 @@ ReferenceGrid referenceGrid(std::int32_t rows, std::int32_t columns, double rowS
     return grid;
 }
 
-VolumeGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const Vector3& axis0,
+VolumeWorldGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const Vector3& axis0,
                       const Vector3& axis1, const Vector3& axis2, const Vector3& origin)
 {
-    VolumeGrid grid;
+    VolumeWorldGrid grid;
     grid.dims[0] = nx;
     grid.dims[1] = ny;
     grid.dims[2] = nz;
@@ -41,7 +41,7 @@ VolumeGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const V
     return grid;
 }
 
-VolumeGrid inSinglePrecision(VolumeGrid grid)
+VolumeWorldGrid inSinglePrecision(VolumeWorldGrid grid)
 {
     for (auto& row : grid.lps.m)
         for (double& element : row) element = static_cast<float>(element);

@@ -16,12 +16,12 @@ ReferenceGrid referenceGrid(std::int32_t rows, std::int32_t columns, double rowS
 
 // A volume of the given sizes whose voxel (a, b, c) lies at
 // origin + a * axis0 + b * axis1 + c * axis2 (LPS).
-VolumeGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const Vector3& axis0,
+VolumeWorldGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const Vector3& axis0,
                       const Vector3& axis1, const Vector3& axis2, const Vector3& origin);
 
 // The same affine with every element narrowed to single precision, as a
 // NIfTI file stores it.
-VolumeGrid inSinglePrecision(VolumeGrid grid);
+VolumeWorldGrid inSinglePrecision(VolumeWorldGrid grid);
 
 // The mapping (column, row, slice) as {axis, reversed} pairs, for comparisons.
 SliceAxes sliceAxes(int columnAxis, bool columnReversed, int rowAxis, bool rowReversed, int sliceAxis,

@@ -13,7 +13,7 @@ const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 // A volume of 4 x 3 x 5 voxels of 0.5, 0.8 and 2 mm, rows reversed (the
 // LAS order of an axial series).
-VolumeGrid lasVolume() { return volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}); }
+VolumeWorldGrid lasVolume() { return volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}); }
 
 ReferenceGrid axialReference()
 {
@@ -22,7 +22,7 @@ ReferenceGrid axialReference()
 
 struct VolumeCase {
     const char* what;
-    VolumeGrid grid;
+    VolumeWorldGrid grid;
     PlacementProblem problem;
     const char* reason;  // a part of the reason
 };

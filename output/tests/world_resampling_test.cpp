@@ -22,7 +22,7 @@ ReferenceGrid axialReference()
 
 // 2 x 3 x 6 voxels of 1 x 1 x 1.5 mm, stored LAS, voxel (0, 0, 0) at
 // (-10, -18, 29): voxel (a, b, c) at (-10 + a, -18 - b, 29 + 1.5 c).
-VolumeGrid coarseVolume()
+VolumeWorldGrid coarseVolume()
 {
     return inSinglePrecision(volumeGrid(2, 3, 6, {1, 0, 0}, {0, -1, 0}, {0, 0, 1.5}, {-10, -18, 29}));
 }
@@ -80,7 +80,7 @@ TEST(WorldResampling, HalfwayPointsGoUpWhateverTheRoundingNoise)
     for (double noise : {0.0, 1e-6, -1e-6}) {
         SCOPED_TRACE(noise);
         const ReferenceGrid reference = referenceGrid(1, 6, 1, 0.5, kX, kY, {noise, 0, 0}, {0, 0, 1}, 1);
-        const VolumeGrid volume = volumeGrid(3, 1, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+        const VolumeWorldGrid volume = volumeGrid(3, 1, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
         const WorldResampling plan = planWorldResampling(volume, reference);
         ASSERT_TRUE(plan.parallel);
         EXPECT_EQ(plan.columnIndex, (std::vector<std::int32_t>{0, 1, 1, 2, 2, kOut}));
@@ -93,7 +93,7 @@ TEST(WorldResampling, EachFileIsPlacedByItsOwnPosition)
     // c = 1, 2.4 and 5 (an equidistant middle file at 32 would have taken 3).
     ReferenceGrid reference = referenceGrid(2, 2, 1, 1, kX, kY, {0, 0, 30}, {0, 0, 2}, 3);
     reference.positions[1].z = 31.4;
-    const VolumeGrid volume = volumeGrid(2, 2, 8, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 29});
+    const VolumeWorldGrid volume = volumeGrid(2, 2, 8, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 29});
     const WorldResampling plan = planWorldResampling(volume, reference);
     ASSERT_TRUE(plan.parallel);
     EXPECT_EQ(plan.fileIndex, (std::vector<std::int32_t>{1, 2, 5}));
@@ -103,7 +103,7 @@ TEST(WorldResampling, PermutedParallelAxesReadAcrossSlices)
 {
     // The volume's axis 0 runs along the files, axis 1 along the columns and
     // axis 2 along the rows: a file draws on every slice of the volume.
-    const VolumeGrid permuted = volumeGrid(5, 4, 3, {0, 0, 2}, {0.5, 0, 0}, {0, 0.8, 0}, {-10, -20, 30});
+    const VolumeWorldGrid permuted = volumeGrid(5, 4, 3, {0, 0, 2}, {0.5, 0, 0}, {0, 0.8, 0}, {-10, -20, 30});
     const WorldResampling plan = planWorldResampling(permuted, axialReference());
     ASSERT_TRUE(plan.parallel);
     EXPECT_EQ(plan.columnAxis, 1);
@@ -118,7 +118,7 @@ TEST(WorldResampling, ASameGridGivesTheSameGridsVoxels)
     // The reference's own grid stored LAS in single precision: resampling by
     // world position takes exactly the voxels the same-grid mapping names.
     const ReferenceGrid reference = axialReference();
-    const VolumeGrid volume =
+    const VolumeWorldGrid volume =
         inSinglePrecision(volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}));
     const GridMatch match = matchReferenceGrid(volume, reference);
     ASSERT_TRUE(match.sameGrid());
@@ -142,7 +142,7 @@ TEST(WorldResampling, AnObliqueVolumeIsResampledPixelByPixel)
     //   (-1, 0) -> (-0.866,  0.5  ): outside      (0, 0) -> (0, 0)        (1, 0) -> (0.866, -0.5) -> (1, 0)
     //   (-1, 1) -> (-0.366,  1.366) -> (0, 1)      (0, 1) -> (0.5, 0.866) -> (1, 1)   (1, 1) -> (1.366, 0.366) -> (1, 0)
     const double c = std::sqrt(3.0) / 2, s = 0.5;
-    const VolumeGrid volume = volumeGrid(4, 4, 2, {c, s, 0}, {-s, c, 0}, {0, 0, 1}, {0, 0, 0});
+    const VolumeWorldGrid volume = volumeGrid(4, 4, 2, {c, s, 0}, {-s, c, 0}, {0, 0, 1}, {0, 0, 0});
     const ReferenceGrid reference = referenceGrid(2, 3, 1, 1, kX, kY, {-1, 0, 0}, {0, 0, 1}, 1);
     const WorldResampling plan = planWorldResampling(volume, reference);
     ASSERT_TRUE(plan.status.ok());
@@ -168,7 +168,7 @@ TEST(WorldResampling, ParallelMeansParallelOverTheWholeGrid)
     for (const auto& [turn, parallel] : {std::pair<double, bool>{1e-7, true}, {1.7e-4, false}}) {
         SCOPED_TRACE(turn);
         const double c = std::cos(turn), s = std::sin(turn);
-        const VolumeGrid volume = volumeGrid(512, 2, 1, {c, s, 0}, {-s, c, 0}, {0, 0, 1}, {0, 0, 0});
+        const VolumeWorldGrid volume = volumeGrid(512, 2, 1, {c, s, 0}, {-s, c, 0}, {0, 0, 1}, {0, 0, 0});
         const ReferenceGrid reference = referenceGrid(2, 512, 1, 1, kX, kY, {0, 0, 0}, {0, 0, 1}, 1);
         EXPECT_EQ(planWorldResampling(volume, reference).parallel, parallel);
     }
@@ -180,7 +180,7 @@ TEST(WorldResampling, ParallelMeansParallelOverTheWholeGrid)
 
 TEST(WorldResampling, RefusalsPassThrough)
 {
-    VolumeGrid notFinite = coarseVolume();
+    VolumeWorldGrid notFinite = coarseVolume();
     notFinite.lps.m[2][3] = std::numeric_limits<double>::infinity();
     EXPECT_EQ(planWorldResampling(notFinite, axialReference()).status.problem, PlacementProblem::kAffineNotFinite);
     ReferenceGrid noColumns = axialReference();
