@@ -67,15 +67,6 @@ bool choosePlacement(Placement placement, const SourceFile& file, const Conversi
     return true;
 }
 
-AxisOrder viewOrderOf(const SliceAxes& axes)
-{
-    AxisOrder order;
-    order.axes[0] = {axes.column.volumeAxis, axes.column.reversed};
-    order.axes[1] = {axes.row.volumeAxis, axes.row.reversed};
-    order.axes[2] = {axes.slice.volumeAxis, axes.slice.reversed};
-    return order;
-}
-
 bool planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
                          HeaderPlan& plan, std::string& problem)
 {

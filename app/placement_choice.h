@@ -57,8 +57,4 @@ struct HeaderPlan {
 bool planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
                          HeaderPlan& plan, std::string& problem);
 
-// The view order that puts the volume's axes under a placement's columns,
-// rows and slices.
-AxisOrder viewOrderOf(const SliceAxes& axes);
-
 #endif

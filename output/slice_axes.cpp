@@ -51,3 +51,12 @@ SliceAxes closestSliceAxes(const Vector3 axes[3], const Vector3& rowDirection, c
     result.slice = mapOnto(axes, sliceAxis, sliceDirection);
     return result;
 }
+
+AxisOrder viewOrderOf(const SliceAxes& axes)
+{
+    AxisOrder order;
+    order.axes[0] = {axes.column.volumeAxis, axes.column.reversed};
+    order.axes[1] = {axes.row.volumeAxis, axes.row.reversed};
+    order.axes[2] = {axes.slice.volumeAxis, axes.slice.reversed};
+    return order;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "output/preview_vector3.h"
+#include "volume/reordered_view.h"
 
 // Which volume axis (0, 1, 2: the first, second and third index) an output
 // axis runs along, and whether it runs against it (from the last voxel).
@@ -39,5 +40,10 @@ VoxelIndex voxelOfPixel(const SliceAxes& axes, const std::int32_t dims[3], std::
 // reversed when its cosine with its direction is negative. axes are unit.
 SliceAxes closestSliceAxes(const Vector3 axes[3], const Vector3& rowDirection, const Vector3& columnDirection,
                            const Vector3& sliceDirection);
+
+// The order of a view (ReorderedView) whose voxel (j, i, s) is output pixel
+// (row i, column j) of slice s: the volume reordered into the output's
+// columns, rows and slices.
+AxisOrder viewOrderOf(const SliceAxes& axes);
 
 #endif
