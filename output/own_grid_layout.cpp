@@ -17,7 +17,6 @@ constexpr int kCosineDecimals = 10;
 constexpr int kSpacingDecimals = 10;
 constexpr int kPositionDecimals = 11;
 constexpr int kLocationDecimals = 13;
-constexpr unsigned long kAcquisitionMatrixValues = 4;
 constexpr double kHalf = 0.5;
 
 std::string joined(const double* values, int count, int decimals)
@@ -50,8 +49,6 @@ void OwnGridLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
     // placeOnOwnGrid refuses slices of more than 65535 rows or columns.
     const auto rows = static_cast<Uint16>(p.rows);
     const auto columns = static_cast<Uint16>(p.columns);
-    const Uint16 acquisitionMatrix[kAcquisitionMatrixValues] = {0, columns, rows, 0};
-    dataset.putAndInsertUint16Array(DCM_AcquisitionMatrix, acquisitionMatrix, kAcquisitionMatrixValues);
     dataset.putAndInsertUint16(DCM_Rows, rows);
     dataset.putAndInsertUint16(DCM_Columns, columns);
 

@@ -10,12 +10,12 @@
 // the placement, whose words are slice b of the volume as the writer is given
 // it (already reordered into the placement's column, row and slice axes).
 //
-// Rows, Columns; AcquisitionMatrix 0\Columns\Rows\0 as the centred layout
-// writes it; ImageOrientationPatient the placement's row and column cosines;
-// PixelSpacing its row and column steps; SliceThickness and
+// Rows, Columns; ImageOrientationPatient the placement's row and column
+// cosines; PixelSpacing its row and column steps; SliceThickness and
 // SpacingBetweenSlices its slice step; ImagePositionPatient and SliceLocation
-// of the slice (ownGridSlice). Values that round to zero are written as 0,
-// never as -0.
+// of the slice (ownGridSlice). Every other attribute, AcquisitionMatrix among
+// them (the matrix the reference was acquired with), stays the template's.
+// Values that round to zero are written as 0, never as -0.
 class OwnGridLayout : public ReslicedLayout {
 public:
     explicit OwnGridLayout(const OwnGridPlacement& placement) : placement_(placement) {}

@@ -19,8 +19,7 @@ class DcmFileFormat;
 class ReslicedLayout {
 public:
     virtual ~ReslicedLayout() = default;
-    // Rows, Columns, AcquisitionMatrix and the image plane attributes of
-    // output slice b.
+    // Rows, Columns and the image plane attributes of output slice b.
     virtual void putGeometry(DcmDataset& dataset, std::int32_t b) const = 0;
     // Output slice b as Rows * Columns 16-bit words, row after row.
     virtual VolumeStatus packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const = 0;

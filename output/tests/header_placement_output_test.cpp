@@ -85,7 +85,7 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
         DcmDataset* d = saved.getDataset();
         EXPECT_EQ(lookUp(d, DCM_Rows), "3");
         EXPECT_EQ(lookUp(d, DCM_Columns), "2");
-        EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "0\\2\\3\\0");
+        EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "");
         EXPECT_EQ(lookUp(d, DCM_ImageOrientationPatient),
                   "1.0000000000\\0.0000000000\\0.0000000000\\0.0000000000\\1.0000000000\\0.0000000000");
         EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "1.0000000000\\1.0000000000");
