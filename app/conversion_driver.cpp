@@ -59,6 +59,7 @@ constexpr const char* kSourceReadError = "Error reading source volume";
 constexpr const char* kResampleError = "Error resampling the source volume (-r)";
 constexpr const char* kHeaderPlacementError = "Error placing the source volume by its header";
 constexpr char kVoxelSizeLetters[3] = {'x', 'y', 'z'};
+constexpr std::int32_t kLargestSliceSide = 65535;
 
 // What the run is doing: a run that an exception ends says so in its one
 // error line ("Out of memory while ...").
@@ -144,6 +145,20 @@ bool voxelSizesArePositive(const VolumeGrid& volume)
         return false;
     }
     return true;
+}
+
+// A resliced slice has the volume's x and y sizes as its Columns and Rows,
+// 16-bit attributes: an Analyze header cannot hold more, a NIfTI-2 header
+// can. False, with the error line printed, for a slice that DICOM cannot
+// describe.
+bool sliceFitsDicom(const VolumeGrid& volume)
+{
+    if (volume.dims[0] <= kLargestSliceSide && volume.dims[1] <= kLargestSliceSide)
+        return true;
+    printError(formatMessage("The volume's slices of %d x %d voxels are more than the %d rows and columns a DICOM "
+                             "file holds",
+                             volume.dims[0], volume.dims[1], kLargestSliceSide));
+    return false;
 }
 
 // A reference file must be as it was loaded when a slice is made from it: its
@@ -389,7 +404,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;
     }
-    if (mode == WriteMode::Resliced && !voxelSizesArePositive(pixels->grid()))
+    if (mode == WriteMode::Resliced && (!voxelSizesArePositive(pixels->grid()) || !sliceFitsDicom(pixels->grid())))
         return kExitFailure;
     if (!choice.note.empty())
         printInformation(choice.note);

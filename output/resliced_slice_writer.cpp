@@ -57,8 +57,8 @@ void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
 {
     const ReferenceGeometry& geometry = geometry_;
     // Rows and Columns are 16-bit attributes: the volume's x and y sizes come
-    // from an Analyze header (at most 32767) or from the reference's own Rows
-    // and Columns (-r), so they fit.
+    // from an Analyze header (at most 32767), from the reference's own Rows
+    // and Columns (-r), or from a NIfTI header that the driver checked.
     const Uint16 X = static_cast<Uint16>(geometry.volumeDims[0]);
     const Uint16 Y = static_cast<Uint16>(geometry.volumeDims[1]);
     const std::int32_t Z = geometry.volumeDims[2];

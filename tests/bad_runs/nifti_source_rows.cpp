@@ -98,6 +98,11 @@ std::vector<BadRun> niftiSourceRows()
          [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide"); }, 1,
          std::string(kPlacementError) + ": the volume's slices would have 2 rows and 70000 columns, more than 65535",
          "out", kNoOutputFolder},
+        {"nifti_slices_wider_than_dicom_holds_centred",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide", {"--placement", "centre"}); }, 1,
+         "\nError: The volume's slices of 70000 x 2 voxels are more than the 65535 rows and columns a DICOM file "
+         "holds",
+         "out", kNoOutputFolder},
         {"nifti_reference_without_positions",
          [](RowSetup& s) {
              Arguments arguments = niftiArguments(s, "vol.nii", "same_grid");
