@@ -48,7 +48,7 @@ bool choosePlacement(Placement placement, const SourceFile& file, const Conversi
     if (geometry.transform == NiftiTransform::kNone) {
         choice.rule = PlacementRule::CentreByPixdim;
         for (int k = 0; k < 3; ++k)
-            choice.voxelSize[k] = geometry.voxelSize[k] < 0.0 ? -geometry.voxelSize[k] : geometry.voxelSize[k];
+            choice.voxelSize[k] = geometry.voxelSize[k];
         choice.note = formatMessage("Header placement: the volume's header has no sform or qform; centred on the "
                                     "reference with its pixdim as voxel size (%g x %g x %g mm)",
                                     choice.voxelSize[0], choice.voxelSize[1], choice.voxelSize[2]);
@@ -60,7 +60,7 @@ bool choosePlacement(Placement placement, const SourceFile& file, const Conversi
     }
     choice.rule = PlacementRule::Header;
     for (int k = 0; k < 3; ++k) {
-        choice.voxelSize[k] = geometry.voxelSize[k] < 0.0 ? -geometry.voxelSize[k] : geometry.voxelSize[k];
+        choice.voxelSize[k] = geometry.voxelSize[k];
         choice.world.dims[k] = file.grid().dims[k];
     }
     choice.world.lps = rasToLps(geometry.rasAffine);

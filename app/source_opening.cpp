@@ -25,11 +25,18 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &status) == 0;
 }
 
-// A header without a usable transform: pixdim as the NIfTI library takes
-// it (0 or not finite becomes 1), its size without its sign.
+// pixdim as a voxel size: as the NIfTI library takes it (0 or not finite
+// becomes 1), without its sign.
 double usableVoxelSize(double pixdim)
 {
     return pixdim == 0.0 || !std::isfinite(pixdim) ? 1.0 : std::fabs(pixdim);
+}
+
+NiftiGeometry withUsableVoxelSize(NiftiGeometry geometry)
+{
+    for (double& size : geometry.voxelSize)
+        size = usableVoxelSize(size);
+    return geometry;
 }
 
 }  // namespace
@@ -61,7 +68,8 @@ VolumeStatus SourceFile::open(const std::string& path, SourceFormat format, Plac
     nifti_ = format == SourceFormat::NiftiFile;
     if (nifti_) {
         const VolumeStatus status = niftiFile_.open(path);
-        if (status) geometry_ = niftiFile_.info().geometry;
+        if (status)
+            geometry_ = withUsableVoxelSize(niftiFile_.info().geometry);
         return status;
     }
     std::string headerName;
@@ -70,7 +78,7 @@ VolumeStatus SourceFile::open(const std::string& path, SourceFormat format, Plac
         const VolumeStatus status = niftiFile_.openPair(headerName, imageName);
         nifti_ = status.ok();
         if (nifti_) {
-            geometry_ = niftiFile_.info().geometry;
+            geometry_ = withUsableVoxelSize(niftiFile_.info().geometry);
             return status;
         }
         // A header without NIfTI's magic is an Analyze one, read as always.

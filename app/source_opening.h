@@ -40,8 +40,9 @@ public:
     bool isNifti() const { return nifti_; }
     SliceSource& source() { return nifti_ ? static_cast<SliceSource&>(niftiFile_) : analyzeFile_; }
     const VolumeGrid& grid() const { return nifti_ ? niftiFile_.grid() : analyzeFile_.grid(); }
-    // The header's geometry; for an Analyze header, one without a transform
-    // whose voxel size is its pixdim.
+    // The header's geometry, its voxel size pixdim as a size (0 or not
+    // finite counts as 1, the sign dropped); for an Analyze header, one
+    // without a transform.
     const NiftiGeometry& geometry() const { return geometry_; }
     void setVoxelSize(float x, float y, float z);
 
