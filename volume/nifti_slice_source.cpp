@@ -85,6 +85,9 @@ VolumeStatus NiftiSliceSource::readRows(const RowSpan& rows, float* voxels, std:
     if (!status) return status;
     const NiftiVolumeInfo& info = reader_.info();
     const auto nx = static_cast<std::size_t>(grid_.dims[0]);
+    // Unscaled float32 elements are the voxels' bits.
+    if (info.elementType == NiftiElementType::kFloat32 && !info.scaling.applied)
+        return readRaw(rows, voxels, capacity * sizeof(float));
     for (std::int32_t done = 0; done < rows.rowCount && status; done += bandRows_) {
         const RowSpan band{rows.z, rows.firstRow + done, std::min(bandRows_, rows.rowCount - done)};
         status = readRaw(band, raw_.data(), raw_.size());

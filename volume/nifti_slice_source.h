@@ -11,8 +11,8 @@
 // The first volume of a NIfTI file (a single .nii or .nii.gz, or a .hdr/.img
 // pair) as a slice source: rows are read from the file by offset as they are
 // asked for (from memory for a gzip file, which the reader holds), through a
-// buffer of one band of raw elements, and converted as convertNiftiElements
-// says (scl_slope and scl_inter applied where the slope is finite and not
+// buffer of one band of raw elements (unscaled float32 elements straight
+// into the caller's voxels), and converted as convertNiftiElements says (scl_slope and scl_inter applied where the slope is finite and not
 // zero). 8- and 16-bit elements give the table of their voxels, so that a
 // consumer looks them up instead of converting each.
 //

@@ -29,11 +29,14 @@ struct AxisOrder {
 // mapped source gives the bits that mapping the view would. The source must
 // outlive the view.
 //
-// What it holds: when its slices are the source's (axes[2] is the source's
-// third axis), one source slice at a time, read whole when a row of another
-// slice is asked for; otherwise every output slice draws on every source
-// slice, and the whole source is held (see HeldVoxels: elements for 8- and
-// 16-bit sources, single-precision voxels for the others).
+// What it holds: when its slices and rows are the source's, either way
+// (axes[2] and axes[0] are the source's third and first axes), one band of
+// the source's rows at a time, read as the view's rows are asked for; when
+// only its slices are (the axes of a slice swapped), one source slice at a
+// time, read whole when a row of another slice is asked for; otherwise every
+// output slice draws on every source slice, and the whole source is held
+// (see HeldVoxels: elements for 8- and 16-bit sources, single-precision
+// voxels for the others).
 class ReorderedView : public SliceSource {
 public:
     ReorderedView(SliceSource& source, const AxisOrder& order) : source_(source), order_(order), held_(source) {}
@@ -42,7 +45,7 @@ public:
     // permutation (BadRequest) and where the store cannot be had.
     VolumeStatus open();
 
-    // True when the view holds the whole source, not one slice of it.
+    // True when the view holds the whole source, not one slice or band of it.
     bool holdsWholeSource() const { return wholeSource_; }
 
     const VolumeGrid& grid() const override { return grid_; }
@@ -54,10 +57,16 @@ public:
     VolumeStatus readElementRows(const RowSpan& rows, void* elements, std::size_t capacity) override;
 
 private:
+    // The rows of a view whose rows are the source's: a band of source rows
+    // at a time through band_, read(span, entries), each copied to its row.
+    template <typename Entry, typename Read>
+    VolumeStatus readBands(const RowSpan& rows, Entry* target, Read read);
+    VolumeStatus readElementBands(const RowSpan& rows, void* elements, std::size_t capacity);
     // Where row y of view slice z starts among the held entries, and the step
     // from one voxel of the row to the next; holds the slice first.
     VolumeStatus locateRow(std::int32_t z, std::int32_t y, std::ptrdiff_t& start, std::ptrdiff_t& step);
-    // The rows' voxels or elements, convert(entry) each, from the store.
+    // The rows' voxels or elements, convert(entry) each, from the store;
+    // Convert::kCopies says that convert takes the entry as it is.
     template <typename Store, typename Element, typename Convert>
     VolumeStatus gather(const RowSpan& rows, const Store* store, Element* target, Convert convert);
 
@@ -66,6 +75,9 @@ private:
     HeldVoxels held_;
     VolumeGrid grid_;
     bool wholeSource_ = false;
+    bool banded_ = false;
+    std::int32_t bandRows_ = 1;
+    AlignedBuffer<unsigned char> band_;
 };
 
 #endif

@@ -109,22 +109,26 @@ TEST(ReorderedView, EveryOrderGivesTheSourcesVoxelsAtThePermutedIndex)
     }
 }
 
+// Small, and with slices of several bands.
 TEST(ReorderedView, EveryOrderGivesTheSourcesElementsAndItsTable)
 {
-    const std::int32_t dims[3] = {4, 3, 5};
-    std::vector<std::uint16_t> bits(60);
-    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint16_t>(i * 977 % 65536);
-    const auto value = [](std::uint16_t e) { return static_cast<float>(static_cast<std::int16_t>(e)) * 0.5f; };
-    std::vector<float> voxels;
-    for (std::uint16_t e : bits) voxels.push_back(value(e));
-    for (const AxisOrder& order : everyOrder()) {
-        SCOPED_TRACE(nameOf(order));
-        ElementTableSource source(NiftiElementType::kInt16, dims[0], dims[1], dims[2], bits, value);
-        ReorderedView view(source, order);
-        ASSERT_TRUE(view.open());
-        EXPECT_EQ(view.elementValueCount(), 65536);
-        EXPECT_EQ(allElements(view), reordered(order, dims, bits));
-        EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, dims, voxels)));
+    const std::int32_t sizes[2][3] = {{4, 3, 5}, {300, 70, 2}};
+    for (const auto& dims : sizes) {
+        const std::size_t count = static_cast<std::size_t>(dims[0]) * dims[1] * dims[2];
+        std::vector<std::uint16_t> bits(count);
+        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint16_t>(i * 977 % 65536);
+        const auto value = [](std::uint16_t e) { return static_cast<float>(static_cast<std::int16_t>(e)) * 0.5f; };
+        std::vector<float> voxels;
+        for (std::uint16_t e : bits) voxels.push_back(value(e));
+        for (const AxisOrder& order : everyOrder()) {
+            SCOPED_TRACE(std::to_string(dims[0]) + " " + nameOf(order));
+            ElementTableSource source(NiftiElementType::kInt16, dims[0], dims[1], dims[2], bits, value);
+            ReorderedView view(source, order);
+            ASSERT_TRUE(view.open());
+            EXPECT_EQ(view.elementValueCount(), 65536);
+            EXPECT_EQ(allElements(view), reordered(order, dims, bits));
+            EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, dims, voxels)));
+        }
     }
 }
 
