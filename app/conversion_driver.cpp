@@ -18,15 +18,19 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
+#include "app/placement_choice.h"
+#include "app/source_opening.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
 #include "output/interruption_cleanup.h"
 #include "output/output_status.h"
+#include "output/own_grid_layout.h"
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_words.h"
+#include "output/world_resampled_view.h"
 #include "reference/attribute_readers.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
@@ -36,8 +40,8 @@
 #include "reference/series_order.h"
 #include "reference/unknown_vr.h"
 #include "volume/analyze_copy.h"
-#include "volume/analyze_slice_source.h"
 #include "volume/intensity_map_view.h"
+#include "volume/reordered_view.h"
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/slice_buffer.h"
@@ -47,14 +51,15 @@ namespace {
 constexpr double kIntensityLow = 0.0;
 constexpr double kIntensityHigh = 2048.0;
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
-constexpr const char* kOutputRootSuffix = ".dcm";
 constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
 
 constexpr const char* kSourceReadError = "Error reading source volume";
 constexpr const char* kResampleError = "Error resampling the source volume (-r)";
+constexpr const char* kHeaderPlacementError = "Error placing the source volume by its header";
 constexpr char kVoxelSizeLetters[3] = {'x', 'y', 'z'};
+constexpr std::int32_t kLargestSliceSide = 65535;
 
 // What the run is doing: a run that an exception ends says so in its one
 // error line ("Out of memory while ...").
@@ -72,18 +77,28 @@ void printVolumeFailure(const char* what, const std::string& reason)
         printError(formatMessage("%s: %s", what, reason.c_str()));
 }
 
-// The first pass: the source file opened and read once for its intensity
-// range, which gives the map of its voxels onto the output's range; voxels is
-// left able to hold one band of rows of the file. False, with the error line
-// printed, when the file cannot be read or holds no finite voxel.
-bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& file, SliceBuffer& voxels,
-                      IntensityMap& map)
+// The source file opened, its placement chosen, and the first pass: the file
+// read once for its intensity range, which gives the map of its voxels onto
+// the output's range; voxels is left able to hold one band of rows of the
+// file. False, with the error line printed, when the file cannot be read,
+// holds no finite voxel, or has a header affine that cannot place it.
+bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, Placement placement,
+                      SourceFile& file, PlacementChoice& choice, SliceBuffer& voxels, IntensityMap& map)
 {
-    VolumeStatus status = file.open(settings.sourcePath);
+    VolumeStatus status = file.open(settings.sourcePath, format, placement);
+    if (!status) {
+        printVolumeFailure(kSourceReadError, status.reason);
+        return false;
+    }
+    std::string problem;
+    if (!choosePlacement(placement, file, settings, choice, problem)) {
+        printVolumeFailure(kHeaderPlacementError, problem);
+        return false;
+    }
+    SliceSource& source = file.source();
+    status = allocateBand(source.grid(), voxels);
     if (status)
-        status = allocateBand(file.grid(), voxels);
-    if (status)
-        status = findIntensityMap(file, voxels, kIntensityLow, kIntensityHigh, map);
+        status = findIntensityMap(source, voxels, kIntensityLow, kIntensityHigh, map);
     if (!status)
         printVolumeFailure(kSourceReadError, status.reason);
     return status.ok();
@@ -132,6 +147,20 @@ bool voxelSizesArePositive(const VolumeGrid& volume)
     return true;
 }
 
+// A resliced slice has the volume's x and y sizes as its Columns and Rows,
+// 16-bit attributes: an Analyze header cannot hold more, a NIfTI-2 header
+// can. False, with the error line printed, for a slice that DICOM cannot
+// describe.
+bool sliceFitsDicom(const VolumeGrid& volume)
+{
+    if (volume.dims[0] <= kLargestSliceSide && volume.dims[1] <= kLargestSliceSide)
+        return true;
+    printError(formatMessage("The volume's slices of %d x %d voxels are more than the %d rows and columns a DICOM "
+                             "file holds",
+                             volume.dims[0], volume.dims[1], kLargestSliceSide));
+    return false;
+}
+
 // A reference file must be as it was loaded when a slice is made from it: its
 // pixel data are still on disk. The refusal names it, and so does the error
 // line that follows.
@@ -143,11 +172,11 @@ OutputStatus checkUnchangedReferenceFile(const DcmFileFormat* file, SliceOutput&
     return OutputStatus::failed(formatMessage("Reference file %s changed during the run", output.referenceName.c_str()));
 }
 
-OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                     SliceWords& volume, SliceOutput& output)
+OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
+                                     SliceOutput& output)
 {
-    for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
-        printProgress("Writing", s + 1, geometry.refSliceCount);
+    for (std::int32_t s = 0; s < fileCount; ++s) {
+        printProgress("Writing", s + 1, fileCount);
         output.referenceName = referenceFilePath(series.items[s]);
         OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
         if (written.ok)
@@ -162,22 +191,116 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeo
     return OutputStatus::done();
 }
 
-OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceGeometry& geometry,
-                                 SliceWords& volume, SliceOutput& output)
+OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout,
+                                 std::int32_t sliceCount, SliceWords& volume, SliceOutput& output)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
     output.referenceName = referenceFilePath(series.items[0]);
-    const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
         OutputStatus written = checkUnchangedReferenceFile(series.items[0], output);
         if (written.ok)
-            written = writeReslicedSlice(*templateFile, volume, b, geometry, output, sliceBuffer);
+            written = writeReslicedSlice(*templateFile, volume, b, layout, output, sliceBuffer);
         if (!written.ok)
             return written;
     }
     return OutputStatus::done();
+}
+
+// The writing step, whichever the mode: the output folder, the run's series
+// UID, the slices that writeSlices writes, and the line that says why when
+// it fails.
+template <typename WriteSlices>
+int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& series, WriteSlices writeSlices)
+{
+    printInformation("Writing DICOM...");
+    std::error_code ignored;
+    std::filesystem::create_directories(settings.outputRoot, ignored);
+    char seriesUid[kUidBufferSize] = {};
+    dcmGenerateUniqueIdentifier(seriesUid);
+    printRaw("\n");
+
+    SliceOutput output;
+    output.outputRoot = settings.outputRoot;
+    output.seriesUid = seriesUid;
+    // From here on, SIGINT and SIGTERM remove the file being written.
+    installInterruptionCleanup();
+    const OutputStatus written = writeSlices(output);
+    if (!written.ok && written.sourceFailed) {
+        printVolumeFailure(kSourceReadError, written.reason);
+        return kExitFailure;
+    }
+    if (!written.ok) {
+        // A slice that failed before its output path was formed is named by
+        // the reference file it came from.
+        const std::string& failed = output.lastPath.empty() ? output.referenceName : output.lastPath;
+        printError(written.reason);
+        printError(formatMessage("Error writing %s", failed.c_str()));
+        return kExitFailure;
+    }
+
+    releaseReferenceSeries(series);
+    printRaw("\n");
+    return kExitSuccess;
+}
+
+// The slices of header placement: the volume reordered into the reference's
+// grid or its own, or resampled onto the reference's, as the plan says.
+struct HeaderViews {
+    std::unique_ptr<ReorderedView> reordered;
+    std::unique_ptr<WorldResampledView> resampled;
+};
+
+VolumeStatus openHeaderViews(const HeaderPlan& plan, SliceSource& mapped, HeaderViews& views, SliceSource*& pixels)
+{
+    pixels = &mapped;
+    if (plan.mode == HeaderMode::Resampled) {
+        views.resampled = std::make_unique<WorldResampledView>(mapped, plan.resampling, static_cast<float>(kIntensityLow));
+        pixels = views.resampled.get();
+        return views.resampled->open();
+    }
+    // The file's own order streams as it stands.
+    if (plan.order.isIdentity())
+        return VolumeStatus();
+    views.reordered = std::make_unique<ReorderedView>(mapped, plan.order);
+    pixels = views.reordered.get();
+    return views.reordered->open();
+}
+
+// Header placement once the reference is loaded and ordered.
+int writeByHeader(const ConversionSettings& settings, const PlacementChoice& choice, ReferenceSeries& series,
+                  SliceSource& mapped, RunStep& step)
+{
+    step.doing = "placing the volume by its header";
+    HeaderPlan plan;
+    std::string problem;
+    if (!planHeaderPlacement(choice.world, series, settings.rescale, plan, problem)) {
+        printVolumeFailure(kHeaderPlacementError, problem);
+        return kExitFailure;
+    }
+    HeaderViews views;
+    SliceSource* pixels = nullptr;
+    VolumeStatus status = openHeaderViews(plan, mapped, views, pixels);
+    SliceWords words(*pixels);
+    if (status)
+        status = words.prepare();
+    if (!status) {
+        printVolumeFailure(kSourceReadError, status.reason);
+        return kExitFailure;
+    }
+    printInformation(plan.note);
+
+    step.doing = "writing the output series";
+    if (plan.mode == HeaderMode::OwnGrid) {
+        const OwnGridLayout layout(plan.ownGrid);
+        return writeOutputSeries(settings, series, [&](SliceOutput& output) {
+            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, output);
+        });
+    }
+    return writeOutputSeries(settings, series, [&](SliceOutput& output) {
+        return writeSameGeometrySeries(series, series.count, words, output);
+    });
 }
 
 int convert(int argc, const char* const* argv, RunStep& step)
@@ -188,13 +311,25 @@ int convert(int argc, const char* const* argv, RunStep& step)
     readUnknownVrAsDictionaryVr();
     ConversionSettings settings;
     std::string programName;
-    if (!parseCommandLine(argc, argv, settings, programName)) {
+    std::string refusal;
+    if (!parseCommandLine(argc, argv, settings, programName, refusal)) {
         printUsage(programName);
+        if (!refusal.empty())
+            printError(refusal);
+        return kExitUsage;
+    }
+
+    const SourceFormat format = sourceFormatOf(settings.sourcePath);
+    const Placement placement = placementFor(settings, format);
+    const std::string voxelSizes = voxelSizeRefusal(settings, placement);
+    if (!voxelSizes.empty()) {
+        printUsage(programName);
+        printError(voxelSizes);
         return kExitUsage;
     }
 
     if (settings.outputRoot.empty()) {
-        settings.outputRoot = stripKnownExtensions(settings.sourcePath) + kOutputRootSuffix;
+        settings.outputRoot = defaultOutputRoot(settings.sourcePath, format);
         if (!fitsTextLimit(settings.outputRoot)) {
             printError("Default output root is longer than 255 characters; name one with -o");
             return kExitFailure;
@@ -204,15 +339,15 @@ int convert(int argc, const char* const* argv, RunStep& step)
     // The volume is never held whole: it is read once here for its range,
     // then slice by slice again as the slices are written.
     step.doing = "reading the source volume";
-    AnalyzeSliceSource file;
+    SourceFile file;
+    PlacementChoice choice;
     SliceBuffer voxels;
     IntensityMap map;
-    if (!openSourceVolume(settings, file, voxels, map))
+    if (!openSourceVolume(settings, format, placement, file, choice, voxels, map))
         return kExitFailure;
-    file.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
-                      static_cast<float>(settings.voxelSize[1]),
-                      static_cast<float>(settings.voxelSize[2]));
-    IntensityMapView mapped(file, map);
+    file.setVoxelSize(static_cast<float>(choice.voxelSize[0]), static_cast<float>(choice.voxelSize[1]),
+                      static_cast<float>(choice.voxelSize[2]));
+    IntensityMapView mapped(file.source(), map);
     step.doing = "writing the diagnostic copy of the volume";
     writeAnalyzeCopy(mapped, voxels, kDiagnosticCopyRoot);  // a diagnostic copy; its outcome does not matter
 
@@ -234,6 +369,9 @@ int convert(int argc, const char* const* argv, RunStep& step)
     loadReferenceSeries(settings, names, series);
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
     orderReferenceSeries(series);
+
+    if (choice.rule == PlacementRule::Header)
+        return writeByHeader(settings, choice, series, mapped, step);
 
     // The slices to write: the mapped file's, or with -r those of its
     // resampled view.
@@ -266,41 +404,20 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;
     }
-    if (mode == WriteMode::Resliced && !voxelSizesArePositive(pixels->grid()))
+    if (mode == WriteMode::Resliced && (!voxelSizesArePositive(pixels->grid()) || !sliceFitsDicom(pixels->grid())))
         return kExitFailure;
+    if (!choice.note.empty())
+        printInformation(choice.note);
 
     step.doing = "writing the output series";
-    printInformation("Writing DICOM...");
-    std::error_code ignored;
-    std::filesystem::create_directories(settings.outputRoot, ignored);
-    char seriesUid[kUidBufferSize] = {};
-    dcmGenerateUniqueIdentifier(seriesUid);
-    printRaw("\n");
-
-    SliceOutput output;
-    output.outputRoot = settings.outputRoot;
-    output.seriesUid = seriesUid;
-    // From here on, SIGINT and SIGTERM remove the file being written.
-    installInterruptionCleanup();
-    const OutputStatus written = mode == WriteMode::SameGeometry
-                                     ? writeSameGeometrySeries(series, geometry, words, output)
-                                     : writeReslicedSeries(series, geometry, words, output);
-    if (!written.ok && written.sourceFailed) {
-        printVolumeFailure(kSourceReadError, written.reason);
-        return kExitFailure;
-    }
-    if (!written.ok) {
-        // A slice that failed before its output path was formed is named by
-        // the reference file it came from.
-        const std::string& failed = output.lastPath.empty() ? output.referenceName : output.lastPath;
-        printError(written.reason);
-        printError(formatMessage("Error writing %s", failed.c_str()));
-        return kExitFailure;
-    }
-
-    releaseReferenceSeries(series);
-    printRaw("\n");
-    return kExitSuccess;
+    if (mode == WriteMode::SameGeometry)
+        return writeOutputSeries(settings, series, [&](SliceOutput& output) {
+            return writeSameGeometrySeries(series, geometry.refSliceCount, words, output);
+        });
+    const CentredLayout layout(geometry);
+    return writeOutputSeries(settings, series, [&](SliceOutput& output) {
+        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, output);
+    });
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 //   slicegraft_bench_runner write FOLDER COUNT TOTAL_BYTES
 //       Writes TOTAL_BYTES split over COUNT new files in FOLDER, one write each:
 //       the output side of the floor of a run that writes COUNT files.
-//   slicegraft_bench_runner volume BASE int16|float NX NY NZ VX VY VZ [--no-nifti]
+//   slicegraft_bench_runner volume BASE int16|float NX NY NZ VX VY VZ [--no-nifti] [--grid X0 Y0 Z0]
 //       Writes a CT-like volume (air around an elliptic body of soft tissue
 //       with noise and a ring of bone) as the Analyze pair BASE.hdr/BASE.img
 //       and, unless --no-nifti, with the same elements as the NIfTI-1 file
 //       BASE.nii (voxel size VX VY VZ mm, for the peers that read NIfTI), a
-//       slice at a time: any size, in little memory.
+//       slice at a time: any size, in little memory. With --grid, also as
+//       BASE.grid.nii, placed by its sform on the grid of an axial reference
+//       series of NX columns and NY rows whose first file lies at X0 Y0 Z0
+//       (LPS mm), VX VY VZ apart, and stored as dcm2niix stores that grid
+//       (rows from the last): the same anatomy, voxel for pixel, as the
+//       Analyze pair in same-geometry mode.
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +43,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  slicegraft_bench_runner time REPS [--setup SHELL_COMMAND] -- PROGRAM ARGS...\n"
     "  slicegraft_bench_runner write FOLDER COUNT TOTAL_BYTES\n"
-    "  slicegraft_bench_runner volume BASE int16|float NX NY NZ VX VY VZ [--no-nifti]\n";
+    "  slicegraft_bench_runner volume BASE int16|float NX NY NZ VX VY VZ [--no-nifti] [--grid X0 Y0 Z0]\n";
 
 struct RunResult {
     bool ok = false;
@@ -190,7 +195,36 @@ void put(std::vector<unsigned char>& header, std::size_t at, T value)
     std::memcpy(header.data() + at, &value, sizeof value);
 }
 
-std::vector<unsigned char> volumeHeader(bool nifti, std::int16_t datatype, const int dims[3], const float size[3])
+// Where a NIfTI file's sform puts voxel (a, b, c), RAS mm: srow[r] . (a, b, c, 1).
+struct Sform {
+    float srow[3][4] = {};
+};
+
+// The sform of the peers' files: the voxel size along the axes, from 0.
+Sform scaledSform(const float size[3])
+{
+    Sform sform;
+    for (int k = 0; k < 3; ++k) sform.srow[k][k] = size[k];
+    return sform;
+}
+
+// The sform of an axial reference's grid stored rows from the last: voxel
+// (a, b, c) at LPS (x0 + a vx, y0 + (ny - 1 - b) vy, z0 + c vz); RAS negates
+// x and y.
+Sform gridSform(const float size[3], const int dims[3], const double first[3])
+{
+    Sform sform;
+    sform.srow[0][0] = -size[0];
+    sform.srow[0][3] = static_cast<float>(-first[0]);
+    sform.srow[1][1] = size[1];
+    sform.srow[1][3] = static_cast<float>(-first[1] - (dims[1] - 1) * static_cast<double>(size[1]));
+    sform.srow[2][2] = size[2];
+    sform.srow[2][3] = static_cast<float>(first[2]);
+    return sform;
+}
+
+std::vector<unsigned char> volumeHeader(bool nifti, std::int16_t datatype, const int dims[3], const float size[3],
+                                        const Sform& sform = Sform())
 {
     std::vector<unsigned char> header(nifti ? kNiftiDataOffset : kHeaderBytes, 0);
     put<std::int32_t>(header, kSizeofHdrAt, static_cast<std::int32_t>(kHeaderBytes));
@@ -210,7 +244,8 @@ std::vector<unsigned char> volumeHeader(bool nifti, std::int16_t datatype, const
     put<float>(header, kPixdimAt, 1.0f);
     put<float>(header, kVoxOffsetAt, static_cast<float>(kNiftiDataOffset));
     put<std::int16_t>(header, kSformCodeAt, kScannerAnatomical);
-    for (int k = 0; k < 3; ++k) put<float>(header, kSrowAt + 16 * k + 4 * k, size[k]);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) put<float>(header, kSrowAt + 16 * r + 4 * c, sform.srow[r][c]);
     std::memcpy(header.data() + kMagicAt, "n+1", 4);
     return header;
 }
@@ -236,8 +271,20 @@ double ctValue(int x, int y, int z, const int dims[3])
 
 int writeVolume(int argc, char** argv)
 {
-    const bool withNifti = argc == 10;
-    if (!withNifti && !(argc == 11 && std::strcmp(argv[10], "--no-nifti") == 0)) return usage();
+    if (argc < 10) return usage();
+    bool withNifti = true;
+    bool withGrid = false;
+    double first[3] = {0.0, 0.0, 0.0};
+    for (int i = 10; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-nifti") == 0) {
+            withNifti = false;
+        } else if (std::strcmp(argv[i], "--grid") == 0 && i + 3 < argc) {
+            withGrid = true;
+            for (int k = 0; k < 3; ++k) first[k] = std::atof(argv[++i]);
+        } else {
+            return usage();
+        }
+    }
     const std::string base = argv[2];
     const std::string type = argv[3];
     if (type != "int16" && type != "float") return usage();
@@ -250,15 +297,20 @@ int writeVolume(int argc, char** argv)
         if (dims[k] < 1 || dims[k] > 32767 || !(size[k] > 0)) return usage();
     }
     const std::vector<unsigned char> analyze = volumeHeader(false, datatype, dims, size);
-    const std::vector<unsigned char> nifti = volumeHeader(true, datatype, dims, size);
+    const std::vector<unsigned char> nifti = volumeHeader(true, datatype, dims, size, scaledSform(size));
+    const std::vector<unsigned char> onGrid = volumeHeader(true, datatype, dims, size, gridSform(size, dims, first));
     const int header = open((base + ".hdr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int image = open((base + ".img").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int single = withNifti ? open((base + ".nii").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
-    bool ok = header >= 0 && image >= 0 && (!withNifti || single >= 0) &&
+    const int grid = withGrid ? open((base + ".grid.nii").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    bool ok = header >= 0 && image >= 0 && (!withNifti || single >= 0) && (!withGrid || grid >= 0) &&
               writeWhole(header, reinterpret_cast<const char*>(analyze.data()), analyze.size()) &&
-              (!withNifti || writeWhole(single, reinterpret_cast<const char*>(nifti.data()), nifti.size()));
+              (!withNifti || writeWhole(single, reinterpret_cast<const char*>(nifti.data()), nifti.size())) &&
+              (!withGrid || writeWhole(grid, reinterpret_cast<const char*>(onGrid.data()), onGrid.size()));
     const std::size_t width = datatype == kFloatType ? 4 : 2;
-    std::vector<char> slice(static_cast<std::size_t>(dims[0]) * dims[1] * width);
+    const std::size_t rowBytes = static_cast<std::size_t>(dims[0]) * width;
+    std::vector<char> slice(rowBytes * dims[1]);
+    std::vector<char> reversed(withGrid ? slice.size() : 0);
     for (int z = 0; ok && z < dims[2]; ++z) {
         for (int y = 0; y < dims[1]; ++y) {
             for (int x = 0; x < dims[0]; ++x) {
@@ -273,10 +325,13 @@ int writeVolume(int argc, char** argv)
                 }
             }
         }
+        for (int y = 0; withGrid && y < dims[1]; ++y)
+            std::memcpy(reversed.data() + rowBytes * (dims[1] - 1 - y), slice.data() + rowBytes * y, rowBytes);
         ok = writeWhole(image, slice.data(), slice.size()) &&
-             (!withNifti || writeWhole(single, slice.data(), slice.size()));
+             (!withNifti || writeWhole(single, slice.data(), slice.size())) &&
+             (!withGrid || writeWhole(grid, reversed.data(), reversed.size()));
     }
-    for (int fd : {header, image, single})
+    for (int fd : {header, image, single, grid})
         if (fd >= 0 && close(fd) != 0) ok = false;
     return ok ? 0 : 1;
 }

@@ -6,7 +6,9 @@
 # cases, 1024 x 1024 slices, widths that leave a part band, failing runs) and
 # compares their messages, exit codes, output files (every element, the three
 # new UIDs and the meta group length masked, sizes less the UIDs) and
-# diagnostic copies byte for byte.
+# diagnostic copies byte for byte. Then, with the new build alone, NIfTI files
+# on the reference's grid (as dcm2niix stores it, .nii and .nii.gz) against
+# the Analyze pairs of the same voxels: the same output, element by element.
 # Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL [BENCH_RUNNER]
 # (for example a copy of BUILD/app/slicegraft made before the change, the new
 # BUILD/app/slicegraft, BUILD/tests/fixtures/slicegraft_fixture and, by
@@ -47,8 +49,9 @@ mk series ct1024 --modality CT --rows 1024 --columns 1024 --slices 60 --spacing 
 # The benchmark's volumes (CT-like, int16 and float), one of 1024 x 1024
 # slices, and widths whose bands of rows leave a part band.
 run_volume() { "$runner" volume "$@" --no-nifti || { echo "runner failed: $*"; exit 1; }; }
-run_volume bench16 int16 512 512 300 0.7 0.7 1
-run_volume bench32 float 512 512 300 0.7 0.7 1
+run_volume bench16 int16 512 512 300 0.7 0.7 1 --grid -120 -110 10
+run_volume bench32 float 512 512 300 0.7 0.7 1 --grid -120 -110 10
+gzip -k -1 bench16.grid.nii
 run_volume benchresl float 384 384 200 0.9 0.9 1.5
 run_volume wide16 int16 1024 1024 60 0.5 0.5 1
 run_volume band32 float 700 50 6 0.5 0.5 2
@@ -126,6 +129,18 @@ run bigresl -R ../big -S ../bigr.img -o out -x0.9 -y0.9 -z1.5
 run bigresample -R ../big -S ../bigr.img -o out -r
 run missing -R ../ct -S ../nothere.img -o out
 run nodir -R ../nodir -S ../v16.img -o out
+# The new build alone: a NIfTI file on the reference's grid writes what the
+# Analyze pair of the same voxels writes in same-geometry mode.
+beside() {  # name analyze_case args...
+  local name=$1 analyze=$2; shift 2
+  mkdir -p nifti-$name && (cd nifti-$name && mkdir -p D:/test && $new "$@" > stdout 2> stderr; echo $? > rc)
+  [[ $(cat nifti-$name/rc) == 0 ]] || { echo "NIFTI RUN FAILED: $name"; fail=1; }
+  r=$(/usr/bin/python3 $here/compare_dicom.py new-$analyze/out nifti-$name/out) || { echo "NIFTI DIFFERS FROM ANALYZE: $name"; fail=1; }
+  echo "$name (new build, beside $analyze): rc $(cat nifti-$name/rc), $r"
+}
+beside nii16 benchsame16 -R ../ct512 -S ../bench16.grid.nii -o out
+beside niigz16 benchsame16 -R ../ct512 -S ../bench16.grid.nii.gz -o out
+beside nii32 benchsame32 -R ../ct512 -S ../bench32.grid.nii -o out
 if [[ -n ${KEEP:-} ]]; then echo "work folder: $w"; else cd /; rm -rf "$w"; fi
 [[ $fail == 0 ]] && echo "ALL SAME" || echo "SOME DIFFER"
 exit $fail

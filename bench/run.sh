@@ -2,7 +2,9 @@
 # The benchmark: conversion time and peak memory in both modes against the
 # floor (the I/O that the job cannot avoid) and against the peers that convert
 # a volume back to DICOM, a ladder of series lengths in same-geometry mode, and
-# one large volume converted under a limit on the address space.
+# one large volume converted under a limit on the address space; each
+# same-geometry case also as a NIfTI file on the reference's grid (stored as
+# dcm2niix stores it, placed by its header).
 # Usage: run.sh BUILD_DIR [DATA_DIR]
 #
 # DATA_DIR (default BUILD_DIR/bench-data) receives the generated series,
@@ -50,6 +52,8 @@ done
 readonly side=512 resliced_side=384
 resliced_slices=$(( 2 * slices / 3 ))
 readonly reslice_voxel=(-x0.9 -y0.9 -z1.5)
+# The first file's position of the generated series: a volume on its grid.
+readonly grid_first=(-120 -110 10)
 readonly MB=1048576
 
 # One set of inputs and outputs lives at a time: the main cases (series,
@@ -60,7 +64,7 @@ for n in $ladder; do (( n > largest )) && largest=$n; done
 need_kb=$(( largest * side * side * 2 * 8 / 1024 + 512 * 1024 ))
 if [[ -n $large ]]; then
   read -r large_side large_slices <<<"$large"
-  large_kb=$(( large_side * large_side * large_slices * 2 * 3 / 1024 + 512 * 1024 ))
+  large_kb=$(( large_side * large_side * large_slices * 2 * 4 / 1024 + 512 * 1024 ))
   (( large_kb > need_kb )) && need_kb=$large_kb
 fi
 mkdir -p "$data"
@@ -86,9 +90,11 @@ series() {  # folder slices [side]
   "$fixture" series "$1" --modality CT --rows "${3:-$side}" --columns "${3:-$side}" --slices "$2" \
     --spacing 0.7 0.7 --thickness 1 --slice-spacing 1 --syntax explicit --realistic >/dev/null
 }
-volume() {  # base int16|float x y z vx vy vz [--no-nifti]
-  made+=("$data/$1.hdr" "$data/$1.img" "$data/$1.nii")
-  "$runner" volume "$@"
+volume() {  # base int16|float x y z vx vy vz [--no-nifti] [--grid]
+  made+=("$data/$1.hdr" "$data/$1.img" "$data/$1.nii" "$data/$1.grid.nii" "$data/$1.grid.nii.gz")
+  local args=("$@")
+  [[ ${args[-1]} == --grid ]] && args=("${args[@]:0:${#args[@]}-1}" --grid "${grid_first[@]}")
+  "$runner" volume "${args[@]}"
 }
 warm() { cat "$@" >/dev/null; }
 # measure OUT_VAR REPS SETUP PROGRAM ARGS...: "median min max peak_kb cpu"
@@ -126,11 +132,13 @@ echo
 echo "generating the $side x $side x $slices reference series and the volumes..." >&2
 series ref "$slices"
 refs=(ref/*)
-volume same16 int16 $side $side "$slices" 0.7 0.7 1
-volume same32 float $side $side "$slices" 0.7 0.7 1
+volume same16 int16 $side $side "$slices" 0.7 0.7 1 --grid
+volume same32 float $side $side "$slices" 0.7 0.7 1 --grid
+gzip -k -1 same16.grid.nii
 volume resliced float $resliced_side $resliced_side "$resliced_slices" 0.9 0.9 1.5
 made+=("$data/out" "$data/floor" "$data/peer_out")
-warm ref/* same16.img same32.img resliced.img same16.nii same32.nii resliced.nii
+warm ref/* same16.img same32.img resliced.img same16.nii same32.nii resliced.nii same16.grid.nii same32.grid.nii \
+  same16.grid.nii.gz
 ref_kb=$(reference_kb ref)
 
 rows=()
@@ -169,6 +177,15 @@ for datatype in int16 float; do
   measure floor "$reps" "rm -rf floor" sh -c "cat $base.img >/dev/null && cp -r ref floor"
   row "$label" "$conversion" "$floor" $(( side * side * slices ))
   peers_on "$label" $base.nii "$conversion" "$floor"
+  # The same voxels as a NIfTI file on the reference's grid.
+  niftis=($base.grid.nii)
+  [[ $datatype == int16 ]] && niftis+=($base.grid.nii.gz)
+  for nifti in "${niftis[@]}"; do
+    "$program" -R ref -S $nifti -o out >/dev/null 2>&1
+    measure conversion "$reps" "rm -rf out" "$program" -R ref -S $nifti -o out
+    measure floor "$reps" "rm -rf floor" sh -c "cat $nifti >/dev/null && cp -r ref floor"
+    row "same grid ${side}x${side}x$slices $datatype ${nifti#$base.grid}" "$conversion" "$floor" $(( side * side * slices ))
+  done
 done
 
 rm -rf out
@@ -192,7 +209,18 @@ measure start "$ladder_reps" "rm -rf out" "$program" -R ref -S same16.img -o out
 start=($start)
 cleanup
 
+# The start of a NIfTI run, for the NIfTI ladder.
+series ref 1
+volume same16 int16 $side $side 1 0.7 0.7 1 --no-nifti --grid
+made+=("$data/out")
+warm ref/* same16.grid.nii
+measure nifti_start "$ladder_reps" "rm -rf out" "$program" -R ref -S same16.grid.nii -o out
+nifti_start=($nifti_start)
+cleanup
+
 ladder_rows=()
+nifti_ladder_rows=()
+first_nifti_beyond=
 first_per_slice=
 first_beyond=
 previous_n=
@@ -200,9 +228,9 @@ previous_s=
 for n in $ladder; do
   echo "ladder: N = $n..." >&2
   series ref "$n"
-  volume same16 int16 $side $side "$n" 0.7 0.7 1 --no-nifti
+  volume same16 int16 $side $side "$n" 0.7 0.7 1 --no-nifti --grid
   made+=("$data/out")
-  warm ref/* same16.img
+  warm ref/* same16.img same16.grid.nii
   "$program" -R ref -S same16.img -o out >/dev/null 2>&1
   measure conversion "$ladder_reps" "rm -rf out" "$program" -R ref -S same16.img -o out
   t=($conversion)
@@ -221,14 +249,24 @@ for n in $ladder; do
   ladder_rows+=("$(printf '%6s %9s %9s %9s %11s %9s %9s %8s %7s %11s' "$n" "$(seconds "${t[0]}")" "$per_slice" \
     "$(ratio "$per_slice" "$first_per_slice")" "$beyond" "$(ratio "$beyond" "$first_beyond")" "$step" \
     "$(mb "${t[3]}")" "$(float_mb $(( n * side * side )))" "$(mb $(( t[3] - rung_ref_kb )))")")
+  "$program" -R ref -S same16.grid.nii -o out >/dev/null 2>&1
+  measure conversion "$ladder_reps" "rm -rf out" "$program" -R ref -S same16.grid.nii -o out
+  t=($conversion)
+  beyond=$(awk -v s="${t[0]}" -v s1="${nifti_start[0]}" -v n="$n" 'BEGIN { printf "%.3f", (s - s1) * 1000 / (n - 1) }')
+  [[ -z $first_nifti_beyond ]] && first_nifti_beyond=$beyond
+  nifti_ladder_rows+=("$(printf '%6s %9s %9s %11s %9s %8s %7s %11s' "$n" "$(seconds "${t[0]}")" \
+    "$(awk -v s="${t[0]}" -v n="$n" 'BEGIN { printf "%.3f", s * 1000 / n }')" "$beyond" \
+    "$(ratio "$beyond" "$first_nifti_beyond")" "$(mb "${t[3]}")" "$(float_mb $(( n * side * side )))" \
+    "$(mb $(( t[3] - rung_ref_kb )))")")
   cleanup
 done
 
 large_row=
+large_nifti_row=
 if [[ -n $large ]]; then
   echo "large case: ${large_side}x${large_side}x$large_slices int16..." >&2
   series ref "$large_slices" "$large_side"
-  volume large int16 "$large_side" "$large_side" "$large_slices" 0.7 0.7 1 --no-nifti
+  volume large int16 "$large_side" "$large_side" "$large_slices" 0.7 0.7 1 --no-nifti --grid
   made+=("$data/out" "$data/floor")
   limit_kb=$(( large_limit_mb * 1024 ))
   measure floor 1 "rm -rf floor" sh -c "cat large.img >/dev/null && cp -r ref floor"
@@ -241,6 +279,18 @@ if [[ -n $large ]]; then
       "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
   else
     large_row="${large_side}x${large_side}x$large_slices int16: the conversion failed under ulimit -v $limit_kb"
+  fi
+  rm -rf out
+  measure floor 1 "rm -rf floor" sh -c "cat large.grid.nii >/dev/null && cp -r ref floor"
+  rm -rf floor
+  if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S large.grid.nii -o out"; then
+    t=($conversion)
+    f=($floor)
+    large_nifti_row=$(printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "${large_side}x${large_side}x$large_slices int16 .nii" \
+      "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
+      "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
+  else
+    large_nifti_row="${large_side}x${large_side}x$large_slices int16 .nii: the conversion failed under ulimit -v $limit_kb"
   fi
   cleanup
 fi
@@ -259,13 +309,21 @@ printf '%6s %9s %9s %9s %11s %9s %9s %8s %7s %11s\n' N "median s" ms/slice "vs f
   ms/added peakRSS "volume" "beyond-ref"
 for line in "${ladder_rows[@]}"; do echo "$line"; done
 echo "start (one ${side}x${side} slice): $(seconds "${start[0]}") s"
+echo
+echo "The same ladder as NIfTI files on the reference's grid (rows stored from the last, as dcm2niix stores them)"
+printf '%6s %9s %9s %11s %9s %8s %7s %11s\n' N "median s" ms/slice "ms/slice-1" "vs first" peakRSS "volume" "beyond-ref"
+for line in "${nifti_ladder_rows[@]}"; do echo "$line"; done
+echo "start (one ${side}x${side} slice, .nii): $(seconds "${nifti_start[0]}") s"
 if [[ -n $large ]]; then
   echo
   echo "Large case under ulimit -v (same geometry; times in s, memory in MB)"
   printf '%-34s %8s %8s %8s %7s %8s %10s %6s\n' case time floor ratio peakRSS "volume" "limit" files
   echo "$large_row"
+  echo "$large_nifti_row"
 fi
 echo
+echo "same grid: the same voxels as a NIfTI file on the reference's grid, rows stored from the last as"
+echo "       dcm2niix stores them, placed by its header (.nii.gz: compressed with gzip -1)"
 echo "floor: cat of the image file to /dev/null plus cp -r of the reference folder (same geometry),"
 echo "       or plus cat of the reference files and writing the output's byte count into as many"
 echo "       files (resliced)"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,8 +19,10 @@ namespace {
 enum InputMode : std::uint8_t {
     kAsItIs = 0,      // the bytes are the file (a .nii, or a .nii.gz made elsewhere)
     kCompressed = 1,  // the bytes are gzip-compressed first: mutations reach the header behind the stream
+    kPair = 2,        // the first 348 bytes are a pair's .hdr, the rest its .img
 };
-constexpr int kInputModes = 2;
+constexpr int kInputModes = 3;
+constexpr std::size_t kPairHeaderBytes = 348;
 constexpr unsigned kCountBlockBytes = 64u << 10;
 
 struct GzipCloser {
@@ -71,18 +74,27 @@ void checkGeometry(const NiftiGeometry& geometry)
     }
 }
 
-// Every slice, both ways: the voxels equal the raw elements converted.
+// Every slice, three ways: the voxels equal the raw elements converted, and
+// the raw elements read two rows at a time are the slice's.
 void readEverySlice(NiftiReader& reader)
 {
     const NiftiVolumeInfo& info = reader.info();
     std::vector<unsigned char> raw(static_cast<std::size_t>(info.sliceBytes()));
+    std::vector<unsigned char> rows(raw.size());
     std::vector<float> voxels(static_cast<std::size_t>(info.sliceVoxels()));
     std::vector<float> converted(voxels.size());
+    const std::size_t rowBytes = raw.size() / static_cast<std::size_t>(info.dims[1]);
     for (std::int32_t z = 0; z < info.dims[2]; ++z) {
         requireThat(reader.readRawSlice(z, raw.data(), raw.size()).ok(), "an accepted file delivers every raw slice");
         requireThat(reader.readSlice(z, voxels.data(), voxels.size()).ok(), "an accepted file delivers every slice");
         convertNiftiElements(info.elementType, raw.data(), voxels.size(), info.scaling, converted.data());
         requireThat(sameVoxels(voxels, converted), "a slice's voxels are its raw elements converted");
+        for (std::int32_t first = 0; first < info.dims[1]; first += 2) {
+            const std::int32_t count = std::min(2, info.dims[1] - first);
+            unsigned char* at = rows.data() + rowBytes * first;
+            requireThat(reader.readRawRows(z, first, count, at, rowBytes * count).ok(), "every row reads");
+        }
+        requireThat(std::memcmp(rows.data(), raw.data(), raw.size()) == 0, "rows read by two are the slice's");
     }
     requireThat(reader.checkUnchanged().ok(), "a file nobody touched is unchanged");
 }
@@ -93,12 +105,18 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
     const std::string path = scratchFolder() + "/volume.nii";
-    const bool written = data[0] % kInputModes == kCompressed ? writeCompressed(path, data + 1, size - 1)
-                                                              : writeWholeFile(path, data + 1, size - 1);
+    const std::string header = scratchFolder() + "/volume.hdr";
+    const std::string image = scratchFolder() + "/volume.img";
+    const int mode = data[0] % kInputModes;
+    const std::size_t headerBytes = std::min(size - 1, kPairHeaderBytes);
+    const bool written = mode == kCompressed ? writeCompressed(path, data + 1, size - 1)
+                         : mode == kPair     ? writeWholeFile(header, data + 1, headerBytes) &&
+                                               writeWholeFile(image, data + 1 + headerBytes, size - 1 - headerBytes)
+                                             : writeWholeFile(path, data + 1, size - 1);
     if (!written) return 0;
 
     NiftiReader reader;
-    const NiftiStatus status = reader.open(path);
+    const NiftiStatus status = mode == kPair ? reader.openPair(header, image) : reader.open(path);
     if (!status.ok()) {
         requireThat(!reader.isOpen() && reader.heldBytes() == 0, "a refused file leaves the reader empty");
         requireThat(!status.reason.empty(), "a refusal says why");
@@ -106,10 +124,11 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     }
 
     const NiftiVolumeInfo& info = reader.info();
-    const std::int64_t holds = bytesTheFileHolds(path);
+    const std::int64_t holds = mode == kPair ? static_cast<std::int64_t>(size - 1 - headerBytes) : bytesTheFileHolds(path);
     for (std::int32_t axisSize : info.dims) requireThat(axisSize >= 1, "every size is at least 1");
     requireThat(info.volumeVoxels() <= std::numeric_limits<std::int32_t>::max(), "the voxel count fits 32 bits");
-    requireThat(info.dataOffset >= info.headerBytes, "the image starts after the header");
+    requireThat(info.pair == (mode == kPair), "a pair is read as a pair");
+    requireThat(info.pair || info.dataOffset >= info.headerBytes, "a single file's image starts after the header");
     requireThat(info.dataOffset + info.volumeBytes() <= holds, "the file holds the whole first volume");
     requireThat(static_cast<std::int64_t>(reader.heldBytes()) <= holds, "nothing is held beyond what the file holds");
     requireThat(info.compressed || reader.heldBytes() == static_cast<std::size_t>(info.sliceBytes()),

@@ -53,8 +53,52 @@ VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_
     });
 }
 
+void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
+{
+    const ReferenceGeometry& geometry = geometry_;
+    // Rows and Columns are 16-bit attributes: the volume's x and y sizes come
+    // from an Analyze header (at most 32767), from the reference's own Rows
+    // and Columns (-r), or from a NIfTI header that the driver checked.
+    const Uint16 X = static_cast<Uint16>(geometry.volumeDims[0]);
+    const Uint16 Y = static_cast<Uint16>(geometry.volumeDims[1]);
+    const std::int32_t Z = geometry.volumeDims[2];
+    const double* voxelSize = geometry.volumeVoxelSize;
+    const double* normal = geometry.sliceNormal;
+    const double* origin = geometry.outputOrigin;
+
+    const Uint16 acquisitionMatrix[kAcquisitionMatrixValues] = {0, X, Y, 0};
+    dataset.putAndInsertUint16Array(DCM_AcquisitionMatrix, acquisitionMatrix, kAcquisitionMatrixValues);
+    dataset.putAndInsertUint16(DCM_Rows, Y);
+    dataset.putAndInsertUint16(DCM_Columns, X);
+
+    // PixelSpacing holds the spacing between rows (y) first.
+    const double spacing[2] = {voxelSize[1], voxelSize[0]};
+    dataset.putAndInsertOFStringArray(DCM_PixelSpacing,
+                                      formatDecimalStrings(spacing, 2, kSpacingDecimals).c_str());
+
+    // The slice lies k steps of vz from the origin along the normal; the
+    // middle slice Z/2 lies on it.
+    const double k = static_cast<double>(b - Z / 2);
+    double position[3];
+    for (int q = 0; q < 3; ++q)
+        position[q] = (k * normal[q]) * voxelSize[2] + origin[q];
+    dataset.putAndInsertOFStringArray(DCM_ImagePositionPatient,
+                                      formatDecimalStrings(position, 3, kPositionDecimals).c_str());
+
+    const double sliceLocation = (b * voxelSize[2]) * normal[2] + geometry.sliceLocationBase;
+    dataset.putAndInsertOFStringArray(DCM_SliceLocation,
+                                      formatDecimalString(sliceLocation, kLocationDecimals).c_str());
+    dataset.putAndInsertOFStringArray(DCM_SliceThickness,
+                                      formatDecimalString(voxelSize[2], kThicknessDecimals).c_str());
+}
+
+VolumeStatus CentredLayout::packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const
+{
+    return packReslicedPixels(volume, b, words);
+}
+
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, SliceOutput& output,
+                                const ReslicedLayout& layout, SliceOutput& output,
                                 std::vector<std::uint16_t>& sliceBuffer)
 {
     output.lastPath.clear();
@@ -69,51 +113,18 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     if (hasEncapsulatedPixelData(dataset))
         return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 
-    // Rows and Columns are 16-bit attributes: the volume's x and y sizes come
-    // from an Analyze header (at most 32767) or from the reference's own Rows
-    // and Columns (-r), so they fit.
-    const Uint16 X = static_cast<Uint16>(geometry.volumeDims[0]);
-    const Uint16 Y = static_cast<Uint16>(geometry.volumeDims[1]);
-    const std::int32_t Z = geometry.volumeDims[2];
-    const double* voxelSize = geometry.volumeVoxelSize;
-    const double* normal = geometry.sliceNormal;
-    const double* origin = geometry.outputOrigin;
-
-    const Uint16 acquisitionMatrix[kAcquisitionMatrixValues] = {0, X, Y, 0};
-    dataset->putAndInsertUint16Array(DCM_AcquisitionMatrix, acquisitionMatrix, kAcquisitionMatrixValues);
-    dataset->putAndInsertUint16(DCM_Rows, Y);
-    dataset->putAndInsertUint16(DCM_Columns, X);
-
-    // PixelSpacing holds the spacing between rows (y) first.
-    const double spacing[2] = {voxelSize[1], voxelSize[0]};
-    dataset->putAndInsertOFStringArray(DCM_PixelSpacing,
-                                       formatDecimalStrings(spacing, 2, kSpacingDecimals).c_str());
-
-    // The slice lies k steps of vz from the origin along the normal; the
-    // middle slice Z/2 lies on it.
-    const double k = static_cast<double>(b - Z / 2);
-    double position[3];
-    for (int q = 0; q < 3; ++q)
-        position[q] = (k * normal[q]) * voxelSize[2] + origin[q];
-    dataset->putAndInsertOFStringArray(DCM_ImagePositionPatient,
-                                       formatDecimalStrings(position, 3, kPositionDecimals).c_str());
-
-    const double sliceLocation = (b * voxelSize[2]) * normal[2] + geometry.sliceLocationBase;
-    dataset->putAndInsertOFStringArray(DCM_SliceLocation,
-                                       formatDecimalString(sliceLocation, kLocationDecimals).c_str());
-    dataset->putAndInsertOFStringArray(DCM_SliceThickness,
-                                       formatDecimalString(voxelSize[2], kThicknessDecimals).c_str());
+    layout.putGeometry(*dataset, b);
 
     widenStoredBitsWhenNeeded(dataset, format);
 
     const auto wordCount = static_cast<std::size_t>(volume.grid().sliceVoxels());
     if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
-        const VolumeStatus packed = packReslicedPixels(volume, b, words);
+        const VolumeStatus packed = layout.packPixels(volume, b, words);
         if (!packed)
             return OutputStatus::sourceFailure(packed.reason);
     } else {
         sliceBuffer.resize(wordCount);
-        const VolumeStatus packed = packReslicedPixels(volume, b, sliceBuffer.data());
+        const VolumeStatus packed = layout.packPixels(volume, b, sliceBuffer.data());
         if (!packed)
             return OutputStatus::sourceFailure(packed.reason);
         // A new value of VR OW, whatever the template held.
@@ -124,4 +135,11 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     }
 
     return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath);
+}
+
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReferenceGeometry& geometry, SliceOutput& output,
+                                std::vector<std::uint16_t>& sliceBuffer)
+{
+    return writeReslicedSlice(templateFile, volume, b, CentredLayout(geometry), output, sliceBuffer);
 }

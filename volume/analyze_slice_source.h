@@ -32,6 +32,8 @@ public:
 
     // Sets the voxel size once, as VolumeGrid::setVoxelSize.
     void setVoxelSize(float x, float y, float z) { grid_.setVoxelSize(x, y, z); }
+    // The header's pixdim[axis + 1], which the voxel size is not taken from.
+    double pixdim(int axis) const { return header_.record.pixdim[axis + 1]; }
 
     const VolumeGrid& grid() const override { return grid_; }
     NiftiElementType elementType() const override;

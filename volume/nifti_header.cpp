@@ -56,18 +56,20 @@ std::string describeMagic(const char* magic, std::size_t count)
     return text;
 }
 
-NiftiStatus checkSingleFileMagic(const char* magic, int version)
+NiftiStatus checkMagic(const char* magic, int version, NiftiLayout layout)
 {
     const char* single = version == 1 ? kNifti1Magic : kNifti2Magic;
     const char* pair = version == 1 ? kNifti1PairMagic : kNifti2PairMagic;
-    if (std::memcmp(magic, pair, kMagicBytes) == 0)
+    if (layout == NiftiLayout::kSingleFile && std::memcmp(magic, pair, kMagicBytes) == 0)
         return niftiFailure(NiftiError::kBadMagic,
                             formatMessage("the magic \"%s\" marks the header of a .hdr/.img pair, not a single file",
                                           describeMagic(magic, kMagicBytes).c_str()));
-    if (std::memcmp(magic, single, kMagicBytes) != 0)
+    const char* wanted = layout == NiftiLayout::kSingleFile ? single : pair;
+    if (std::memcmp(magic, wanted, kMagicBytes) != 0)
         return niftiFailure(NiftiError::kBadMagic,
-                            formatMessage("the magic \"%s\" is not that of a NIfTI-%d file (\"%s\")",
-                                          describeMagic(magic, kMagicBytes).c_str(), version, single));
+                            formatMessage("the magic \"%s\" is not that of a NIfTI-%d %s (\"%s\")",
+                                          describeMagic(magic, kMagicBytes).c_str(), version,
+                                          layout == NiftiLayout::kSingleFile ? "file" : "pair", wanted));
     if (version == 2 && std::memcmp(magic + kMagicBytes, kNifti2SignatureTail, kMagicBytes) != 0)
         return niftiFailure(NiftiError::kBadMagic,
                             "the NIfTI-2 signature after \"n+2\" is damaged (a copy that changed line ends?)");
@@ -134,12 +136,16 @@ NiftiStatus readScaling(double slope, double intercept, NiftiScaling& scaling)
     return niftiSuccess();
 }
 
-NiftiStatus readOffset(double offset, std::int64_t headerBytes, std::int64_t& dataOffset)
+// A single file's image follows its header; a pair's starts anywhere in its
+// own file.
+NiftiStatus readOffset(double offset, std::int64_t headerBytes, NiftiLayout layout, std::int64_t& dataOffset)
 {
     if (!std::isfinite(offset) || offset != std::floor(offset))
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %g, not a whole number of bytes", offset));
-    if (offset < static_cast<double>(headerBytes))
+    if (layout == NiftiLayout::kPair && offset < 0.0)
+        return niftiFailure(NiftiError::kBadOffset, formatMessage("vox_offset is %.0f, before the image file's start", offset));
+    if (layout == NiftiLayout::kSingleFile && offset < static_cast<double>(headerBytes))
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %.0f: the image cannot start inside the %lld-byte header",
                                           offset, static_cast<long long>(headerBytes)));
@@ -192,7 +198,7 @@ bool libraryAccepts(const nifti_2_header& header) { return nifti_hdr2_looks_good
 
 // Everything past sizeof_hdr and magic, on a header in host byte order.
 template <typename Header>
-NiftiStatus readFields(const Header& header, NiftiVolumeInfo& info)
+NiftiStatus readFields(const Header& header, NiftiLayout layout, NiftiVolumeInfo& info)
 {
     std::int64_t dim[8];
     for (int d = 0; d < 8; ++d) dim[d] = header.dim[d];
@@ -201,7 +207,7 @@ NiftiStatus readFields(const Header& header, NiftiVolumeInfo& info)
     if (!niftiTypeFromCode(header.datatype, info.elementType)) return unsupportedType(header.datatype);
     status = readScaling(header.scl_slope, header.scl_inter, info.scaling);
     if (!status.ok()) return status;
-    status = readOffset(static_cast<double>(header.vox_offset), info.headerBytes, info.dataOffset);
+    status = readOffset(static_cast<double>(header.vox_offset), info.headerBytes, layout, info.dataOffset);
     if (!status.ok()) return status;
     // The library's own check, which the checks above should imply.
     if (!libraryAccepts(header))
@@ -220,20 +226,21 @@ NiftiStatus readFields(const Header& header, NiftiVolumeInfo& info)
 }
 
 template <typename Header>
-NiftiStatus readHeader(const unsigned char* bytes, int version, bool swapped, NiftiVolumeInfo& info)
+NiftiStatus readHeader(const unsigned char* bytes, int version, bool swapped, NiftiLayout layout, NiftiVolumeInfo& info)
 {
     Header header;
     std::memcpy(&header, bytes, sizeof(header));
-    NiftiStatus status = checkSingleFileMagic(header.magic, version);
+    NiftiStatus status = checkMagic(header.magic, version, layout);
     if (!status.ok()) return status;
     if (swapped) swap_nifti_header(&header, version);
     info.version = version;
     info.byteSwapped = swapped;
     info.headerBytes = sizeof(header);
-    return readFields(header, info);
+    info.pair = layout == NiftiLayout::kPair;
+    return readFields(header, layout, info);
 }
 
-NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info)
+NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, NiftiLayout layout, NiftiVolumeInfo& info)
 {
     quietLibrary();
     if (count < sizeof(std::int32_t))
@@ -260,8 +267,8 @@ NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, Nift
                                                                  magic.c_str(), version));
     }
     const bool swapped = sizeofHeader(bytes, false) != static_cast<std::int32_t>(size);
-    return version == 1 ? readHeader<nifti_1_header>(bytes, version, swapped, info)
-                        : readHeader<nifti_2_header>(bytes, version, swapped, info);
+    return version == 1 ? readHeader<nifti_1_header>(bytes, version, swapped, layout, info)
+                        : readHeader<nifti_2_header>(bytes, version, swapped, layout, info);
 }
 
 }  // namespace
@@ -277,10 +284,10 @@ std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count)
     return 0;
 }
 
-NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info)
+NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info, NiftiLayout layout)
 {
     NiftiVolumeInfo parsed;
-    const NiftiStatus status = parseHeaderBytes(bytes, count, parsed);
+    const NiftiStatus status = parseHeaderBytes(bytes, count, layout, parsed);
     if (status.ok()) info = parsed;
     return status;
 }

@@ -18,14 +18,20 @@ constexpr std::size_t kNifti2HeaderBytes = 540;
 // either byte order; 0 otherwise.
 std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count);
 
-// Checks the first count bytes of a file as a NIfTI-1 or NIfTI-2 header of a
-// single file, and fills info (all but compressed) when they are one:
+// A single file (magic "n+1", "n+2": the image follows the header), or the
+// header of a .hdr/.img pair ("ni1", "ni2": the image is the .img file).
+enum class NiftiLayout { kSingleFile, kPair };
+
+// Checks the first count bytes of a file as a NIfTI-1 or NIfTI-2 header of
+// the layout, and fills info (all but compressed) when they are one:
 // sizeof_hdr and magic; dim[0] in 1..7 and every size up to dim[0] at least
 // 1; the first volume's voxel count within a signed 32-bit integer (every
 // product in 64 bits, without overflow); an element type the program takes;
 // scl_inter finite where scl_slope applies; vox_offset a whole number not
-// below the header. Whether the file holds the data is the caller's check.
-// Allocates nothing beyond the library's small image record.
-NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info);
+// below the header (a pair's: not below 0). Whether the file holds the data
+// is the caller's check. Allocates nothing beyond the library's small image
+// record.
+NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info,
+                             NiftiLayout layout = NiftiLayout::kSingleFile);
 
 #endif

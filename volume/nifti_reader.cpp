@@ -45,28 +45,54 @@ bool startsLikeGzip(int fd)
            std::memcmp(first, kGzipMagic, sizeof(first)) == 0;
 }
 
-// The header of an uncompressed file, and the file's size against it.
-NiftiStatus readPlainHeader(int fd, std::int64_t fileBytes, NiftiVolumeInfo& info)
+// The header at the start of a file, as the layout has it.
+NiftiStatus readHeaderAt(int fd, NiftiLayout layout, NiftiVolumeInfo& info)
 {
     unsigned char header[kNifti2HeaderBytes];
     std::size_t got = 0;
-    NiftiStatus status = readAt(fd, header, sizeof(header), 0, got);
-    if (status.ok()) status = parseNiftiHeader(header, got, info);
-    if (!status.ok()) return status;
+    const NiftiStatus status = readAt(fd, header, sizeof(header), 0, got);
+    return status.ok() ? parseNiftiHeader(header, got, info, layout) : status;
+}
+
+// The size of the file that holds the image against the header.
+NiftiStatus checkImageBytes(const NiftiVolumeInfo& info, std::int64_t fileBytes)
+{
     if (info.dataOffset > fileBytes)
         return niftiFailure(NiftiError::kBadOffset,
-                            formatMessage("vox_offset is %lld, beyond the end of the %lld-byte file",
+                            formatMessage("vox_offset is %lld, beyond the end of the %lld-byte %s",
                                           static_cast<long long>(info.dataOffset),
-                                          static_cast<long long>(fileBytes)));
+                                          static_cast<long long>(fileBytes), info.pair ? "image file" : "file"));
     if (fileBytes - info.dataOffset < info.volumeBytes())
         return niftiFailure(NiftiError::kDataTooShort,
-                            formatMessage("the file holds %lld image bytes after vox_offset %lld, fewer than the "
+                            formatMessage("the %s holds %lld image bytes after vox_offset %lld, fewer than the "
                                           "%lld of the first volume",
+                                          info.pair ? "image file" : "file",
                                           static_cast<long long>(fileBytes - info.dataOffset),
                                           static_cast<long long>(info.dataOffset),
                                           static_cast<long long>(info.volumeBytes())));
     return niftiSuccess();
 }
+
+// Opens path without blocking and checks that it is a regular file; fd and
+// opened are filled either way (fd is -1 when it did not open).
+NiftiStatus openRegular(const std::string& path, int& fd, struct stat& opened)
+{
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return niftiFailure(NiftiError::kCannotOpen, systemReason("cannot open the file"));
+    if (fstat(fd, &opened) != 0) return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+    if (!S_ISREG(opened.st_mode))
+        return niftiFailure(NiftiError::kNotRegularFile,
+                            formatMessage("the path names %s, not a file", fileKind(opened.st_mode)));
+    return niftiSuccess();
+}
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) close(fd);
+    }
+};
 
 const NiftiVolumeInfo kClosedInfo;
 
@@ -86,6 +112,13 @@ struct NiftiReader::State {
         if (fd >= 0) close(fd);
     }
 
+    // The file holds the whole volume, so it holds one slice of it.
+    NiftiStatus allocateSliceBuffer()
+    {
+        sliceBuffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(info.sliceBytes())]);
+        return sliceBuffer ? niftiSuccess() : niftiFailure(NiftiError::kOutOfMemory, "no memory for one slice");
+    }
+
     NiftiStatus checkSlice(std::int32_t z) const
     {
         if (z < 0 || z >= info.dims[2])
@@ -94,19 +127,35 @@ struct NiftiReader::State {
         return niftiSuccess();
     }
 
-    // Slice z of an uncompressed file, in host byte order.
-    NiftiStatus readPlainSlice(std::int32_t z, void* buffer) const
+    NiftiStatus checkRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount) const
     {
-        const auto bytes = static_cast<std::size_t>(info.sliceBytes());
+        NiftiStatus status = checkSlice(z);
+        if (status.ok() && (firstRow < 0 || rowCount < 1 || rowCount > info.dims[1] - firstRow))
+            status = niftiFailure(NiftiError::kSliceOutOfRange,
+                                  formatMessage("%d rows from row %d are not within the %d rows of a slice", rowCount,
+                                                firstRow, info.dims[1]));
+        return status;
+    }
+
+    // The rows of slice z of an uncompressed file, in host byte order: one
+    // run of bytes, as element x + nx*(y + ny*z) is voxel (x, y, z).
+    NiftiStatus readPlainRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount, void* buffer) const
+    {
+        const std::int64_t rowBytes = static_cast<std::int64_t>(info.dims[0]) * niftiElementWidth(info.elementType);
+        const auto bytes = static_cast<std::size_t>(rowBytes * rowCount);
+        const std::int64_t offset = info.dataOffset + info.sliceBytes() * z + rowBytes * firstRow;
         std::size_t got = 0;
-        const NiftiStatus status = readAt(fd, buffer, bytes, info.dataOffset + info.sliceBytes() * z, got);
+        const NiftiStatus status = readAt(fd, buffer, bytes, offset, got);
         if (!status.ok()) return status;
         if (got < bytes)
             return niftiFailure(NiftiError::kFileChanged,
                                 formatMessage("the file ends within slice %d: it changed after it was opened", z));
-        if (info.byteSwapped) swapNiftiElements(info.elementType, buffer, static_cast<std::size_t>(info.sliceVoxels()));
+        if (info.byteSwapped)
+            swapNiftiElements(info.elementType, buffer, static_cast<std::size_t>(info.dims[0]) * rowCount);
         return niftiSuccess();
     }
+
+    NiftiStatus readPlainSlice(std::int32_t z, void* buffer) const { return readPlainRows(z, 0, info.dims[1], buffer); }
 };
 
 NiftiReader::NiftiReader() = default;
@@ -120,27 +169,45 @@ NiftiStatus NiftiReader::open(const std::string& path)
     std::unique_ptr<State> state(new (std::nothrow) State);
     if (!state) return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
 
-    state->fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (state->fd < 0) return niftiFailure(NiftiError::kCannotOpen, systemReason("cannot open the file"));
-    if (fstat(state->fd, &state->opened) != 0)
-        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
-    if (!S_ISREG(state->opened.st_mode))
-        return niftiFailure(NiftiError::kNotRegularFile,
-                            formatMessage("the path names %s, not a file", fileKind(state->opened.st_mode)));
+    NiftiStatus status = openRegular(path, state->fd, state->opened);
+    if (!status.ok()) return status;
 
     const std::int64_t fileBytes = state->opened.st_size;
     if (startsLikeGzip(state->fd)) {
-        const NiftiStatus status = loadGzipNifti(state->fd, fileBytes, state->info, state->held);
+        status = loadGzipNifti(state->fd, fileBytes, state->info, state->held);
         if (!status.ok()) return status;
         close(state->fd);
         state->fd = -1;
     } else {
-        const NiftiStatus status = readPlainHeader(state->fd, fileBytes, state->info);
+        status = readHeaderAt(state->fd, NiftiLayout::kSingleFile, state->info);
+        if (status.ok()) status = checkImageBytes(state->info, fileBytes);
+        if (status.ok()) status = state->allocateSliceBuffer();
         if (!status.ok()) return status;
-        // The file holds the whole volume, so it holds one slice of it.
-        state->sliceBuffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(state->info.sliceBytes())]);
-        if (!state->sliceBuffer) return niftiFailure(NiftiError::kOutOfMemory, "no memory for one slice");
     }
+    state_ = std::move(state);
+    return niftiSuccess();
+}
+
+NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::string& imagePath)
+{
+    state_.reset();
+    std::unique_ptr<State> state(new (std::nothrow) State);
+    if (!state) return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
+
+    Descriptor header;
+    struct stat headerStat = {};
+    NiftiStatus status = openRegular(headerPath, header.fd, headerStat);
+    if (status.ok()) status = readHeaderAt(header.fd, NiftiLayout::kPair, state->info);
+    if (!status.ok()) return status;
+
+    status = openRegular(imagePath, state->fd, state->opened);
+    if (!status.ok()) {
+        status.reason = "the image file: " + status.reason;
+        return status;
+    }
+    status = checkImageBytes(state->info, state->opened.st_size);
+    if (status.ok()) status = state->allocateSliceBuffer();
+    if (!status.ok()) return status;
     state_ = std::move(state);
     return niftiSuccess();
 }
@@ -151,18 +218,27 @@ const NiftiVolumeInfo& NiftiReader::info() const { return state_ ? state_->info 
 
 NiftiStatus NiftiReader::readRawSlice(std::int32_t z, void* buffer, std::size_t bufferBytes)
 {
+    return readRawRows(z, 0, info().dims[1], buffer, bufferBytes);
+}
+
+NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount, void* buffer,
+                                     std::size_t bufferBytes)
+{
     if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
-    NiftiStatus status = state_->checkSlice(z);
+    const NiftiStatus status = state_->checkRows(z, firstRow, rowCount);
     if (!status.ok()) return status;
-    const auto bytes = static_cast<std::size_t>(state_->info.sliceBytes());
+    const NiftiVolumeInfo& info = state_->info;
+    const std::size_t rowBytes = static_cast<std::size_t>(info.dims[0]) * niftiElementWidth(info.elementType);
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(rowCount);
     if (buffer == nullptr || bufferBytes < bytes)
         return niftiFailure(NiftiError::kBufferTooSmall,
-                            formatMessage("a slice takes %zu bytes; the buffer has %zu", bytes, bufferBytes));
+                            formatMessage("%d rows take %zu bytes; the buffer has %zu", rowCount, bytes,
+                                          buffer == nullptr ? std::size_t{0} : bufferBytes));
     if (state_->fd < 0) {
-        std::memcpy(buffer, state_->held.slice(z), bytes);
+        std::memcpy(buffer, state_->held.slice(z) + rowBytes * static_cast<std::size_t>(firstRow), bytes);
         return niftiSuccess();
     }
-    return state_->readPlainSlice(z, buffer);
+    return state_->readPlainRows(z, firstRow, rowCount, buffer);
 }
 
 NiftiStatus NiftiReader::readSlice(std::int32_t z, float* voxels, std::size_t voxelCount)

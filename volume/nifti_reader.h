@@ -10,8 +10,8 @@
 #include "volume/nifti_volume_info.h"
 
 // A NIfTI-1 or NIfTI-2 single file (.nii, or .nii.gz: gzip is recognised by
-// the file's first bytes, not by its name) as a source of slices of its
-// first volume. Slice z is the nx x ny voxels with index z on the third axis.
+// the file's first bytes, not by its name), or a NIfTI .hdr/.img pair, as a
+// source of slices of its first volume. Slice z is the nx x ny voxels with index z on the third axis.
 //
 // open() validates the header against the file before it allocates anything
 // for the image: the dimensions, the element type, vox_offset, and that the
@@ -36,6 +36,10 @@ public:
     // Opens path without blocking (O_NONBLOCK, then fstat: regular files
     // only). On failure the reader is closed, whatever it held before.
     NiftiStatus open(const std::string& path);
+    // The same for a NIfTI .hdr/.img pair (magic "ni1" or "ni2"): the header
+    // from headerPath, the image, uncompressed, from imagePath at vox_offset.
+    // The image file stays open as a single file does.
+    NiftiStatus openPair(const std::string& headerPath, const std::string& imagePath);
     bool isOpen() const;
 
     // The validated header; meaningful only while the reader is open.
@@ -44,6 +48,10 @@ public:
     // Slice z's nx*ny raw elements, in host byte order and not scaled, into
     // buffer (at least info().sliceBytes() bytes; no alignment needed).
     NiftiStatus readRawSlice(std::int32_t z, void* buffer, std::size_t bufferBytes);
+    // Rows firstRow .. firstRow + rowCount - 1 of slice z the same way: their
+    // nx * rowCount raw elements (kSliceOutOfRange for rows outside the slice).
+    NiftiStatus readRawRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount, void* buffer,
+                            std::size_t bufferBytes);
     // Slice z as single-precision voxels (see convertNiftiElements for the
     // arithmetic) into voxels, which holds at least voxelCount >= nx*ny.
     NiftiStatus readSlice(std::int32_t z, float* voxels, std::size_t voxelCount);

@@ -15,6 +15,8 @@ enum class VolumeFailure {
     NoFiniteVoxel,   // every voxel is NaN or infinite
     Changed,         // the file is not what it was when it was opened
     BadRequest,      // a slice outside the volume, or a buffer too small for one
+    Invalid,         // the file is not a volume that can be read (the reason says why)
+    NotNifti,        // a header without NIfTI's sizeof_hdr and magic
 };
 
 // The outcome of a step of the volume: the failure and a reason that a user

@@ -95,6 +95,7 @@ Arguments standardArguments();
 // The rows of each area.
 std::vector<BadRun> commandLineRows();
 std::vector<BadRun> sourceVolumeRows();
+std::vector<BadRun> niftiSourceRows();
 std::vector<BadRun> referenceFolderRows();
 std::vector<BadRun> referenceFileRows();
 std::vector<BadRun> outputRows();

@@ -31,7 +31,8 @@ const std::vector<std::string> kDiagnosticCopy = {"D:/test/mat_norm.hdr", "D:/te
 std::vector<BadRun> allRows()
 {
     std::vector<BadRun> rows;
-    for (auto area : {commandLineRows, sourceVolumeRows, referenceFolderRows, referenceFileRows, outputRows}) {
+    for (auto area : {commandLineRows, sourceVolumeRows, niftiSourceRows, referenceFolderRows, referenceFileRows,
+                      outputRows}) {
         std::vector<BadRun> more = area();
         rows.insert(rows.end(), more.begin(), more.end());
     }

@@ -172,6 +172,27 @@ TEST_F(Peers, ValidatorFindsNoNewErrors)
     }
 }
 
+// Placed by its header: dcm2niix's volume of the reference (its grid) and
+// nibabel's resample of it (another grid, written on its own).
+TEST_F(Peers, ValidatorFindsNoNewErrorsInHeaderPlacedSeries)
+{
+    if (!haveTool("dciodvfy") || !haveTool("dcm2niix") || !fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "dciodvfy, dcm2niix or /usr/bin/python3 is not installed";
+    const std::set<std::string> referenceErrors = validatorErrors(filesIn(path("ref"))[0], path("ref.report"));
+    const std::string volume = convertBack("ref");
+    const std::string other = path("other.nii");
+    ASSERT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_NIFTI_VOLUMES + " resample '" + volume + "' '" +
+                       other + "' 0.9 1.1 2.5 0.3 -0.7 1.1 2 3 1"),
+              0);
+    for (const auto& run : {convert({"-S", volume}, "same"), convert({"-S", other}, "other")}) {
+        ASSERT_FALSE(run.empty());
+        for (const std::string& file : {run.front(), run.back()}) {
+            for (const std::string& error : validatorErrors(file, path("out.report")))
+                EXPECT_TRUE(referenceErrors.count(error)) << file << ": " << error;
+        }
+    }
+}
+
 TEST_F(Peers, WordsStoredAsOBComeOutAsOW)
 {
     if (!haveTool("dciodvfy") || !haveTool("dcmdump"))

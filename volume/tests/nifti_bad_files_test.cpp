@@ -58,10 +58,22 @@ const BadFile kBadFiles[] = {
     {"bad_crc.nii.gz", NiftiError::kCorruptCompression, "incorrect data check"},
 };
 
+// The pairs, opened by their two files.
+const BadFile kBadPairs[] = {
+    {"bad_pair_short_image.hdr", NiftiError::kDataTooShort,
+     "the image file holds 110 image bytes after vox_offset 0, fewer than the 120"},
+    {"bad_pair_offset_past_end.hdr", NiftiError::kBadOffset,
+     "vox_offset is 4096, beyond the end of the 120-byte image file"},
+    {"bad_pair_single_file_magic.hdr", NiftiError::kBadMagic,
+     "the magic \"n+1\" is not that of a NIfTI-1 pair (\"ni1\")"},
+    {"bad_pair_analyze.hdr", NiftiError::kBadMagic, "no NIfTI-1 magic (an Analyze 7.5 header?)"},
+    {"missing.hdr", NiftiError::kCannotOpen, "cannot open the file: No such file"},
+};
+
 NiftiStatus openFile(const char* name)
 {
     NiftiReader reader;
-    const NiftiStatus status = reader.open(niftiFixturePath(name));
+    const NiftiStatus status = openNiftiFixture(reader, name);
     EXPECT_FALSE(reader.isOpen());
     EXPECT_EQ(reader.heldBytes(), 0u);
     return status;
@@ -79,14 +91,25 @@ TEST(NiftiReaderBadFiles, EachIsRefusedWithItsReason)
     }
 }
 
+TEST(NiftiReaderBadFiles, EachPairIsRefusedWithItsReason)
+{
+    for (const BadFile& file : kBadPairs) {
+        SCOPED_TRACE(file.name);
+        const NiftiStatus status = openFile(file.name);
+        EXPECT_EQ(static_cast<int>(status.error), static_cast<int>(file.error)) << status.reason;
+        EXPECT_NE(status.reason.find(file.reason), std::string::npos) << status.reason;
+    }
+}
+
 TEST(NiftiReaderBadFiles, TheLibraryPrintsNothing)
 {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     for (const BadFile& file : kBadFiles) openFile(file.name);
+    for (const BadFile& file : kBadPairs) openFile(file.name);
     for (const NiftiFixture& fixture : goodNiftiFixtures()) {
         NiftiReader reader;
-        EXPECT_TRUE(reader.open(niftiFixturePath(fixture.name)).ok()) << fixture.name;
+        EXPECT_TRUE(openNiftiFixture(reader, fixture.name).ok()) << fixture.name;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -46,6 +46,19 @@ bool parseLine(const std::string& line, NiftiFixture& fixture)
 
 std::string niftiFixturePath(const std::string& name) { return std::string(SLICEGRAFT_NIFTI_FIXTURES) + "/" + name; }
 
+bool isPairFixture(const std::string& name)
+{
+    const std::string suffix = ".hdr";
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+NiftiStatus openNiftiFixture(NiftiReader& reader, const std::string& name)
+{
+    if (!isPairFixture(name)) return reader.open(niftiFixturePath(name));
+    const std::string base = niftiFixturePath(name.substr(0, name.size() - 4));
+    return reader.openPair(base + ".hdr", base + ".img");
+}
+
 std::vector<NiftiFixture> goodNiftiFixtures()
 {
     std::vector<NiftiFixture> fixtures;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "volume/nifti_reader.h"
+
 // The NIfTI files that tests/fixtures/nifti_fixtures.py (nibabel) writes into
 // the build folder, and what nibabel read back from each good one.
 struct NiftiFixture {
@@ -26,6 +28,11 @@ struct NiftiFixture {
 };
 
 std::string niftiFixturePath(const std::string& name);
+
+// A pair is named by its header, NAME.hdr; its image is NAME.img.
+bool isPairFixture(const std::string& name);
+// Opens the fixture as a single file, or a pair by its two files.
+NiftiStatus openNiftiFixture(NiftiReader& reader, const std::string& name);
 
 // Every good file of the manifest; empty when it cannot be read.
 std::vector<NiftiFixture> goodNiftiFixtures();

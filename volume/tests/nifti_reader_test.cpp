@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -104,6 +105,28 @@ void expectSlicesAsNibabelReadsThem(NiftiReader& reader, const NiftiFixture& fix
     }
 }
 
+// Bands of one, two and three rows, the last band of a slice cut short: the
+// rows are the slice's, wherever they start.
+void expectRowsAsNibabelReadsThem(NiftiReader& reader, const NiftiFixture& fixture)
+{
+    const NiftiVolumeInfo& info = reader.info();
+    const std::vector<unsigned char> raw = expectedRawElements(fixture);
+    const auto rowBytes = static_cast<std::size_t>(info.dims[0] * niftiElementWidth(info.elementType));
+    std::vector<unsigned char> rows(rowBytes * info.dims[1]);
+    for (std::int32_t band = 1; band <= 3; ++band) {
+        for (std::int32_t z = 0; z < info.dims[2]; ++z) {
+            for (std::int32_t first = 0; first < info.dims[1]; first += band) {
+                const std::int32_t count = std::min(band, info.dims[1] - first);
+                const NiftiStatus status = reader.readRawRows(z, first, count, rows.data(), rowBytes * count);
+                ASSERT_TRUE(status.ok()) << status.reason;
+                const std::size_t at = static_cast<std::size_t>(info.sliceBytes()) * z + rowBytes * first;
+                EXPECT_EQ(std::memcmp(rows.data(), raw.data() + at, rowBytes * count), 0)
+                    << "slice " << z << " rows " << first << ".." << first + count - 1;
+            }
+        }
+    }
+}
+
 std::vector<float> firstSlice(const std::string& name)
 {
     NiftiReader reader;
@@ -130,10 +153,12 @@ TEST(NiftiReaderGoodFiles, EveryFileReadsAsNibabelReadsIt)
     for (const NiftiFixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
         NiftiReader reader;
-        const NiftiStatus status = reader.open(niftiFixturePath(fixture.name));
+        const NiftiStatus status = openNiftiFixture(reader, fixture.name);
         ASSERT_TRUE(status.ok()) << status.reason;
+        EXPECT_EQ(reader.info().pair, isPairFixture(fixture.name));
         expectInfoAsNibabelReadsIt(reader.info(), fixture);
         expectSlicesAsNibabelReadsThem(reader, fixture);
+        expectRowsAsNibabelReadsThem(reader, fixture);
     }
 }
 
@@ -219,6 +244,14 @@ TEST(NiftiReaderSlices, RequestsOutsideTheVolumeOrTooSmallBuffersAreRefused)
     EXPECT_EQ(reader.readRawSlice(4, raw.data(), 23).error, NiftiError::kBufferTooSmall);
     EXPECT_TRUE(reader.readSlice(4, voxels.data(), voxels.size()).ok());
     EXPECT_TRUE(reader.readRawSlice(4, raw.data(), raw.size()).ok());
+
+    // Slices of 4 rows of 3 int16 elements.
+    EXPECT_EQ(reader.readRawRows(4, 3, 2, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(4, -1, 1, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(4, 0, 0, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(5, 0, 1, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(4, 1, 2, raw.data(), 11).error, NiftiError::kBufferTooSmall);
+    EXPECT_TRUE(reader.readRawRows(4, 1, 2, raw.data(), 12).ok());
 }
 
 TEST(NiftiReaderSlices, AnUncompressedFileThatChangesAfterOpeningIsReported)

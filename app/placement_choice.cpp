@@ -1,0 +1,112 @@
+#include "app/placement_choice.h"
+
+#include "common/console_messages.h"
+#include "output/grid_match.h"
+#include "output/reference_grid_reading.h"
+
+namespace {
+
+constexpr char kVoxelSizeLetters[3] = {'x', 'y', 'z'};
+constexpr const char* kAxisNames[3] = {"i", "j", "k"};
+
+std::string axisText(const AxisMap& map)
+{
+    return std::string(kAxisNames[map.volumeAxis]) + (map.reversed ? " reversed" : "");
+}
+
+// "columns i, rows j reversed, slices k": where the volume's axes went.
+std::string axesText(const SliceAxes& axes, const char* slices)
+{
+    return "columns " + axisText(axes.column) + ", rows " + axisText(axes.row) + ", " + slices + " " +
+           axisText(axes.slice);
+}
+
+}  // namespace
+
+std::string voxelSizeRefusal(const ConversionSettings& settings, Placement placement)
+{
+    if (placement != Placement::Header)
+        return std::string();
+    for (int k = 0; k < 3; ++k)
+        if (settings.voxelSizeGiven[k])
+            return formatMessage("-%c sets the voxel size, which header placement takes from the volume's "
+                                 "header; -x, -y and -z go with --placement centre",
+                                 kVoxelSizeLetters[k]);
+    return std::string();
+}
+
+bool choosePlacement(Placement placement, const SourceFile& file, const ConversionSettings& settings,
+                     PlacementChoice& choice, std::string& problem)
+{
+    choice = PlacementChoice();
+    const NiftiGeometry& geometry = file.geometry();
+    if (placement != Placement::Header) {
+        for (int k = 0; k < 3; ++k)
+            choice.voxelSize[k] = settings.voxelSize[k];
+        return true;
+    }
+    if (geometry.transform == NiftiTransform::kNone) {
+        choice.rule = PlacementRule::CentreByPixdim;
+        for (int k = 0; k < 3; ++k)
+            choice.voxelSize[k] = geometry.voxelSize[k];
+        choice.note = formatMessage("Header placement: the volume's header has no sform or qform; centred on the "
+                                    "reference with its pixdim as voxel size (%g x %g x %g mm)",
+                                    choice.voxelSize[0], choice.voxelSize[1], choice.voxelSize[2]);
+        return true;
+    }
+    if (!geometry.check.usable()) {
+        problem = geometry.check.reason;
+        return false;
+    }
+    choice.rule = PlacementRule::Header;
+    for (int k = 0; k < 3; ++k) {
+        choice.voxelSize[k] = geometry.voxelSize[k];
+        choice.world.dims[k] = file.grid().dims[k];
+    }
+    choice.world.lps = rasToLps(geometry.rasAffine);
+    return true;
+}
+
+bool planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
+                         HeaderPlan& plan, std::string& problem)
+{
+    plan = HeaderPlan();
+    ReferenceGrid reference;
+    if (!readReferenceGrid(series, reference, problem))
+        return false;
+
+    if (resample) {
+        plan.mode = HeaderMode::Resampled;
+        plan.resampling = planWorldResampling(volume, reference);
+        problem = plan.resampling.status.reason;
+        plan.note = "Header placement: the volume resampled onto the reference's grid by world position (-r); each "
+                    "reference file gets its slice";
+        return plan.resampling.status.ok();
+    }
+
+    const GridMatch match = matchReferenceGrid(volume, reference);
+    if (!match.status.ok()) {
+        problem = match.status.reason;
+        return false;
+    }
+    if (match.sameGrid()) {
+        plan.mode = HeaderMode::SameGrid;
+        plan.order = viewOrderOf(match.axes);
+        plan.note = "Header placement: the volume lies on the reference's grid (" + axesText(match.axes, "files") +
+                    "); each reference file gets its slice";
+        return true;
+    }
+
+    plan.mode = HeaderMode::OwnGrid;
+    plan.ownGrid = placeOnOwnGrid(volume, reference);
+    if (!plan.ownGrid.status.ok()) {
+        problem = plan.ownGrid.status.reason;
+        return false;
+    }
+    plan.order = viewOrderOf(plan.ownGrid.axes);
+    plan.note = formatMessage("Header placement: the volume is not on the reference's grid (%s); %d slices of %d "
+                              "rows and %d columns on its own grid (%s), not resampled",
+                              match.difference.c_str(), plan.ownGrid.sliceCount, plan.ownGrid.rows,
+                              plan.ownGrid.columns, axesText(plan.ownGrid.axes, "slices").c_str());
+    return true;
+}

@@ -1,0 +1,60 @@
+#ifndef SLICEGRAFT_APP_PLACEMENT_CHOICE_H
+#define SLICEGRAFT_APP_PLACEMENT_CHOICE_H
+
+#include <string>
+
+#include "app/source_opening.h"
+#include "common/conversion_settings.h"
+#include "output/own_grid_placement.h"
+#include "output/placement_grids.h"
+#include "output/world_resampling.h"
+#include "reference/reference_series.h"
+#include "volume/reordered_view.h"
+
+// The refusal of a command line that gives -x, -y or -z with header
+// placement, which takes the voxel size from the volume's header: the line
+// that names the first of them; empty when there is nothing to refuse.
+std::string voxelSizeRefusal(const ConversionSettings& settings, Placement placement);
+
+// How the volume is placed once its file is open.
+enum class PlacementRule {
+    Centre,           // centred on the reference, the voxel size from -x, -y, -z
+    CentreByPixdim,   // header placement of a file without sform or qform: centred, its pixdim the voxel size
+    Header,           // by the header's affine
+};
+
+struct PlacementChoice {
+    PlacementRule rule = PlacementRule::Centre;
+    double voxelSize[3] = {1.0, 1.0, 1.0};  // the volume's voxel size, for every rule
+    VolumeWorldGrid world;                   // Header: the volume's sizes and LPS affine
+    std::string note;                        // the information line of a rule other than Centre
+};
+
+// The rule for the run's placement and file. False, with the refusal in
+// problem, for a header affine that cannot place a volume (not finite,
+// singular, sheared).
+bool choosePlacement(Placement placement, const SourceFile& file, const ConversionSettings& settings,
+                     PlacementChoice& choice, std::string& problem);
+
+// What header placement makes of the volume against the loaded reference.
+enum class HeaderMode {
+    SameGrid,   // the reference's grid: each file gets its slice (order reorders the volume into it)
+    OwnGrid,    // another grid: resliced on the volume's own (order reorders it into ownGrid's axes)
+    Resampled,  // -r: resampled onto the reference's grid by world position, then each file its slice
+};
+
+struct HeaderPlan {
+    HeaderMode mode = HeaderMode::SameGrid;
+    AxisOrder order;
+    OwnGridPlacement ownGrid;
+    WorldResampling resampling;
+    std::string note;  // the information line that says which
+};
+
+// The plan for the volume and the ordered series (resample: -r). False, with
+// the refusal in problem, when the reference gives no usable grid or the
+// placement refuses the volume's.
+bool planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
+                         HeaderPlan& plan, std::string& problem);
+
+#endif

@@ -1,0 +1,101 @@
+#include "app/source_opening.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "app/command_line.h"
+#include "volume/analyze_header.h"
+
+namespace {
+
+constexpr const char* kNiftiSuffix = ".nii";
+constexpr const char* kCompressedNiftiSuffix = ".nii.gz";
+constexpr const char* kAnalyzeHeaderSuffix = ".hdr";
+constexpr const char* kOutputRootSuffix = ".dcm";
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// pixdim as a voxel size: as the NIfTI library takes it (0 or not finite
+// becomes 1), without its sign.
+double usableVoxelSize(double pixdim)
+{
+    return pixdim == 0.0 || !std::isfinite(pixdim) ? 1.0 : std::fabs(pixdim);
+}
+
+NiftiGeometry withUsableVoxelSize(NiftiGeometry geometry)
+{
+    for (double& size : geometry.voxelSize)
+        size = usableVoxelSize(size);
+    return geometry;
+}
+
+}  // namespace
+
+SourceFormat sourceFormatOf(const std::string& path)
+{
+    const bool niftiName = endsWith(path, kNiftiSuffix) || endsWith(path, kCompressedNiftiSuffix);
+    return niftiName && !exists(path + kAnalyzeHeaderSuffix) ? SourceFormat::NiftiFile : SourceFormat::AnalyzePair;
+}
+
+std::string defaultOutputRoot(const std::string& path, SourceFormat format)
+{
+    if (format == SourceFormat::AnalyzePair)
+        return stripKnownExtensions(path) + kOutputRootSuffix;
+    const std::string suffix = endsWith(path, kCompressedNiftiSuffix) ? kCompressedNiftiSuffix : kNiftiSuffix;
+    return path.substr(0, path.size() - suffix.size()) + kOutputRootSuffix;
+}
+
+Placement placementFor(const ConversionSettings& settings, SourceFormat format)
+{
+    if (settings.placement != Placement::FromSource)
+        return settings.placement;
+    return format == SourceFormat::NiftiFile ? Placement::Header : Placement::Centre;
+}
+
+VolumeStatus SourceFile::open(const std::string& path, SourceFormat format, Placement placement)
+{
+    geometry_ = NiftiGeometry();
+    nifti_ = format == SourceFormat::NiftiFile;
+    if (nifti_) {
+        const VolumeStatus status = niftiFile_.open(path);
+        if (status)
+            geometry_ = withUsableVoxelSize(niftiFile_.info().geometry);
+        return status;
+    }
+    std::string headerName;
+    std::string imageName;
+    if (placement == Placement::Header && AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) {
+        const VolumeStatus status = niftiFile_.openPair(headerName, imageName);
+        nifti_ = status.ok();
+        if (nifti_) {
+            geometry_ = withUsableVoxelSize(niftiFile_.info().geometry);
+            return status;
+        }
+        // A header without NIfTI's magic is an Analyze one, read as always.
+        if (status.failure != VolumeFailure::NotNifti)
+            return status;
+    }
+    const VolumeStatus status = analyzeFile_.open(path);
+    if (status)
+        for (int k = 0; k < 3; ++k)
+            geometry_.voxelSize[k] = usableVoxelSize(analyzeFile_.pixdim(k));
+    return status;
+}
+
+void SourceFile::setVoxelSize(float x, float y, float z)
+{
+    if (nifti_)
+        niftiFile_.setVoxelSize(x, y, z);
+    else
+        analyzeFile_.setVoxelSize(x, y, z);
+}

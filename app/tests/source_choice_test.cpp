@@ -1,0 +1,93 @@
+// The choice of the source's reader, its default output root and its
+// placement, from the command line and the files beside the source.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/placement_choice.h"
+#include "app/source_opening.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SourceChoice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = (fs::temp_directory_path() / ("slicegraft_source_choice_" + std::to_string(getpid()))).string();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string touch(const std::string& name)
+    {
+        std::ofstream(path(name)) << "x";
+        return path(name);
+    }
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(SourceChoice, NiftiNamesChooseTheNiftiReaderUnlessTheirAnalyzePairIsThere)
+{
+    EXPECT_EQ(sourceFormatOf(path("vol.nii")), SourceFormat::NiftiFile);
+    EXPECT_EQ(sourceFormatOf(path("vol.nii.gz")), SourceFormat::NiftiFile);
+    EXPECT_EQ(sourceFormatOf(path("vol.img")), SourceFormat::AnalyzePair);
+    EXPECT_EQ(sourceFormatOf(path("vol.hdr")), SourceFormat::AnalyzePair);
+    EXPECT_EQ(sourceFormatOf(path("vol")), SourceFormat::AnalyzePair);
+    EXPECT_EQ(sourceFormatOf(path("vol.gz")), SourceFormat::AnalyzePair);
+    EXPECT_EQ(sourceFormatOf(path("vol.NII")), SourceFormat::AnalyzePair);
+    // -S scan.nii has always read scan.nii.hdr and scan.nii.img.
+    touch("scan.nii");
+    touch("scan.nii.hdr");
+    EXPECT_EQ(sourceFormatOf(path("scan.nii")), SourceFormat::AnalyzePair);
+}
+
+TEST_F(SourceChoice, TheDefaultOutputRootLosesTheFormatsExtensions)
+{
+    const struct {
+        const char* path;
+        SourceFormat format;
+        const char* root;
+    } cases[] = {
+        {"data/vol.nii", SourceFormat::NiftiFile, "data/vol.dcm"},
+        {"data/vol.nii.gz", SourceFormat::NiftiFile, "data/vol.dcm"},
+        {"data/vol.img.nii", SourceFormat::NiftiFile, "data/vol.img.dcm"},
+        {"data/vol.img", SourceFormat::AnalyzePair, "data/vol.dcm"},
+        {"data/scan.nii", SourceFormat::AnalyzePair, "data/scan.nii.dcm"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(defaultOutputRoot(c.path, c.format), c.root) << c.path;
+}
+
+TEST_F(SourceChoice, ThePlacementIsTheCommandLinesOrTheFormatsOwn)
+{
+    ConversionSettings settings;
+    EXPECT_EQ(placementFor(settings, SourceFormat::NiftiFile), Placement::Header);
+    EXPECT_EQ(placementFor(settings, SourceFormat::AnalyzePair), Placement::Centre);
+    settings.placement = Placement::Centre;
+    EXPECT_EQ(placementFor(settings, SourceFormat::NiftiFile), Placement::Centre);
+    settings.placement = Placement::Header;
+    EXPECT_EQ(placementFor(settings, SourceFormat::AnalyzePair), Placement::Header);
+}
+
+TEST_F(SourceChoice, VoxelSizesAreRefusedWithHeaderPlacementOnly)
+{
+    ConversionSettings settings;
+    EXPECT_EQ(voxelSizeRefusal(settings, Placement::Header), "");
+    settings.voxelSizeGiven[1] = true;
+    settings.voxelSizeGiven[2] = true;
+    EXPECT_EQ(voxelSizeRefusal(settings, Placement::Header),
+              "-y sets the voxel size, which header placement takes from the volume's header; -x, -y and -z go "
+              "with --placement centre");
+    EXPECT_EQ(voxelSizeRefusal(settings, Placement::Centre), "");
+}

@@ -1,0 +1,10 @@
+#include "output/placement_frames.h"
+
+PlacementStatus describeGrids(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid,
+                              VolumeFrame& volume, ReferenceFrame& reference)
+{
+    const PlacementStatus status = describeVolume(volumeGrid, volume);
+    if (!status.ok())
+        return status;
+    return describeReference(referenceGrid, reference);
+}

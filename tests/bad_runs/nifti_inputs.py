@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""NIfTI inputs of the bad-run table, written with nibabel.
+
+    nifti_inputs.py PATH CASE
+
+Writes the case's file at PATH. Every volume lies on the grid of the table's
+standard reference (8 x 8 x 4 files: columns along +x, rows along +y, 1 mm
+apart, files 2 mm apart from (-120, -110, 10) in LPS), stored as dcm2niix
+stores it (rows from the last), unless the case says otherwise.
+
+Cases: same_grid, truncated_gz, offset_past_end, dims_overflow, bad_magic,
+nan_sform, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
+(512 x 512 x 128 zeros, 1 mm voxels, its slices along the files).
+"""
+import gzip
+import io
+import sys
+import zlib
+
+import nibabel as nib
+import numpy as np
+
+SHAPE = (8, 8, 4)
+# LPS voxel (a, b, c) = (-120 + a, -110 + 7 - b, 10 + 2 c); RAS negates x and y.
+SAME_GRID = np.array([[-1.0, 0, 0, 120.0], [0, 1.0, 0, 103.0], [0, 0, 2.0, 10.0], [0, 0, 0, 1]])
+
+
+def image_bytes(image):
+    """The single file nibabel writes for the image."""
+    stream = io.BytesIO()
+    image.to_file_map({'image': nib.FileHolder(fileobj=stream), 'header': nib.FileHolder(fileobj=stream)})
+    return bytearray(stream.getvalue())
+
+
+def patch(body, header, field, value, index=0):
+    field_type, offset = header.structarr.dtype.fields[field][:2]
+    element = field_type.base
+    offset += index * element.itemsize
+    body[offset:offset + element.itemsize] = np.array(value).astype(element).tobytes()
+
+
+def ramp(shape, dtype=np.int16):
+    return (np.arange(int(np.prod(shape))) % 1000).reshape(shape, order='F').astype(dtype)
+
+
+def standard(affine=SAME_GRID, shape=SHAPE, dtype=np.int16, image_class=nib.Nifti1Image):
+    image = image_class(ramp(shape, dtype), affine)
+    image.set_sform(affine, code=1)
+    image.set_qform(affine, code=1)
+    return image
+
+
+def write(path, data):
+    with open(path, 'wb') as out:
+        out.write(bytes(data))
+
+
+def main():
+    path, case = sys.argv[1], sys.argv[2]
+    image = standard()
+    body = image_bytes(image)
+    header = image.header
+    if case == 'same_grid':
+        write(path, body)
+    elif case == 'truncated_gz':
+        # Cut where the stream has given exactly 100 bytes of image data,
+        # however zlib's compressor laid out its blocks.
+        compressed = gzip.compress(bytes(body), compresslevel=0, mtime=0)
+        wanted = int(nib.Nifti1Header.from_fileobj(io.BytesIO(bytes(body)))['vox_offset']) + 100
+        cut = next(n for n in range(len(compressed))
+                   if len(zlib.decompressobj(zlib.MAX_WBITS | 16).decompress(compressed[:n])) == wanted)
+        write(path, compressed[:cut])
+    elif case == 'offset_past_end':
+        patch(body, header, 'vox_offset', 100000.0)
+        write(path, body)
+    elif case == 'dims_overflow':
+        for index, size in enumerate([3, 32767, 32767, 32767]):
+            patch(body, header, 'dim', size, index)
+        write(path, body)
+    elif case == 'bad_magic':
+        patch(body, header, 'magic', b'xyz')
+        write(path, body)
+    elif case == 'nan_sform':
+        patch(body, header, 'srow_x', float('nan'), 1)
+        write(path, body)
+    elif case == 'sheared':
+        sheared = SAME_GRID.copy()
+        sheared[0, 1] = 0.02
+        write(path, image_bytes(standard(sheared)))
+    elif case == 'rgb24':
+        rgb = nib.Nifti1Header()
+        rgb.set_data_shape(SHAPE)
+        rgb.set_data_dtype(128)
+        rgb.set_sform(SAME_GRID, code=1)
+        stream = io.BytesIO()
+        rgb.write_to(stream)
+        write(path, stream.getvalue() + bytes(4 + 3 * int(np.prod(SHAPE))))
+    elif case == 'too_wide':
+        write(path, image_bytes(standard(np.diag([1.0, 1.0, 2.0, 1.0]), (70000, 2, 1), np.uint8, nib.Nifti2Image)))
+    elif case == 'large_uint8':
+        large = np.zeros((512, 512, 128), np.uint8)
+        large[1:3, 1:3, :] = 200
+        affine = np.diag([-1.0, -1.0, 2.0, 1.0])
+        affine[:3, 3] = [125.0, 113.0, 8.0]
+        out = nib.Nifti1Image(large, affine)
+        out.set_sform(affine, code=1)
+        nib.save(out, path)
+    else:
+        print(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,140 @@
+// Bad runs: NIfTI sources and their placement by the header. The files are
+// written with nibabel (nifti_inputs.py), on the grid of the standard
+// reference unless the row says otherwise.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/bad_runs/bad_run.h"
+#include "tests/bad_runs/hostile_inputs.h"
+#include "tests/bad_runs/memory_limit.h"
+#include "tests/e2e/program_run.h"
+#include "tests/expected_messages.h"
+#include "tests/fixtures/fixture_series.h"
+
+namespace fs = std::filesystem;
+
+namespace badruns {
+
+namespace {
+
+const char* const kPlacementError = "\nError: Error placing the source volume by its header";
+
+// The standard reference and the case's NIfTI file as name; the arguments
+// that convert it into "out".
+Arguments niftiArguments(RowSetup& setup, const std::string& name, const std::string& nifti_case,
+                         const Arguments& options = {})
+{
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4)));
+    if (!fs::exists("/usr/bin/python3")) {
+        setup.skipReason = "/usr/bin/python3 is not installed";
+    } else {
+        EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + NIFTI_INPUTS + " '" + setup.path(name) + "' " + nifti_case),
+                  0)
+            << nifti_case;
+    }
+    Arguments arguments{"-R", "ref", "-S", name, "-o", "out"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
+std::string sourceError(const std::string& reason)
+{
+    return std::string(kSourceError) + ": " + reason;
+}
+
+}  // namespace
+
+std::vector<BadRun> niftiSourceRows()
+{
+    return {
+        // The good file the rows below spoil: the reference's grid, stored
+        // as dcm2niix stores it.
+        {"nifti_on_the_references_grid",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid"); }, 0, "", "out", 4},
+
+        // The file.
+        {"nifti_truncated_gzip",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "truncated_gz"); }, 1,
+         sourceError("vol.nii.gz: the decompressed image data end after 100 of the 512 bytes of the first volume"),
+         "out", kNoOutputFolder},
+        {"nifti_vox_offset_past_the_end",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "offset_past_end"); }, 1,
+         sourceError("vol.nii: vox_offset is 100000, beyond the end of the 864-byte file"), "out", kNoOutputFolder},
+        {"nifti_dimensions_that_overflow",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "dims_overflow"); }, 1,
+         sourceError("vol.nii: the first volume's 32767 x 32767 x 32767 voxels are more than the 2147483647 the "
+                     "program can take"),
+         "out", kNoOutputFolder},
+        {"nifti_bad_magic",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "bad_magic"); }, 1,
+         sourceError("vol.nii: the magic \"xyz\" is not that of a NIfTI-1 file"), "out", kNoOutputFolder},
+        {"nifti_unsupported_type",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "rgb24"); }, 1,
+         sourceError("vol.nii: the element type RGB24 (datatype 128) is not supported: only uint8, int8, int16, "
+                     "uint16, int32, uint32, float32 and float64 are read"),
+         "out", kNoOutputFolder},
+        {"nifti_a_fifo",
+         [](RowSetup& s) {
+             Arguments arguments = niftiArguments(s, "vol.nii", "same_grid");
+             EXPECT_TRUE(replaceByFifo(s.path("vol.nii")));
+             return arguments;
+         },
+         1, sourceError("vol.nii: the path names a pipe, not a file"), "out", kNoOutputFolder},
+
+        // The header's geometry.
+        {"nifti_nan_in_the_sform",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_sform"); }, 1,
+         std::string(kPlacementError) + ": the affine holds nan in row 1, column 2", "out", kNoOutputFolder},
+        {"nifti_sheared_affine",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "sheared"); }, 1,
+         std::string(kPlacementError) +
+             ": the affine is sheared: its i and j axes are 91.1458 degrees apart (|cosine| 0.02, more than 1e-04)",
+         "out", kNoOutputFolder},
+        {"nifti_slices_wider_than_dicom_holds",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide"); }, 1,
+         std::string(kPlacementError) + ": the volume's slices would have 2 rows and 70000 columns, more than 65535",
+         "out", kNoOutputFolder},
+        {"nifti_slices_wider_than_dicom_holds_centred",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide", {"--placement", "centre"}); }, 1,
+         "\nError: The volume's slices of 70000 x 2 voxels are more than the 65535 rows and columns a DICOM file "
+         "holds",
+         "out", kNoOutputFolder},
+        {"nifti_reference_without_positions",
+         [](RowSetup& s) {
+             Arguments arguments = niftiArguments(s, "vol.nii", "same_grid");
+             fixtures::SeriesOptions series = seriesOf(8, 8, 4);
+             series.omitPosition = true;
+             fs::remove_all(s.path("ref"));
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), series));
+             return arguments;
+         },
+         1, std::string(kPlacementError) + ": reference file ref/slice_0000.dcm has no readable Image Position (Patient)",
+         "out", kNoOutputFolder},
+
+        // The command line: the header gives the voxel size.
+        {"nifti_voxel_size_with_header_placement",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid", {"-x0.5"}); }, 2,
+         std::string(kUsage) + "\nError: -x sets the voxel size, which header placement takes from the volume's "
+                               "header; -x, -y and -z go with --placement centre",
+         "out", kNoOutputFolder},
+        {"nifti_voxel_size_with_centre_placement",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid", {"-x0.5", "--placement", "centre"}); },
+         0, "", "out", 4},
+
+        // Memory: resampled by world position, a volume of 32 MiB of bytes
+        // (128 MiB as floats) is read one slice at a time, never held.
+        {"nifti_of_32_MiB_of_bytes_resampled_by_its_header_within_16_MiB_beyond_a_standard_run",
+         [](RowSetup& s) {
+             Arguments arguments = niftiArguments(s, "vol.nii", "large_uint8", {"-r"});
+             limitAddressSpace(s, 16 * kMiB);
+             return arguments;
+         },
+         0, "", "out", 4},
+    };
+}
+
+}  // namespace badruns
