@@ -20,10 +20,28 @@ bool applyPlacement(const std::string& value, ConversionSettings& settings, std:
     return true;
 }
 
+bool applyRecursive(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.recursive = true;
+    return true;
+}
+
+bool applyListSeries(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.listSeries = true;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
      applyPlacement},
+    {"recursive", nullptr,
+     "read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)",
+     applyRecursive},
+    {"list-series", nullptr,
+     "list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)",
+     applyListSeries},
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ struct ConversionSettings {
     bool voxelSizeGiven[3] = {false, false, false};
     bool rescale = false;
     Placement placement = Placement::FromSource;
+    bool recursive = false;     // --recursive: the reference folder's subfolders too
+    bool listSeries = false;    // --list-series: list the folder's series and end
 };
 
 #endif

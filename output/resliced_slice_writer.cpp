@@ -10,6 +10,7 @@
 #include "output/instance_saving.h"
 #include "output/pixel_conversion.h"
 #include "output/pixel_format.h"
+#include "output/reference_preparation.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, const FloatVolume& 
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
+    if (OutputStatus prepared = prepareReferenceForOutput(templateFile, volumeSliceWords, SliceUse::NewSlices); !prepared.ok)
+        return prepared;
     if (hasEncapsulatedPixelData(dataset))
         return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 

@@ -11,6 +11,7 @@
 #include "output/instance_saving.h"
 #include "output/pixel_conversion.h"
 #include "output/pixel_format.h"
+#include "output/reference_preparation.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, const F
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.dims[0]) * volume.dims[1];
+    if (OutputStatus prepared = prepareReferenceForOutput(file, volumeSliceWords, SliceUse::SameSlices); !prepared.ok)
+        return prepared;
 
     const std::int32_t nx = volume.dims[0];
     const std::int32_t ny = volume.dims[1];

@@ -40,7 +40,7 @@ std::vector<BadRun> referenceFolderRows()
              EXPECT_TRUE(writeTextFile(s.path("notes/readme.txt"), "not DICOM"));
              return Arguments{"-R", "notes", "-S", "vol.img", "-o", "out"};
          },
-         1, kGeometryError, "out", kNoOutputFolder},
+         1, noReferenceFileLine("notes") + kGeometryError, "out", kNoOutputFolder},
         {"position_and_orientation_missing_with_other_dimensions",
          [](RowSetup& s) {
              fixtures::SeriesOptions options = seriesOf(8, 8, 4);
