@@ -153,6 +153,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongOptionTest, testing::ValuesIn(kLongOptionCas
                              return name;
                          });
 
+TEST(LongOptions, FlagsTakeNoValueAndListingNeedsOnlyTheReference)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool accepted;
+        std::string problem;
+        bool recursive;
+        bool listSeries;
+    } cases[] = {
+        {"recursive", {"-R", "r", "--recursive", "-S", "s"}, true, "", true, false},
+        {"recursive with a value", {"-R", "r", "-S", "s", "--recursive=yes"}, false,
+         "--recursive takes no value", false, false},
+        {"flag leaves the next argument alone", {"--recursive", "-R", "r", "-S", "s"}, true, "", true, false},
+        {"list series without a source", {"--list-series", "-R", "r"}, true, "", false, true},
+        {"list series in a tree", {"-R", "r", "--recursive", "--list-series"}, true, "", true, true},
+        {"list series with a source", {"--list-series", "-R", "r", "-S", "s"}, true, "", false, true},
+        {"list series without a reference", {"--list-series", "-S", "s"}, false, "", false, true},
+        {"list series alone", {"--list-series"}, false, "", false, true},
+        {"conversion without a source", {"--recursive", "-R", "r"}, false, "", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionSettings settings;
+        std::string programName;
+        std::string problem;
+        EXPECT_EQ(parse(c.arguments, settings, programName, "slicegraft", &problem), c.accepted);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(settings.recursive, c.recursive);
+        EXPECT_EQ(settings.listSeries, c.listSeries);
+    }
+}
+
 TEST(LongOptions, OnlyDashDashLetterIsALongOption)
 {
     EXPECT_TRUE(isLongOptionArgument("--placement"));
