@@ -18,6 +18,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
+#include "app/series_listing.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
@@ -30,8 +31,10 @@
 #include "reference/attribute_readers.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
+#include "reference/pixel_decoders.h"
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
+#include "reference/series_admission.h"
 #include "reference/series_loader.h"
 #include "reference/series_order.h"
 #include "reference/unknown_vr.h"
@@ -132,6 +135,17 @@ bool voxelSizesArePositive(const VolumeGrid& volume)
     return true;
 }
 
+// The line for a folder that yields no file of the series; the
+// position/orientation error follows it.
+std::string noReferenceFileMessage(const ConversionSettings& settings, bool seriesChosen)
+{
+    const std::string series = seriesChosen ? " of series " + settings.seriesUid : std::string();
+    const char* where = settings.recursive ? " or its subfolders" : "";
+    const char* subfolders = settings.recursive ? "" : "; --recursive reads subfolders";
+    return formatMessage("No reference file%s in %s%s (bare data sets without the DICOM Part 10 preamble are not read%s)",
+                         series.c_str(), settings.referenceFolder.c_str(), where, subfolders);
+}
+
 // A reference file must be as it was loaded when a slice is made from it: its
 // pixel data are still on disk. The refusal names it, and so does the error
 // line that follows.
@@ -186,11 +200,20 @@ int convert(int argc, const char* const* argv, RunStep& step)
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
 
     readUnknownVrAsDictionaryVr();
+    // Registered once, for every reference file of the run.
+    const PixelDataDecoders decoders;
     ConversionSettings settings;
     std::string programName;
-    if (!parseCommandLine(argc, argv, settings, programName)) {
+    std::string refusal;
+    if (!parseCommandLine(argc, argv, settings, programName, refusal)) {
         printUsage(programName);
+        if (!refusal.empty())
+            printError(refusal);
         return kExitUsage;
+    }
+    if (settings.listSeries) {
+        step.doing = "listing the series of the reference folder";
+        return listReferenceSeries(settings);
     }
 
     if (settings.outputRoot.empty()) {
@@ -231,8 +254,18 @@ int convert(int argc, const char* const* argv, RunStep& step)
     step.doing = "loading the reference series";
     ReferenceSeries series;
     ReferenceSeriesGuard seriesGuard(series);
-    loadReferenceSeries(settings, names, series);
+    const bool seriesChosen = !settings.seriesUid.empty();
+    const SeriesLoadSummary loaded = loadReferenceSeries(settings, names, series);
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
+    if (!seriesChosen && loaded.otherSeries > 0)
+        printInformation(formatMessage("%d other series in the folder skipped; --list-series lists them, -u chooses one",
+                                       loaded.otherSeries));
+    if (series.count == 0)
+        printError(noReferenceFileMessage(settings, seriesChosen));
+    if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
+        printError(admitted.reason);
+        return kExitFailure;
+    }
     orderReferenceSeries(series);
 
     // The slices to write: the mapped file's, or with -r those of its

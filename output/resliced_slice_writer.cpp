@@ -9,6 +9,7 @@
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
 #include "output/pixel_format.h"
+#include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
 namespace {
@@ -66,6 +67,9 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
+    if (OutputStatus prepared = prepareReferenceForOutput(templateFile, volumeSliceWords, SliceUse::NewSlices); !prepared.ok)
+        return prepared;
     if (hasEncapsulatedPixelData(dataset))
         return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 

@@ -3,6 +3,8 @@
 
 // The program's fixed lines on standard error, as the tests expect them.
 
+#include <string>
+
 // The usage text of a program invoked as slicegraft.
 inline const char* const kUsage =
     "\nCombining a real array from Analyze raw file with a DICOM header."
@@ -12,12 +14,24 @@ inline const char* const kUsage =
     "\t-o <out_root>\t destination DICOM directory\n"
     "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
     "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
-    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n";
+    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n"
+    "long options:\n"
+    "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n"
+    "\t--recursive\t read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)\n"
+    "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";
 // The message itself begins with "Error: ", so the line carries the word twice.
 inline const char* const kGeometryError =
     "\nError: Error: some position/orientation information is missing and volume dimensions don't match, cannot continue";
+
+// The line before the position/orientation error when the folder yields no
+// reference file (flat listing, no -u).
+inline std::string noReferenceFileLine(const std::string& folder)
+{
+    return "\nError: No reference file in " + folder +
+           " (bare data sets without the DICOM Part 10 preamble are not read; --recursive reads subfolders)";
+}
 
 #endif

@@ -3,45 +3,16 @@
 // voxels must lie where the output says.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/peer_tools.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool haveTool(const char* name)
-{
-    return runShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
-}
-
-std::string readText(const std::string& file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The error lines dciodvfy reports for a file, without the parts that name
-// values of that one file.
-std::set<std::string> validatorErrors(const std::string& file, const std::string& report)
-{
-    runShell("dciodvfy '" + file + "' >'" + report + "' 2>&1");
-    std::set<std::string> errors;
-    const std::string whole = readText(report);
-    // The validator names the object it checked against before anything else.
-    EXPECT_EQ(whole.rfind("CTImage\n", 0), 0u) << file << ":\n" << whole;
-    std::istringstream lines(whole);
-    std::string line;
-    const std::regex values("<[^>]*>|\\[[^\\]]*\\]|= *[^ ]*");
-    while (std::getline(lines, line))
-        if (line.rfind("Error", 0) == 0)
-            errors.insert(std::regex_replace(line, values, "_"));
-    return errors;
-}
 
 std::vector<double> decimals(DcmItem* item, const DcmTagKey& tag)
 {
