@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/long_options.h"
 #include "common/decimal_prefix.h"
 
 namespace {
@@ -40,6 +41,12 @@ void takeValue(ParseState& state, const char* value, ConversionSettings& setting
     }
 }
 
+void setVoxelSize(ConversionSettings& settings, int axis, const char* attached)
+{
+    settings.voxelSize[axis] = parseDecimalPrefix(attached, std::strlen(attached));
+    settings.voxelSizeGiven[axis] = true;
+}
+
 void takeOption(ParseState& state, const char* option, ConversionSettings& settings)
 {
     const char* letter = std::strpbrk(option, kOptionLetters);
@@ -48,9 +55,9 @@ void takeOption(ParseState& state, const char* option, ConversionSettings& setti
     const char* attached = letter + 1;
     switch (*letter) {
     case 'r': settings.rescale = true; break;
-    case 'x': settings.voxelSize[0] = parseDecimalPrefix(attached, std::strlen(attached)); break;
-    case 'y': settings.voxelSize[1] = parseDecimalPrefix(attached, std::strlen(attached)); break;
-    case 'z': settings.voxelSize[2] = parseDecimalPrefix(attached, std::strlen(attached)); break;
+    case 'x': setVoxelSize(settings, 0, attached); break;
+    case 'y': setVoxelSize(settings, 1, attached); break;
+    case 'z': setVoxelSize(settings, 2, attached); break;
     default:
         for (int mark = 0; mark < kMarkCount; ++mark)
             if (kMarkLetters[mark] == *letter)
@@ -69,6 +76,37 @@ bool voxelSizesFitSinglePrecision(const ConversionSettings& settings)
     return true;
 }
 
+// The long option at argv[i] ("--name" or "--name=value"), with its value from
+// the next argument when it takes one and none was attached; i moves past
+// what was taken. False, with the reason in problem, when it cannot be applied.
+bool takeLongOption(int argc, const char* const* argv, int& i, ConversionSettings& settings,
+                    std::string& problem)
+{
+    const std::string argument = argv[i] + 2;
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const LongOption* option = findLongOption(name);
+    if (option == nullptr) {
+        problem = "Unknown option --" + name;
+        return false;
+    }
+    std::string value;
+    if (option->valueName == nullptr) {
+        if (equals != std::string::npos) {
+            problem = "--" + name + " takes no value";
+            return false;
+        }
+    } else if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    } else {
+        problem = "--" + name + " needs a value (" + option->valueName + ")";
+        return false;
+    }
+    return option->apply(value, settings, problem);
+}
+
 }  // namespace
 
 std::string programNameOf(const char* argument0)
@@ -80,8 +118,9 @@ std::string programNameOf(const char* argument0)
 }
 
 bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
-                      std::string& programName)
+                      std::string& programName, std::string& problem)
 {
+    problem.clear();
     programName = argc >= 1 ? programNameOf(argv[0]) : std::string();
     if (!fitsTextLimit(programName)) {
         programName.clear();
@@ -97,7 +136,10 @@ bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& set
 
     ParseState state;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-')
+        if (isLongOptionArgument(argv[i])) {
+            if (!takeLongOption(argc, argv, i, settings, problem))
+                return false;
+        } else if (argv[i][0] == '-')
             takeOption(state, argv[i], settings);
         else
             takeValue(state, argv[i], settings);
@@ -116,6 +158,7 @@ void printUsage(const std::string& programName)
     std::fprintf(stderr, "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n");
     std::fprintf(stderr, "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n");
     std::fprintf(stderr, "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n");
+    std::fputs(longOptionUsage().c_str(), stderr);
 }
 
 std::string stripKnownExtensions(const std::string& path)

@@ -161,8 +161,11 @@ int convert(int argc, const char* const* argv, RunStep& step)
     readUnknownVrAsDictionaryVr();
     ConversionSettings settings;
     std::string programName;
-    if (!parseCommandLine(argc, argv, settings, programName)) {
+    std::string refusal;
+    if (!parseCommandLine(argc, argv, settings, programName, refusal)) {
         printUsage(programName);
+        if (!refusal.empty())
+            printError(refusal);
         return kExitUsage;
     }
 

@@ -9,6 +9,11 @@ constexpr std::size_t kMaxTextLength = 255;
 
 inline bool fitsTextLimit(const std::string& text) { return text.size() <= kMaxTextLength; }
 
+// How the volume is placed into the reference's patient frame: by its own
+// header's geometry, or centred on the reference with the command line's
+// voxel size. FromSource: the default of the source's format.
+enum class Placement { FromSource, Header, Centre };
+
 // The settings of one run. The command line fills them; the driver fills the
 // output root when it is still empty; the series loader fills the series UID
 // when none was given.
@@ -18,7 +23,9 @@ struct ConversionSettings {
     std::string outputRoot;
     std::string seriesUid;
     double voxelSize[3] = {1.0, 1.0, 1.0};
+    bool voxelSizeGiven[3] = {false, false, false};
     bool rescale = false;
+    Placement placement = Placement::FromSource;
 };
 
 #endif

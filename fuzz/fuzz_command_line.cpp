@@ -19,7 +19,10 @@ int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
 
     ConversionSettings settings;
     std::string programName;
-    const bool accepted = parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName);
+    std::string problem;
+    const bool accepted =
+        parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName, problem);
+    requireThat(!(accepted && !problem.empty()), "an accepted command line has no refusal reason");
 
     // Arguments are read as C strings: a zero byte ends each one.
     bool anyTooLong = false;

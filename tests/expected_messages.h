@@ -12,7 +12,9 @@ inline const char* const kUsage =
     "\t-o <out_root>\t destination DICOM directory\n"
     "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n"
     "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
-    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n";
+    "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n"
+    "long options:\n"
+    "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";

@@ -1,10 +1,13 @@
 #include "app/command_line.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/long_options.h"
 #include "tests/expected_messages.h"
 
 namespace {
@@ -22,12 +25,16 @@ struct ParseCase {
 };
 
 bool parse(const std::vector<std::string>& arguments, ConversionSettings& settings,
-           std::string& programName, const char* argument0 = "slicegraft")
+           std::string& programName, const char* argument0 = "slicegraft", std::string* problem = nullptr)
 {
     std::vector<const char*> argv{argument0};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
-    return parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
+    std::string reason;
+    const bool accepted = parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName, reason);
+    if (problem != nullptr)
+        *problem = reason;
+    return accepted;
 }
 
 const ParseCase kParseCases[] = {
@@ -86,6 +93,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseTest, testing::ValuesIn(kParseCases),
                              return name;
                          });
 
+// Long options beside the single-letter ones: "--name value" or "--name=value".
+struct LongOptionCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the program name
+    bool accepted;
+    std::string problem;
+    Placement placement;
+    std::string referenceFolder;
+};
+
+const LongOptionCase kLongOptionCases[] = {
+    {"value as the next argument", {"-R", "r", "-S", "s", "--placement", "header"}, true, "", Placement::Header, "r"},
+    {"value attached", {"--placement=centre", "-R", "r", "-S", "s"}, true, "", Placement::Centre, "r"},
+    {"american spelling", {"--placement=center", "-R", "r", "-S", "s"}, true, "", Placement::Centre, "r"},
+    {"last one holds", {"--placement=centre", "--placement", "header", "-R", "r", "-S", "s"}, true, "",
+     Placement::Header, "r"},
+    {"without it the source decides", {"-R", "r", "-S", "s"}, true, "", Placement::FromSource, "r"},
+    {"a pending mark waits across a long option", {"-R", "--placement", "header", "r", "-S", "s"}, true, "",
+     Placement::Header, "r"},
+    {"unknown option", {"-R", "r", "-S", "s", "--frobnicate"}, false, "Unknown option --frobnicate",
+     Placement::FromSource, "r"},
+    {"unknown option with a value", {"--frob=1", "-R", "r", "-S", "s"}, false, "Unknown option --frob",
+     Placement::FromSource, ""},
+    {"missing value", {"-R", "r", "-S", "s", "--placement"}, false, "--placement needs a value (header|centre)",
+     Placement::FromSource, "r"},
+    {"bad value", {"-R", "r", "-S", "s", "--placement", "top"}, false,
+     "--placement takes header or centre, not \"top\"", Placement::FromSource, "r"},
+    {"empty attached value", {"-R", "r", "-S", "s", "--placement="}, false,
+     "--placement takes header or centre, not \"\"", Placement::FromSource, "r"},
+    // Not a letter after the two dashes: the single-letter parse, as always
+    // ("--" skips to nothing; "--5" holds no option letter).
+    {"two dashes alone", {"-R", "r", "-S", "s", "--"}, true, "", Placement::FromSource, "r"},
+    {"two dashes and a digit", {"-R", "r", "-S", "s", "--5"}, true, "", Placement::FromSource, "r"},
+    {"one dash and a word keeps its first letter", {"-R", "r", "-S", "s", "-placement"}, true, "",
+     Placement::FromSource, "r"},
+};
+
+class LongOptionTest : public testing::TestWithParam<LongOptionCase> {};
+
+TEST_P(LongOptionTest, ParsesOrRefusesWithItsReason)
+{
+    const LongOptionCase& c = GetParam();
+    ConversionSettings settings;
+    std::string programName;
+    std::string problem;
+    EXPECT_EQ(parse(c.arguments, settings, programName, "slicegraft", &problem), c.accepted);
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(settings.placement, c.placement);
+    EXPECT_EQ(settings.referenceFolder, c.referenceFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongOptionTest, testing::ValuesIn(kLongOptionCases),
+                         [](const testing::TestParamInfo<LongOptionCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(LongOptions, OnlyDashDashLetterIsALongOption)
+{
+    EXPECT_TRUE(isLongOptionArgument("--placement"));
+    EXPECT_TRUE(isLongOptionArgument("--x"));
+    EXPECT_FALSE(isLongOptionArgument("--"));
+    EXPECT_FALSE(isLongOptionArgument("--5"));
+    EXPECT_FALSE(isLongOptionArgument("-placement"));
+    EXPECT_FALSE(isLongOptionArgument("placement"));
+}
+
+TEST(LongOptions, VoxelSizeLettersAreRecordedAsGiven)
+{
+    ConversionSettings settings;
+    std::string programName;
+    ASSERT_TRUE(parse({"-R", "r", "-S", "s", "-z2"}, settings, programName));
+    EXPECT_FALSE(settings.voxelSizeGiven[0]);
+    EXPECT_FALSE(settings.voxelSizeGiven[1]);
+    EXPECT_TRUE(settings.voxelSizeGiven[2]);
+}
+
+// The README's usage section lists every long option as the usage text does.
+TEST(LongOptions, TheReadmeListsEveryOne)
+{
+    std::ifstream readme(SLICEGRAFT_README);
+    ASSERT_TRUE(readme) << SLICEGRAFT_README;
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    for (const LongOption& option : longOptions()) {
+        std::string usage = std::string("--") + option.name;
+        if (option.valueName != nullptr)
+            usage += std::string(" ") + option.valueName;
+        EXPECT_NE(text.find(usage), std::string::npos) << usage;
+        EXPECT_NE(text.find(option.description), std::string::npos) << option.description;
+    }
+}
+
 TEST(ProgramName, IsTheLastPathComponent)
 {
     EXPECT_EQ(programNameOf("tools/slicegraft"), "slicegraft");
@@ -115,7 +217,7 @@ TEST(StripKnownExtensions, Table)
         EXPECT_EQ(stripKnownExtensions(c.first), c.second) << c.first;
 }
 
-TEST(Usage, EightWritesWithTheProgramName)
+TEST(Usage, TheEightLinesThenTheLongOptions)
 {
     testing::internal::CaptureStderr();
     printUsage("slicegraft");
