@@ -14,10 +14,10 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
+#include "app/series_attributes_setup.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
@@ -42,7 +42,6 @@ constexpr double kIntensityLow = 0.0;
 constexpr double kIntensityHigh = 2048.0;
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
 constexpr const char* kOutputRootSuffix = ".dcm";
-constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
 
@@ -122,6 +121,7 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeo
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
+        output.series.source = sourceInstanceOf(series.items[s]->getDataset());
         OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
         if (written.ok)
             written = writeSameGeometrySlice(s, *series.items[s], volume, output);
@@ -141,6 +141,7 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceG
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
     output.referenceName = referenceFilePath(series.items[0]);
+    output.series.source = sourceInstanceOf(series.items[0]->getDataset());
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
@@ -179,7 +180,9 @@ int convert(int argc, const char* const* argv, RunStep& step)
 
     step.doing = "reading the source volume";
     FloatVolume volume;
-    const VolumeStatus read = volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh);
+    IntensityMapping mapping{IntensityScan(), kIntensityLow, kIntensityHigh};
+    const VolumeStatus read =
+        volume.loadAnalyzeRescaled(settings.sourcePath, kIntensityLow, kIntensityHigh, &mapping.source);
     if (!read) {
         printVolumeFailure(kSourceReadError, read);
         return kExitFailure;
@@ -233,17 +236,23 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (mode == WriteMode::Resliced && !voxelSizesArePositive(volume))
         return kExitFailure;
 
+    step.doing = "preparing the output series";
+    SliceOutput output;
+    std::string attributesError;
+    if (!setUpSeriesAttributes(settings, mode == WriteMode::Resliced, series, volume, mapping, output.series,
+                               attributesError)) {
+        printError(attributesError);
+        return kExitFailure;
+    }
+
     step.doing = "writing the output series";
     printInformation("Writing DICOM...");
     std::error_code ignored;
     std::filesystem::create_directories(settings.outputRoot, ignored);
-    char seriesUid[kUidBufferSize] = {};
-    dcmGenerateUniqueIdentifier(seriesUid);
     printRaw("\n");
 
-    SliceOutput output;
     output.outputRoot = settings.outputRoot;
-    output.seriesUid = seriesUid;
+    output.seriesUid = output.series.instanceUids.seriesUid();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry

@@ -50,8 +50,10 @@ public:
     // spares a pass over the whole volume. Fails, volume unchanged, where
     // loadAnalyze fails, with the reason where there is one (a file that is
     // not a regular file, no memory for the volume), and for a volume without
-    // a finite voxel (NoFiniteVoxel).
-    VolumeStatus loadAnalyzeRescaled(const std::string& path, double low, double high);
+    // a finite voxel (NoFiniteVoxel). sourceRange, when given, receives the
+    // scan of the file's voxels before the map (their finite extremes).
+    VolumeStatus loadAnalyzeRescaled(const std::string& path, double low, double high,
+                                     IntensityScan* sourceRange = nullptr);
     // slice < 0: the whole volume, resized to the header's dim[1..3]; slice >= 0:
     // that one slice of the volume as it is (nothing happens beyond the last).
     // raw holds elements of the header's datatype in host order.

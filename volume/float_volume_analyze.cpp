@@ -22,7 +22,8 @@ bool FloatVolume::loadAnalyze(const std::string& path)
     return loadAnalyzeScanning(path, nullptr).ok();
 }
 
-VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high)
+VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high,
+                                              IntensityScan* sourceRange)
 {
     try {
         // Into a volume of its own, so that a refused volume leaves this one.
@@ -33,6 +34,8 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         if (!scan.foundFinite()) return noFiniteVoxel();
         mapIntensityRange(loaded, scan, low, high);
         takeVoxels(loaded);
+        if (sourceRange != nullptr)
+            *sourceRange = scan;
         return status;
     } catch (const std::bad_alloc&) {
         // The voxel buffers are allocated without exceptions: what throws

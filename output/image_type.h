@@ -1,0 +1,22 @@
+#ifndef SLICEGRAFT_OUTPUT_IMAGE_TYPE_H
+#define SLICEGRAFT_OUTPUT_IMAGE_TYPE_H
+
+#include <string>
+
+// How an output series' Image Type differs from the reference's. Every rule
+// about the output's Image Type lives in changedImageType.
+struct ImageTypeChange {
+    // DERIVED\SECONDARY in place of the reference's first two values.
+    bool derived = false;
+    // No MOSAIC among the values from the third on: each output file holds one
+    // image, however the reference tiled its slices. Implied by derived.
+    bool dropMosaic = false;
+};
+
+// The reference's Image Type values (backslash-separated, as the file holds
+// them; possibly empty) changed as asked. A derived type keeps the
+// reference's values from the third on. Values are compared without their
+// padding spaces.
+std::string changedImageType(const std::string& referenceValues, ImageTypeChange change);
+
+#endif
