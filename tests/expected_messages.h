@@ -14,7 +14,11 @@ inline const char* const kUsage =
     "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
     "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n"
     "long options:\n"
-    "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n";
+    "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n"
+    "\t--series-description TEXT\t Series Description of the new series (at most 64 characters)\n"
+    "\t--series-number N\t Series Number of the new series\n"
+    "\t--derived\t mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence\n"
+    "\t--uid-root ROOT\t make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";
