@@ -203,23 +203,40 @@ TEST(PixelValueRange, AddsRunsOfAnyLength)
     EXPECT_EQ(range.smallest(true), 7);
 }
 
-float rampWithSpecials(int index)
+float ramp(int index)
 {
-    // 0, 1, 2, ... 2047.6 (written 2048) at the end; NaN written 0.
-    if (index == 3)
-        return std::numeric_limits<float>::quiet_NaN();
-    if (index == 2999)
-        return 2047.6f;
-    return static_cast<float>(index % 1000) + 12.0f;
+    return static_cast<float>(index % 1000) + 12.0f;  // 12 to 1011
 }
 
 TEST(VolumePixelRange, IsThatOfEveryVoxelAsWritten)
 {
-    const FloatVolume volume = makeVolume(10, 10, 30, rampWithSpecials);
-    const PixelValueRange range = volumePixelRange(volume);
-    ASSERT_FALSE(range.empty());
-    EXPECT_EQ(range.smallest(false), 0);      // the NaN voxel
-    EXPECT_EQ(range.largest(false), 2048);    // 2047.6 + 0.5 truncated
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> voxels;  // (index, value) over a ramp of 3000 voxels
+        std::int32_t unsignedSmallest, unsignedLargest, signedSmallest, signedLargest;
+    };
+    const Case cases[] = {
+        // All finite and words of 0 to 32767: the extremes' words.
+        {"the ramp", {}, 12, 1011, 12, 1011},
+        {"rounded half up", {{5, 0.4f}, {2999, 2047.6f}}, 0, 2048, 0, 2048},
+        {"-0.5 is still 0", {{7, -0.5f}}, 0, 1011, 0, 1011},
+        // Otherwise every voxel converted. 40000 is -25536 signed; -1.6 + 0.5
+        // truncates to -1, the word 65535 (-1 signed); NaN becomes 0.
+        {"a word beyond 32767", {{0, 40000.0f}}, 12, 40000, -25536, 1011},
+        {"a negative voxel", {{1, -1.6f}}, 12, 65535, -1, 1011},
+        {"a NaN voxel", {{3, std::numeric_limits<float>::quiet_NaN()}}, 0, 1011, 0, 1011},
+    };
+    for (const Case& c : cases) {
+        FloatVolume volume = makeVolume(10, 10, 30, ramp);
+        for (const auto& voxel : c.voxels)
+            volume.voxels[voxel.first] = voxel.second;
+        const PixelValueRange range = volumePixelRange(volume);
+        ASSERT_FALSE(range.empty()) << c.name;
+        EXPECT_EQ(range.smallest(false), c.unsignedSmallest) << c.name;
+        EXPECT_EQ(range.largest(false), c.unsignedLargest) << c.name;
+        EXPECT_EQ(range.smallest(true), c.signedSmallest) << c.name;
+        EXPECT_EQ(range.largest(true), c.signedLargest) << c.name;
+    }
     EXPECT_TRUE(volumePixelRange(FloatVolume()).empty());
 }
 
