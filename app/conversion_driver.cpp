@@ -1,9 +1,11 @@
 #include "app/conversion_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,10 +16,10 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
+#include "app/series_attributes_setup.h"
 #include "app/series_listing.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
@@ -51,7 +53,6 @@ constexpr double kIntensityLow = 0.0;
 constexpr double kIntensityHigh = 2048.0;
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
 constexpr const char* kOutputRootSuffix = ".dcm";
-constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
 
@@ -80,13 +81,13 @@ void printVolumeFailure(const char* what, const std::string& reason)
 // left able to hold one band of rows of the file. False, with the error line
 // printed, when the file cannot be read or holds no finite voxel.
 bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& file, SliceBuffer& voxels,
-                      IntensityMap& map)
+                      IntensityRange& range)
 {
     VolumeStatus status = file.open(settings.sourcePath);
     if (status)
         status = allocateBand(file.grid(), voxels);
     if (status)
-        status = findIntensityMap(file, voxels, kIntensityLow, kIntensityHigh, map);
+        status = findIntensityRange(file, voxels, range);
     if (!status)
         printVolumeFailure(kSourceReadError, status.reason);
     return status.ok();
@@ -163,6 +164,7 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, const ReferenceGeo
     for (std::int32_t s = 0; s < geometry.refSliceCount; ++s) {
         printProgress("Writing", s + 1, geometry.refSliceCount);
         output.referenceName = referenceFilePath(series.items[s]);
+        output.series.source = sourceInstanceOf(series.items[s]->getDataset());
         OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
         if (written.ok)
             written = writeSameGeometrySlice(s, *series.items[s], volume, output);
@@ -182,6 +184,7 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReferenceG
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
     output.referenceName = referenceFilePath(series.items[0]);
+    output.series.source = sourceInstanceOf(series.items[0]->getDataset());
     const int sliceCount = geometry.volumeDims[2];
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
@@ -229,9 +232,10 @@ int convert(int argc, const char* const* argv, RunStep& step)
     step.doing = "reading the source volume";
     AnalyzeSliceSource file;
     SliceBuffer voxels;
-    IntensityMap map;
-    if (!openSourceVolume(settings, file, voxels, map))
+    IntensityRange range;
+    if (!openSourceVolume(settings, file, voxels, range))
         return kExitFailure;
+    const IntensityMap map = IntensityMap::forRange(range, kIntensityLow, kIntensityHigh);
     file.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
                       static_cast<float>(settings.voxelSize[1]),
                       static_cast<float>(settings.voxelSize[2]));
@@ -302,17 +306,30 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (mode == WriteMode::Resliced && !voxelSizesArePositive(pixels->grid()))
         return kExitFailure;
 
+    step.doing = "preparing the output series";
+    SliceOutput output;
+    // A resample to the file's own dimensions gives the file's voxels.
+    const bool fileVoxels = std::equal(std::begin(pixels->grid().dims), std::end(pixels->grid().dims),
+                                       std::begin(file.grid().dims));
+    const WrittenPixels pixelWords{range, kIntensityLow, kIntensityHigh, &map, &words, fileVoxels};
+    if (const OutputStatus prepared =
+            setUpSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output.series);
+        !prepared.ok) {
+        if (prepared.sourceFailed)
+            printVolumeFailure(kSourceReadError, prepared.reason);
+        else
+            printError(prepared.reason);
+        return kExitFailure;
+    }
+
     step.doing = "writing the output series";
     printInformation("Writing DICOM...");
     std::error_code ignored;
     std::filesystem::create_directories(settings.outputRoot, ignored);
-    char seriesUid[kUidBufferSize] = {};
-    dcmGenerateUniqueIdentifier(seriesUid);
     printRaw("\n");
 
-    SliceOutput output;
     output.outputRoot = settings.outputRoot;
-    output.seriesUid = seriesUid;
+    output.seriesUid = output.series.instanceUids.seriesUid();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry

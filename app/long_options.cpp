@@ -1,6 +1,10 @@
 #include "app/long_options.h"
 
 #include <cctype>
+#include <string>
+
+#include "output/instance_uids.h"
+#include "output/series_value_text.h"
 
 namespace {
 
@@ -32,6 +36,45 @@ bool applyListSeries(const std::string&, ConversionSettings& settings, std::stri
     return true;
 }
 
+bool applySeriesDescription(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (!isSeriesDescription(value)) {
+        problem = "--series-description takes 1 to " + std::to_string(kMaxLongStringLength) +
+                  " characters of printable ASCII without a backslash";
+        return false;
+    }
+    settings.seriesDescription = value;
+    return true;
+}
+
+bool applySeriesNumber(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    std::int32_t number = 0;
+    if (!parseSeriesNumber(value, number)) {
+        problem = "--series-number takes a whole number from -2147483648 to 2147483647";
+        return false;
+    }
+    settings.seriesNumber = number;
+    return true;
+}
+
+bool applyDerived(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.derived = true;
+    return true;
+}
+
+bool applyUidRoot(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (!isUidRoot(value)) {
+        problem = "--uid-root takes a UID root of at most " + std::to_string(kMaxUidRootLength) +
+                  " characters: numbers joined by dots, none with a leading zero";
+        return false;
+    }
+    settings.uidRoot = value;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
@@ -42,6 +85,14 @@ const std::vector<LongOption> kLongOptions = {
     {"list-series", nullptr,
      "list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)",
      applyListSeries},
+    {"series-description", "TEXT", "Series Description of the new series (at most 64 characters)",
+     applySeriesDescription},
+    {"series-number", "N", "Series Number of the new series", applySeriesNumber},
+    {"derived", nullptr,
+     "mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence",
+     applyDerived},
+    {"uid-root", "ROOT", "make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)",
+     applyUidRoot},
 };
 
 }  // namespace

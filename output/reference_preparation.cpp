@@ -1,6 +1,5 @@
 #include "output/reference_preparation.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -11,10 +10,9 @@
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
-namespace {
+#include "output/image_type.h"
 
-constexpr const char* kMosaicValue = "MOSAIC";
-constexpr char kValueSeparator = '\\';
+namespace {
 
 // The elements of a Siemens MOSAIC image that declare the mosaic.
 const DcmTagKey kImagesInMosaic(0x0019, 0x100A);
@@ -55,42 +53,17 @@ OutputStatus replaceCompressedPixelData(DcmDataset& dataset, std::size_t sliceWo
     return OutputStatus::done();
 }
 
-// ImageType less its MOSAIC values, the others in their order; false when it
-// has none.
-bool dropMosaicImageType(DcmDataset& dataset)
+void stopDeclaringMosaic(DcmDataset& dataset)
 {
     OFString imageType;
     if (dataset.findAndGetOFStringArray(DCM_ImageType, imageType, OFFalse).bad())
-        return false;
-    const std::string values(imageType.c_str(), imageType.length());
-    std::string kept;
-    bool dropped = false;
-    bool first = true;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = std::min(values.find(kValueSeparator, start), values.size());
-        const std::string value = values.substr(start, end - start);
-        if (value == kMosaicValue) {
-            dropped = true;
-        } else {
-            if (!first)
-                kept += kValueSeparator;
-            kept += value;
-            first = false;
-        }
-        if (end == values.size())
-            break;
-        start = end + 1;
-    }
-    if (!dropped)
-        return false;
-    dataset.putAndInsertOFStringArray(DCM_ImageType, kept.c_str());
-    return true;
-}
-
-void stopDeclaringMosaic(DcmDataset& dataset)
-{
-    if (!dropMosaicImageType(dataset))
         return;
+    const std::string values(imageType.c_str(), imageType.length());
+    if (!holdsMosaic(values))
+        return;
+    ImageTypeChange change;
+    change.dropMosaic = true;
+    dataset.putAndInsertOFStringArray(DCM_ImageType, changedImageType(values, change).c_str());
     for (const DcmTagKey& tag : {kImagesInMosaic, kMosaicAcquisitionTimes, kCsaImageHeader})
         delete dataset.remove(tag);
 }

@@ -87,5 +87,5 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     }
 
     widenStoredBitsWhenNeeded(dataset, format);
-    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath);
+    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath, output.series);
 }

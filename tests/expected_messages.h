@@ -18,7 +18,11 @@ inline const char* const kUsage =
     "long options:\n"
     "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n"
     "\t--recursive\t read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)\n"
-    "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n";
+    "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n"
+    "\t--series-description TEXT\t Series Description of the new series (at most 64 characters)\n"
+    "\t--series-number N\t Series Number of the new series\n"
+    "\t--derived\t mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence\n"
+    "\t--uid-root ROOT\t make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";

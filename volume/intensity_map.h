@@ -5,6 +5,14 @@
 
 #include "volume/intensity_scan.h"
 
+// What the first pass finds of a volume's intensities: the least and the
+// greatest finite voxel, and whether any voxel is NaN or infinite.
+struct IntensityRange {
+    float minValue = 0.0f;
+    float maxValue = 0.0f;
+    bool nonFinite = false;
+};
+
 // The linear map of a volume's intensities onto low..high, found from a scan
 // of the whole volume and then applied to any part of it: the same voxel
 // maps to the same bits wherever and whenever it is mapped.
@@ -21,6 +29,10 @@ public:
     // The same map from the finite voxels' extremes, for a volume whose
     // other voxels, if any, are NaN or infinite only when nonFinite says so.
     static IntensityMap forRange(float minValue, float maxValue, bool nonFinite, double low, double high);
+    static IntensityMap forRange(const IntensityRange& range, double low, double high)
+    {
+        return forRange(range.minValue, range.maxValue, range.nonFinite, low, high);
+    }
 
     void apply(float* values, std::size_t count) const;
 

@@ -27,9 +27,12 @@ private:
     IntensityMap map_;
 };
 
-// The first pass and the map it gives: the source's finite intensity range
-// through buffer (one band), mapped onto low..high. Fails where a slice read
-// fails, and for a volume without a finite voxel (NoFiniteVoxel).
+// The first pass: the source's finite intensity range through buffer (one
+// band). Fails where a slice read fails, and for a volume without a finite
+// voxel (NoFiniteVoxel).
+VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range);
+
+// The first pass and the map it gives: that range mapped onto low..high.
 VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map);
 
 #endif

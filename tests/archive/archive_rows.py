@@ -11,9 +11,11 @@ from typing import Callable, Dict, Tuple
 
 from pydicom.pixel_data_handlers.util import apply_modality_lut
 
-# The reference series: a CT with a scanner's full header and a rescale.
+# The reference series: a CT with a scanner's full header and a rescale, which
+# names its pixel values and file count.
 REFERENCE = ("--modality", "CT", "--realistic", "--rows", "48", "--columns", "64", "--slices", "24",
-             "--spacing", "0.7", "0.6", "--thickness", "1.25", "--slice-spacing", "1.25")
+             "--spacing", "0.7", "0.6", "--thickness", "1.25", "--slice-spacing", "1.25",
+             "--pixel-value-attributes", "--images-in-acquisition")
 
 # The volumes, by name: the generator's analyze options.
 VOLUMES = {
@@ -26,6 +28,15 @@ VOLUMES = {
 # An attribute's expected value that is the reference instance's own, as the
 # archive shows it.
 FROM_REFERENCE = object()
+
+
+@dataclass(frozen=True)
+class FromFiles:
+    """An attribute's expected value that depends on the file:
+    expected(dataset, outputs, references) with the pydicom datasets of the
+    output file, of every output file of its row and of every reference file,
+    as the archive shows it (Orthanc's simplified tags)."""
+    expected: Callable
 
 
 @dataclass(frozen=True)
@@ -45,13 +56,64 @@ STORED_VALUES = PixelCheck("stored values", False, lambda dataset, _volume: data
 RESCALED_VALUES = PixelCheck("rescaled values", True,
                              lambda dataset, _volume: apply_modality_lut(dataset.pixel_array, dataset))
 
-# What the archive shows of every output series today: the reference's own
-# description, number and image type.
+# What the archive shows of every output series without options: the
+# reference's own description, number and image type.
 KEPT_FROM_REFERENCE = {
     "SeriesDescription": FROM_REFERENCE,
     "SeriesNumber": FROM_REFERENCE,
     "ImageType": FROM_REFERENCE,
 }
+
+
+def _position(dataset):
+    return tuple(round(float(v), 6) for v in dataset.ImagePositionPatient)
+
+
+def _pixel_range(datasets):
+    return (str(min(int(d.pixel_array.min()) for d in datasets)),
+            str(max(int(d.pixel_array.max()) for d in datasets)))
+
+
+# What every output file shows of its pixels: its own range, and its series'.
+WRITTEN_PIXEL_VALUES = {
+    "SmallestImagePixelValue": FromFiles(lambda dataset, _outputs, _references: _pixel_range([dataset])[0]),
+    "LargestImagePixelValue": FromFiles(lambda dataset, _outputs, _references: _pixel_range([dataset])[1]),
+    "SmallestPixelValueInSeries": FromFiles(lambda _dataset, outputs, _references: _pixel_range(outputs)[0]),
+    "LargestPixelValueInSeries": FromFiles(lambda _dataset, outputs, _references: _pixel_range(outputs)[1]),
+}
+
+
+def _source_item(reference):
+    return [{"ReferencedSOPClassUID": str(reference.SOPClassUID),
+             "ReferencedSOPInstanceUID": str(reference.SOPInstanceUID)}]
+
+
+# The reference instance a same-geometry file was grafted into lies where it lies.
+GRAFTED_INTO = FromFiles(lambda dataset, _outputs, references: _source_item(
+    next(r for r in references if _position(r) == _position(dataset))))
+# A resliced file names the template: the first file of the series order.
+TEMPLATE = FromFiles(lambda _dataset, _outputs, references: _source_item(
+    min(references, key=lambda r: float(r.SliceLocation))))
+
+UID_ROOT = "1.2.826.0.1.3680043.10.99"
+DESCRIBED_OPTIONS = ("--series-description", "Registered CT", "--series-number", "901", "--derived",
+                     "--uid-root", UID_ROOT)
+
+
+def described(mode, volume, source):
+    """What a series made with DESCRIBED_OPTIONS shows: the ramp volumes hold
+    0 to 100."""
+    return {
+        "SeriesDescription": "Registered CT",
+        "SeriesNumber": "901",
+        "ImageType": "DERIVED\\SECONDARY\\AXIAL",
+        "DerivationDescription": "Pixel data replaced by slicegraft from the volume %s.img in %s mode; values 0 to "
+                                 "100 mapped linearly onto 0 to 2048." % (volume, mode),
+        "SourceImageSequence": source,
+        "SeriesInstanceUID": FromFiles(lambda dataset, _outputs, _references: str(dataset.SeriesInstanceUID)
+                                       if str(dataset.SeriesInstanceUID).startswith(UID_ROOT + ".") else None),
+        **WRITTEN_PIXEL_VALUES,
+    }
 
 
 @dataclass(frozen=True)
@@ -61,11 +123,15 @@ class Conversion:
     options: Tuple[str, ...] = ()   # the program's options besides -R, -S, -o
     # Attribute keyword -> the value every output instance shows in the archive
     # (Orthanc's simplified tags: multiple values joined by a backslash).
-    shown: Dict[str, object] = field(default_factory=lambda: dict(KEPT_FROM_REFERENCE))
+    shown: Dict[str, object] = field(default_factory=lambda: dict(KEPT_FROM_REFERENCE, **WRITTEN_PIXEL_VALUES))
     pixels: Tuple[PixelCheck, ...] = (STORED_VALUES, RESCALED_VALUES)
 
 
 CONVERSIONS = (
     Conversion("same-geometry", "same"),
     Conversion("resliced", "other", ("-x0.9", "-y0.8", "-z1.875")),
+    Conversion("same-geometry-described", "same", DESCRIBED_OPTIONS,
+               described("same-geometry", "same", GRAFTED_INTO)),
+    Conversion("resliced-described", "other", ("-x0.9", "-y0.8", "-z1.875") + DESCRIBED_OPTIONS,
+               dict(described("resliced", "other", TEMPLATE), ImagesInAcquisition="16")),
 )

@@ -143,6 +143,32 @@ TEST_F(Peers, ValidatorFindsNoNewErrors)
     }
 }
 
+// The attributes that the options and the mends write are valid where they
+// stand: a derived CT of a scanner's header that names its pixel values.
+TEST_F(Peers, ValidatorFindsNoNewErrorsInADescribedDerivedSeries)
+{
+    if (!haveTool("dciodvfy"))
+        GTEST_SKIP() << "dciodvfy is not installed";
+    fixtures::SeriesOptions described = series_;
+    described.realisticExtras = true;
+    described.pixelValueAttributes = true;
+    described.imagesInAcquisition = true;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("refd"), described));
+    const std::set<std::string> referenceErrors = validatorErrors(filesIn(path("refd"))[0], path("ref.report"));
+    const std::vector<std::string> options = {"--series-description", "Registered CT", "--series-number", "901",
+                                              "--derived", "--uid-root", "1.2.826.0.1.3680043.10.99"};
+    std::vector<std::string> same = {"-S", writeIndexVolume("same", 12, 10, 6)};
+    std::vector<std::string> other = {"-S", writeIndexVolume("other", 7, 5, 4), "-x0.5", "-z2"};
+    same.insert(same.end(), options.begin(), options.end());
+    other.insert(other.end(), options.begin(), options.end());
+    for (const auto& run : {convert(same, "same", "refd"), convert(other, "other", "refd")}) {
+        ASSERT_FALSE(run.empty());
+        for (const std::string& file : {run.front(), run.back()})
+            for (const std::string& error : validatorErrors(file, path("out.report")))
+                EXPECT_TRUE(referenceErrors.count(error)) << file << ": " << error;
+    }
+}
+
 TEST_F(Peers, WordsStoredAsOBComeOutAsOW)
 {
     if (!haveTool("dciodvfy") || !haveTool("dcmdump"))
