@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
 #include "output/interruption_cleanup.h"
+#include "output/kept_values.h"
 #include "output/output_status.h"
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
@@ -86,8 +88,9 @@ bool openSourceVolume(const ConversionSettings& settings, AnalyzeSliceSource& fi
     VolumeStatus status = file.open(settings.sourcePath);
     if (status)
         status = allocateBand(file.grid(), voxels);
+    // Whether every voxel is a whole number matters to kept values only.
     if (status)
-        status = findIntensityRange(file, voxels, range);
+        status = findIntensityRange(file, voxels, range, settings.keepValues);
     if (!status)
         printVolumeFailure(kSourceReadError, status.reason);
     return status.ok();
@@ -235,7 +238,10 @@ int convert(int argc, const char* const* argv, RunStep& step)
     IntensityRange range;
     if (!openSourceVolume(settings, file, voxels, range))
         return kExitFailure;
-    const IntensityMap map = IntensityMap::forRange(range, kIntensityLow, kIntensityHigh);
+    std::optional<KeptValues> kept;
+    if (settings.keepValues)
+        kept = keptValuesFor(range);
+    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kIntensityLow, kIntensityHigh);
     file.setVoxelSize(static_cast<float>(settings.voxelSize[0]),
                       static_cast<float>(settings.voxelSize[1]),
                       static_cast<float>(settings.voxelSize[2]));
@@ -311,7 +317,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     // A resample to the file's own dimensions gives the file's voxels.
     const bool fileVoxels = std::equal(std::begin(pixels->grid().dims), std::end(pixels->grid().dims),
                                        std::begin(file.grid().dims));
-    const WrittenPixels pixelWords{range, kIntensityLow, kIntensityHigh, &map, &words, fileVoxels};
+    const WrittenPixels pixelWords{range, kIntensityLow, kIntensityHigh, kept, &map, &words, fileVoxels};
     if (const OutputStatus prepared =
             setUpSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output.series);
         !prepared.ok) {

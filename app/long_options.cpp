@@ -64,6 +64,12 @@ bool applyDerived(const std::string&, ConversionSettings& settings, std::string&
     return true;
 }
 
+bool applyKeepValues(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.keepValues = true;
+    return true;
+}
+
 bool applyUidRoot(const std::string& value, ConversionSettings& settings, std::string& problem)
 {
     if (!isUidRoot(value)) {
@@ -93,6 +99,9 @@ const std::vector<LongOption> kLongOptions = {
      applyDerived},
     {"uid-root", "ROOT", "make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)",
      applyUidRoot},
+    {"keep-values", nullptr,
+     "store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048",
+     applyKeepValues},
 };
 
 }  // namespace

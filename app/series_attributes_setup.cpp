@@ -30,10 +30,16 @@ bool holdsSeriesPixelRange(const ReferenceSeries& series)
 }
 
 // Every word the run writes: from the first pass's extremes where they tell
-// it exactly, else from a pass over the words themselves (a resampled view
-// picks some voxels only, and a map whose words wrap is not in order).
+// it exactly (kept values' extremes are their pixels, in the reading of the
+// format they are given), else from a pass over the words themselves (a
+// resampled view picks some voxels only, and a map whose words wrap is not in
+// order).
 OutputStatus findSeriesPixelRange(const WrittenPixels& pixels, PixelValueRange& range)
 {
+    if (pixels.fileVoxels && pixels.kept) {
+        range = keptPixelRange(*pixels.kept);
+        return OutputStatus::done();
+    }
     if (pixels.fileVoxels) {
         if (const std::optional<PixelValueRange> extremes = extremeWordsRange(*pixels.map, pixels.range)) {
             range = *extremes;
@@ -52,13 +58,15 @@ OutputStatus setUpSeriesAttributes(const ConversionSettings& settings, bool resl
     attributes.description = settings.seriesDescription;
     attributes.number = settings.seriesNumber;
     attributes.derived = settings.derived;
+    attributes.keptValues = pixels.kept;
     if (settings.derived) {
         DerivationFacts facts;
         facts.sourcePath = settings.sourcePath;
         facts.mode = resliced ? kReslicedMode : kSameGeometryMode;
         facts.resampled = settings.rescale;
         facts.valueMapping =
-            linearMappingPhrase(pixels.range.minValue, pixels.range.maxValue, pixels.low, pixels.high);
+            pixels.kept ? keptValuesPhrase(pixels.range, *pixels.kept)
+                        : linearMappingPhrase(pixels.range.minValue, pixels.range.maxValue, pixels.low, pixels.high);
         attributes.derivationDescription = derivationDescription(facts);
     }
     if (!settings.uidRoot.empty()) {

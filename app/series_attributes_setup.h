@@ -8,14 +8,20 @@
 #include "reference/reference_series.h"
 #include "volume/intensity_map.h"
 
+#include <optional>
+
+#include "output/kept_values.h"
+
 // How the run's voxels become its pixel words: the first pass's range, the
-// map made of it onto low..high, and the words every file takes.
-// fileVoxels: the words are those of the file's own voxels, each once (no
-// resample to other dimensions), so the first pass's range is theirs.
+// map made of it (onto low..high, or with --keep-values that of kept), and
+// the words every file takes. fileVoxels: the words are those of the file's
+// own voxels, each once (no resample to other dimensions), so the first
+// pass's range is theirs.
 struct WrittenPixels {
     IntensityRange range;
     double low = 0.0;
     double high = 0.0;
+    std::optional<KeptValues> kept;
     const IntensityMap* map = nullptr;
     SliceWords* words = nullptr;
     bool fileVoxels = true;

@@ -38,6 +38,9 @@ struct ConversionSettings {
     bool derived = false;
     // The root of the new Series and SOP Instance UIDs; empty for the toolkit's.
     std::string uidRoot;
+    // --keep-values: the volume's own values in the pixels, with the rescale
+    // that gives them back, in place of the map onto 0..2048.
+    bool keepValues = false;
 };
 
 #endif

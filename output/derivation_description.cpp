@@ -36,6 +36,27 @@ std::string linearMappingPhrase(double sourceMin, double sourceMax, double low, 
            " to " + number(high);
 }
 
+std::string keptValuesPhrase(const IntensityRange& range, const KeptValues& kept)
+{
+    const std::string extremes = number(range.minValue) + " to " + number(range.maxValue);
+    std::string phrase;
+    if (kept.exact) {
+        phrase = "values " + extremes + " stored as they are (rescale slope 1, intercept 0)";
+    } else if (range.minValue == range.maxValue) {
+        phrase = "values all " + number(range.minValue) + ", stored as 0 with rescale intercept " + kept.interceptText;
+        if (kept.largestError > 0.0)
+            phrase += ", largest error " + number(kept.largestError);
+    } else {
+        phrase = "values " + extremes + " mapped linearly onto " + number(kept.lowest) + " to " +
+                 number(kept.highest) + " with rescale slope " + kept.slopeText + " and intercept " +
+                 kept.interceptText + ", largest error " + number(kept.largestError);
+    }
+    if (range.nonFinite)
+        phrase += "; NaN and -infinity stored as " + number(range.minValue) + ", +infinity as " +
+                  number(range.maxValue);
+    return phrase;
+}
+
 std::string derivationDescription(const DerivationFacts& facts)
 {
     std::string text = "Pixel data replaced by slicegraft from the volume " + printableFileName(facts.sourcePath);

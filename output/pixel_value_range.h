@@ -37,10 +37,10 @@ VolumeStatus scanPixelWords(SliceWords& words, PixelValueRange& range);
 // The range of the words written from a volume whose every voxel is mapped
 // by map and becomes one word by voxelToPixel, known from the first pass's
 // range alone where that is exact: the map keeps the order of the voxels,
-// so the extremes' words bound the finite voxels' words when both readings
+// so the extremes' words bound the finite voxels' words where both readings
 // of them agree and keep that order (words 0 to 32767); a NaN or infinite
-// voxel maps to a value that must lie between the extremes' values. Unset
-// otherwise: the words must then be scanned.
+// voxel's word must lie between. Unset otherwise: the words must then be
+// scanned.
 std::optional<PixelValueRange> extremeWordsRange(const IntensityMap& map, const IntensityRange& range);
 
 #endif

@@ -66,6 +66,9 @@ SourceInstance sourceInstanceOf(DcmItem* dataset)
 
 bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, std::string& reason)
 {
+    // The pixel format first: the pixel value attributes take their VR from it.
+    if (attributes.keptValues && !applyKeptValues(dataset, *attributes.keptValues, reason))
+        return false;
     const PixelValueRange* seriesPixels = attributes.seriesPixels ? &*attributes.seriesPixels : nullptr;
     if (!describeWrittenPixels(dataset, seriesPixels, reason))
         return false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/instance_uids.h"
+#include "output/kept_values.h"
 #include "output/pixel_value_range.h"
 
 class DcmItem;
@@ -35,6 +36,8 @@ struct SeriesAttributes {
     // Value in Series; unset when no reference file holds them.
     std::optional<PixelValueRange> seriesPixels;
     InstanceUids instanceUids;
+    // --keep-values: the pixels are the volume's values (applyKeptValues).
+    std::optional<KeptValues> keptValues;
 };
 
 // Puts the attributes into an output dataset whose pixel data and pixel

@@ -66,6 +66,30 @@ void mapRunWithNonFinite(float* values, std::size_t count, float scale, float of
     });
 }
 
+// The unsigned reading of a 16-bit word: pixels below 0 are words from 32768 on.
+constexpr double kWordValues = 65536.0;
+
+// v's pixel is the whole number nearest (v - intercept) / slope within
+// lowest..highest, and v becomes its word's unsigned value. The comparisons
+// send NaN and -infinity to lowest and +infinity to highest; the held
+// quotient lies at or above lowest, so that truncating its distance from
+// lowest plus a half rounds halves up.
+SLICEGRAFT_WIDE_VECTOR_CLONES
+void storeRun(float* values, std::size_t count, double intercept, double slope, double lowest, double highest)
+{
+    forEachFixedBlock(count, [&](std::size_t start, auto length) {
+        float* block = values + start;
+        for (std::size_t i = 0; i < length; ++i) {
+            double quotient = (static_cast<double>(block[i]) - intercept) / slope;
+            quotient = quotient > lowest ? quotient : lowest;
+            quotient = quotient < highest ? quotient : highest;
+            const auto steps = static_cast<std::int32_t>(quotient - lowest + 0.5);
+            const double pixel = lowest + static_cast<double>(steps);
+            block[i] = static_cast<float>(pixel < 0.0 ? pixel + kWordValues : pixel);
+        }
+    });
+}
+
 // Without a range to map, every voxel becomes low, but +infinity high.
 void fillLowKeepingPositiveInfinity(float* values, std::size_t count, float low, float high)
 {
@@ -94,9 +118,23 @@ IntensityMap IntensityMap::forRange(float minValue, float maxValue, bool nonFini
     return map;
 }
 
+IntensityMap IntensityMap::forStoredValues(double intercept, double slope, float lowest, float highest)
+{
+    IntensityMap map;
+    map.stored_ = true;
+    map.mapped_ = true;
+    map.intercept_ = intercept;
+    map.slope_ = slope;
+    map.low_ = lowest;
+    map.high_ = highest;
+    return map;
+}
+
 void IntensityMap::apply(float* values, std::size_t count) const
 {
-    if (!nonFinite_) {
+    if (stored_) {
+        storeRun(values, count, intercept_, slope_, low_, high_);
+    } else if (!nonFinite_) {
         if (mapped_)
             mapRun(values, count, scale_, offset_);
         else

@@ -15,7 +15,7 @@ void IntensityMapView::fillElementValues(float* values) const
     map_.apply(values, static_cast<std::size_t>(elementValueCount()));
 }
 
-VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range)
+VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range, bool wholeNumbers)
 {
     // A table of elements gives the range from the elements' extremes, a
     // far lighter pass than converting and scanning every voxel.
@@ -23,14 +23,15 @@ VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, Intens
     VolumeStatus found = findElementRange(source, buffer, elements);
     if (!found) return found;
     if (elements.found) {
-        range = IntensityRange{elements.minValue, elements.maxValue, false};
+        range = IntensityRange{elements.minValue, elements.maxValue, false, wholeNumbers && elements.wholeNumbers};
         return found;
     }
     IntensityScan scan;
+    if (wholeNumbers) scan.watchWholeNumbers();
     const VolumeStatus status = scanSource(source, buffer, scan);
     if (!status) return status;
     if (!scan.foundFinite()) return noFiniteVoxel();
-    range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite()};
+    range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite(), scan.allWholeNumbers()};
     return VolumeStatus();
 }
 
