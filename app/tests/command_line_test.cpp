@@ -197,6 +197,7 @@ struct SeriesOptionCase {
     std::optional<std::int32_t> number;
     bool derived;
     std::string uidRoot;
+    bool keepValues = false;
 };
 
 const std::string kRefusedDescription =
@@ -239,6 +240,11 @@ const SeriesOptionCase kSeriesOptionCases[] = {
      ""},
     {"root ending in a dot", {"--uid-root=1.2."}, false, kRefusedRoot, std::nullopt, std::nullopt, false, ""},
     {"root with a letter", {"--uid-root=1.2.x"}, false, kRefusedRoot, std::nullopt, std::nullopt, false, ""},
+    {"keep values", {"--keep-values"}, true, "", std::nullopt, std::nullopt, false, "", true},
+    {"keep values with the others", {"--derived", "--keep-values", "--series-number", "4"}, true, "", std::nullopt, 4,
+     true, "", true},
+    {"keep values with a value", {"--keep-values=yes"}, false, "--keep-values takes no value", std::nullopt,
+     std::nullopt, false, ""},
 };
 
 class SeriesOptionTest : public testing::TestWithParam<SeriesOptionCase> {};
@@ -257,6 +263,7 @@ TEST_P(SeriesOptionTest, ParsesOrRefusesWithItsReason)
     EXPECT_EQ(settings.seriesNumber, c.number);
     EXPECT_EQ(settings.derived, c.derived);
     EXPECT_EQ(settings.uidRoot, c.uidRoot);
+    EXPECT_EQ(settings.keepValues, c.keepValues);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesOptionTest, testing::ValuesIn(kSeriesOptionCases),

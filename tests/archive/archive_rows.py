@@ -9,6 +9,8 @@ volume in VOLUMES); a new kind of expected values gets a PixelCheck.
 from dataclasses import dataclass, field
 from typing import Callable, Dict, Tuple
 
+import nibabel
+import numpy
 from pydicom.pixel_data_handlers.util import apply_modality_lut
 
 # The reference series: a CT with a scanner's full header and a rescale, which
@@ -23,6 +25,12 @@ VOLUMES = {
     "same": ("--dims", "64", "48", "24", "--datatype", "4", "--pattern", "ramp"),
     # Resliced: another size, float voxels.
     "other": ("--dims", "40", "36", "16", "--datatype", "16", "--pattern", "ramp"),
+    # A registered CT in Hounsfield units (-1024 to 709) and a label map (0 to
+    # 5), of either size.
+    "hu": ("--dims", "64", "48", "24", "--datatype", "4", "--pattern", "hu"),
+    "hu-other": ("--dims", "40", "36", "16", "--datatype", "4", "--pattern", "hu"),
+    "labels": ("--dims", "64", "48", "24", "--datatype", "2", "--pattern", "labels"),
+    "labels-other": ("--dims", "40", "36", "16", "--datatype", "2", "--pattern", "labels"),
 }
 
 # An attribute's expected value that is the reference instance's own, as the
@@ -55,6 +63,25 @@ STORED_VALUES = PixelCheck("stored values", False, lambda dataset, _volume: data
 # The values after the file's own rescale, as a viewer shows them.
 RESCALED_VALUES = PixelCheck("rescaled values", True,
                              lambda dataset, _volume: apply_modality_lut(dataset.pixel_array, dataset))
+
+
+
+def _volume_slice(mode, dataset, volume):
+    """The volume's values that the output file holds, rows x columns: same
+    geometry keeps the file's slice as it is; resliced takes slice Z-1-index
+    with its rows and columns reversed."""
+    data = numpy.asarray(nibabel.load(volume).dataobj, dtype=numpy.float64)
+    index = int(dataset.InstanceNumber) - 1
+    if mode == "same":
+        return data[:, :, index].T
+    return data[::-1, ::-1, data.shape[2] - 1 - index].T
+
+
+def volume_values(mode):
+    """The values after the file's own rescale are the volume's own
+    (--keep-values of whole numbers that fit 16 bits: exactly)."""
+    return PixelCheck("volume values", True, lambda dataset, volume: _volume_slice(mode, dataset, volume))
+
 
 # What the archive shows of every output series without options: the
 # reference's own description, number and image type.
@@ -127,6 +154,16 @@ class Conversion:
     pixels: Tuple[PixelCheck, ...] = (STORED_VALUES, RESCALED_VALUES)
 
 
+# What a series of kept whole numbers shows besides the reference's own.
+KEPT_EXACTLY = dict(KEPT_FROM_REFERENCE, RescaleSlope="1", RescaleIntercept="0", **WRITTEN_PIXEL_VALUES)
+RESLICED = ("-x0.9", "-y0.8", "-z1.875")
+
+
+def kept(name, volume, options, mode):
+    return Conversion(name, volume, options + ("--keep-values",), KEPT_EXACTLY,
+                      (STORED_VALUES, RESCALED_VALUES, volume_values(mode)))
+
+
 CONVERSIONS = (
     Conversion("same-geometry", "same"),
     Conversion("resliced", "other", ("-x0.9", "-y0.8", "-z1.875")),
@@ -134,4 +171,14 @@ CONVERSIONS = (
                described("same-geometry", "same", GRAFTED_INTO)),
     Conversion("resliced-described", "other", ("-x0.9", "-y0.8", "-z1.875") + DESCRIBED_OPTIONS,
                dict(described("resliced", "other", TEMPLATE), ImagesInAcquisition="16")),
+    kept("same-geometry-hu-kept", "hu", (), "same"),
+    kept("resliced-hu-kept", "hu-other", RESLICED, "resliced"),
+    kept("same-geometry-labels-kept", "labels", (), "same"),
+    kept("resliced-labels-kept", "labels-other", RESLICED, "resliced"),
+    Conversion("same-geometry-hu-kept-described", "hu", DESCRIBED_OPTIONS + ("--keep-values",),
+               dict(described("same-geometry", "hu", GRAFTED_INTO), RescaleSlope="1", RescaleIntercept="0",
+                    DerivationDescription="Pixel data replaced by slicegraft from the volume hu.img in same-geometry "
+                                          "mode; values -1024 to 709 stored as they are (rescale slope 1, "
+                                          "intercept 0)."),
+               (STORED_VALUES, RESCALED_VALUES, volume_values("same"))),
 )
