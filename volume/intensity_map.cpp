@@ -66,17 +66,19 @@ void mapRunWithNonFinite(float* values, std::size_t count, float scale, float of
     });
 }
 
-// The unsigned reading of a 16-bit word: pixels below 0 are words from 32768 on.
-constexpr double kWordValues = 65536.0;
+// The low 16 bits of a pixel: its word, read as an unsigned number (a pixel
+// below 0 is the word of its two's complement).
+constexpr std::int32_t kWordMask = 0xFFFF;
 
 // v's pixel is the whole number nearest (v - intercept) / slope within
 // lowest..highest, and v becomes its word's unsigned value. The comparisons
 // send NaN and -infinity to lowest and +infinity to highest; the held
 // quotient lies at or above lowest, so that truncating its distance from
-// lowest plus a half rounds halves up.
+// lowest plus a half rounds halves up. Branch-free, so that it vectorises.
 SLICEGRAFT_WIDE_VECTOR_CLONES
 void storeRun(float* values, std::size_t count, double intercept, double slope, double lowest, double highest)
 {
+    const auto lowestPixel = static_cast<std::int32_t>(lowest);
     forEachFixedBlock(count, [&](std::size_t start, auto length) {
         float* block = values + start;
         for (std::size_t i = 0; i < length; ++i) {
@@ -84,8 +86,7 @@ void storeRun(float* values, std::size_t count, double intercept, double slope, 
             quotient = quotient > lowest ? quotient : lowest;
             quotient = quotient < highest ? quotient : highest;
             const auto steps = static_cast<std::int32_t>(quotient - lowest + 0.5);
-            const double pixel = lowest + static_cast<double>(steps);
-            block[i] = static_cast<float>(pixel < 0.0 ? pixel + kWordValues : pixel);
+            block[i] = static_cast<float>((lowestPixel + steps) & kWordMask);
         }
     });
 }

@@ -166,6 +166,22 @@ TEST(StoredValueMap, MapsRunsAndTablesAsSingleVoxels)
         ASSERT_EQ(voxels[i], one) << i;
         ASSERT_EQ(entries[bits[i]], one) << i;
     }
+    // Whole blocks of a run with NaN and infinities, signed pixels.
+    const IntensityMap signedMap = IntensityMap::forStoredValues(0.0, 1.0, -1024.0f, 709.0f);
+    std::vector<float> run(3000);
+    for (std::size_t i = 0; i < run.size(); ++i)
+        run[i] = i % 7 == 0 ? kNaN : i % 11 == 0 ? kInfinity : i % 13 == 0 ? -kInfinity
+                                                          : static_cast<float>(static_cast<int>(i % 1800) - 1050);
+    std::vector<float> mappedRun = run;
+    signedMap.apply(mappedRun.data(), mappedRun.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        float one = run[i];
+        signedMap.apply(&one, 1);
+        ASSERT_EQ(mappedRun[i], one) << i;
+    }
+    EXPECT_EQ(mappedRun[0], 64512.0f) << "NaN is the lowest pixel, -1024";
+    EXPECT_EQ(mappedRun[11], 709.0f) << "+infinity the highest";
+    EXPECT_EQ(mappedRun[13], 64512.0f) << "-infinity the lowest";
 }
 
 }  // namespace
