@@ -18,6 +18,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
+#include "app/preview_capture.h"
 #include "app/series_listing.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
@@ -313,6 +314,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
     SliceOutput output;
     output.outputRoot = settings.outputRoot;
     output.seriesUid = seriesUid;
+    const PreviewCapture preview(settings.previewPath, geometry.volumeDims[2]);
+    output.preview = preview.recorder();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry
@@ -330,6 +333,10 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(formatMessage("Error writing %s", failed.c_str()));
         return kExitFailure;
     }
+
+    step.doing = "writing the preview";
+    if (!preview.writeAfterCompleteRun(series))
+        return kExitFailure;
 
     releaseReferenceSeries(series);
     printRaw("\n");

@@ -1,6 +1,7 @@
 #include "app/long_options.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -32,6 +33,16 @@ bool applyListSeries(const std::string&, ConversionSettings& settings, std::stri
     return true;
 }
 
+bool applyPreview(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (value.empty() || std::filesystem::path(value).filename().empty()) {
+        problem = "--preview takes the path of a file, not \"" + value + "\"";
+        return false;
+    }
+    settings.previewPath = value;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
@@ -42,6 +53,9 @@ const std::vector<LongOption> kLongOptions = {
     {"list-series", nullptr,
      "list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)",
      applyListSeries},
+    {"preview", "FILE.png",
+     "after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position",
+     applyPreview},
 };
 
 }  // namespace

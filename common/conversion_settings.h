@@ -28,6 +28,7 @@ struct ConversionSettings {
     Placement placement = Placement::FromSource;
     bool recursive = false;     // --recursive: the reference folder's subfolders too
     bool listSeries = false;    // --list-series: list the folder's series and end
+    std::string previewPath;    // --preview: the picture written after a complete run; empty for none
 };
 
 #endif

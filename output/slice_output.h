@@ -5,6 +5,8 @@
 
 #include "output/output_status.h"
 
+class PreviewRecorder;
+
 // Where and as what the slices of a run are saved, and the path of the last
 // save attempt (or of the refused reference file) for the driver's error line.
 struct SliceOutput {
@@ -12,6 +14,7 @@ struct SliceOutput {
     std::string seriesUid;
     std::string referenceName;   // names the reference file in refusal messages
     std::string lastPath;
+    PreviewRecorder* preview = nullptr;   // given only when a preview is asked for
 };
 
 // The writers' result for a refused reference file: the refusal as the

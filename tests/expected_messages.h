@@ -18,7 +18,8 @@ inline const char* const kUsage =
     "long options:\n"
     "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n"
     "\t--recursive\t read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)\n"
-    "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n";
+    "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n"
+    "\t--preview FILE.png\t after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";
