@@ -1,5 +1,7 @@
 #include "output/preview_attributes.h"
 
+#include <limits>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcitem.h>
@@ -14,6 +16,8 @@ constexpr int kSpacingValues = 2;
 constexpr unsigned short kSignedRepresentation = 1;
 constexpr double kIdentitySlope = 1.0;
 constexpr double kIdentityIntercept = 0.0;
+// Not 0: a slice without a position is not one at the origin.
+constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
 
 // The first value of an optional decimal attribute: fallback when it is
 // absent, false when it is there but unreadable.
@@ -35,6 +39,8 @@ SlicePlane slicePlaneOf(DcmItem* dataset)
     double position[kPositionValues];
     if (readDecimals(dataset, DCM_ImagePositionPatient, position, kPositionValues))
         plane.position = {position[0], position[1], position[2]};
+    else
+        plane.position = {kNoPosition, kNoPosition, kNoPosition};
     double orientation[kOrientationValues];
     if (readDecimals(dataset, DCM_ImageOrientationPatient, orientation, kOrientationValues)) {
         plane.rowDirection = {orientation[0], orientation[1], orientation[2]};

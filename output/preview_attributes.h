@@ -12,8 +12,8 @@ class DcmItem;
 
 // Rows, Columns, ImagePositionPatient, ImageOrientationPatient and
 // PixelSpacing (between rows first) as the data set holds them; a value that
-// is absent or unreadable stays 0, which checkSlicePlane then refuses with
-// its reason.
+// is absent or unreadable stays 0 (a position: not a number), which
+// checkSlicePlane then refuses with its reason.
 SlicePlane slicePlaneOf(DcmItem* dataset);
 
 // PixelRepresentation 1: the words are two's complement.
