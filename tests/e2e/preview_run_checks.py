@@ -17,7 +17,8 @@ compressed-reference  references re-encoded by dcmcrle, dcmcjpls and dcmcjpeg
                       uncompressed reference (exit 77, skipped, without them)
 no-png-without-preview
                       the program does not load libpng unless it writes a
-                      preview
+                      preview (skipped in a sanitized build, which loads every
+                      library it is linked with)
 """
 import os
 import shutil
@@ -188,6 +189,11 @@ def no_png_without_preview(work):
     # The libraries a run loads before it reads any argument: libpng is not
     # among them, so a run without --preview pays nothing for it.
     listed = subprocess.run(["ldd", PROGRAM], capture_output=True, text=True, check=True).stdout
+    if "libasan" in listed:
+        # The toolchain links a sanitized build without --as-needed: it loads
+        # every library on its link line, libpng among them (through the toolkit's).
+        print("skipped: a sanitized build loads every library it was linked with")
+        return SKIPPED
     assert "libpng" not in listed, listed
     fresh_folder(work)
     fixture(work, "series", "ref")
