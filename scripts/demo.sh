@@ -2,13 +2,14 @@
 # Generates a small sample (an axial CT reference series of a head-like
 # phantom and a processed volume of another size), converts it in both modes,
 # each with a preview picture, and says where the output and the pictures
-# went. Usage: demo.sh BUILD_DIR
+# went. Usage: demo.sh BUILD_DIR [OUTPUT_DIR] (default: demo-output in the
+# source tree, removed and made anew).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 fixture="$build/tests/fixtures/slicegraft_fixture"
 program="$build/app/slicegraft"
-demo="$root/demo-output"
+demo=$(realpath -m "${2:-$root/demo-output}")
 
 rm -rf "$demo"
 mkdir -p "$demo"

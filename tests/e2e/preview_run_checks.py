@@ -15,6 +15,8 @@ reference-window      a CT reference is shown through its Window Center and
 compressed-reference  references re-encoded by dcmcrle, dcmcjpls and dcmcjpeg
                       (lossless) give, in both modes, the picture of the
                       uncompressed reference (exit 77, skipped, without them)
+demo-picture          the picture in docs/, which the README shows, is the one
+                      that make demo draws now (its pixels)
 no-png-without-preview
                       the program does not load libpng unless it writes a
                       preview (skipped in a sanitized build, which loads every
@@ -185,6 +187,15 @@ def compressed_reference(work):
     return 0
 
 
+def demo_picture(work):
+    run(["bash", os.environ["DEMO_SCRIPT"], os.environ["BUILD_FOLDER"], work], os.path.dirname(work))
+    drawn = read_picture(os.path.join(work, "resliced.png"))
+    shown = read_picture(os.environ["DEMO_PICTURE"])
+    assert drawn.size == shown.size and drawn.tobytes() == shown.tobytes(), (
+        "docs/preview-resliced.png is not the demo's picture any more: copy demo-output/resliced.png there")
+    return 0
+
+
 def no_png_without_preview(work):
     # The libraries a run loads before it reads any argument: libpng is not
     # among them, so a run without --preview pays nothing for it.
@@ -214,6 +225,7 @@ CASES = {
     "resliced-marker": resliced_marker,
     "reference-window": reference_window,
     "compressed-reference": compressed_reference,
+    "demo-picture": demo_picture,
     "no-png-without-preview": no_png_without_preview,
 }
 
