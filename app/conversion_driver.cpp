@@ -21,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/series_attributes_setup.h"
+#include "app/preview_capture.h"
 #include "app/series_listing.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
@@ -336,6 +337,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
 
     output.outputRoot = settings.outputRoot;
     output.seriesUid = output.series.instanceUids.seriesUid();
+    const PreviewCapture preview(settings.previewPath, geometry.volumeDims[2]);
+    output.preview = preview.recorder();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = mode == WriteMode::SameGeometry
@@ -353,6 +356,10 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(formatMessage("Error writing %s", failed.c_str()));
         return kExitFailure;
     }
+
+    step.doing = "writing the preview";
+    if (!preview.writeAfterCompleteRun(series))
+        return kExitFailure;
 
     releaseReferenceSeries(series);
     printRaw("\n");

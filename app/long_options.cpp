@@ -5,6 +5,7 @@
 
 #include "output/instance_uids.h"
 #include "output/series_value_text.h"
+#include <filesystem>
 
 namespace {
 
@@ -81,6 +82,16 @@ bool applyUidRoot(const std::string& value, ConversionSettings& settings, std::s
     return true;
 }
 
+bool applyPreview(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (value.empty() || std::filesystem::path(value).filename().empty()) {
+        problem = "--preview takes the path of a file, not \"" + value + "\"";
+        return false;
+    }
+    settings.previewPath = value;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
@@ -102,6 +113,9 @@ const std::vector<LongOption> kLongOptions = {
     {"keep-values", nullptr,
      "store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048",
      applyKeepValues},
+    {"preview", "FILE.png",
+     "after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position",
+     applyPreview},
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ struct ConversionSettings {
     // --keep-values: the volume's own values in the pixels, with the rescale
     // that gives them back, in place of the map onto 0..2048.
     bool keepValues = false;
+    std::string previewPath;    // --preview: the picture written after a complete run; empty for none
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
 #include "output/pixel_format.h"
+#include "output/preview_recorder.h"
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
@@ -152,5 +153,6 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
             return OutputStatus::failed(put.text());
     }
 
+    recordPreviewSlice(output.preview, b, templateFile);
     return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath, output.series);
 }

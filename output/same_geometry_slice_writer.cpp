@@ -10,6 +10,7 @@
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
 #include "output/pixel_format.h"
+#include "output/preview_recorder.h"
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
@@ -87,5 +88,6 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     }
 
     widenStoredBitsWhenNeeded(dataset, format);
+    recordPreviewSlice(output.preview, s, file);
     return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath, output.series);
 }

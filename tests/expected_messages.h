@@ -23,7 +23,9 @@ inline const char* const kUsage =
     "\t--series-number N\t Series Number of the new series\n"
     "\t--derived\t mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence\n"
     "\t--uid-root ROOT\t make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)\n"
-    "\t--keep-values\t store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048\n";
+    "\t--keep-values\t store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048\n"
+
+    "\t--preview FILE.png\t after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";

@@ -98,6 +98,7 @@ std::vector<BadRun> sourceVolumeRows();
 std::vector<BadRun> referenceFolderRows();
 std::vector<BadRun> referenceFileRows();
 std::vector<BadRun> outputRows();
+std::vector<BadRun> previewRows();
 
 }  // namespace badruns
 

@@ -31,7 +31,7 @@ const std::vector<std::string> kDiagnosticCopy = {"D:/test/mat_norm.hdr", "D:/te
 std::vector<BadRun> allRows()
 {
     std::vector<BadRun> rows;
-    for (auto area : {commandLineRows, sourceVolumeRows, referenceFolderRows, referenceFileRows, outputRows}) {
+    for (auto area : {commandLineRows, sourceVolumeRows, referenceFolderRows, referenceFileRows, outputRows, previewRows}) {
         std::vector<BadRun> more = area();
         rows.insert(rows.end(), more.begin(), more.end());
     }
