@@ -22,6 +22,7 @@ constexpr const char* kOptionLetters = "NRSourxyz";
 struct ParseState {
     bool pending[kMarkCount] = {false, false, false, false, false};
     int acceptances = 0;
+    bool referenceNamed = false;
 };
 
 void takeValue(ParseState& state, const char* value, ConversionSettings& settings)
@@ -32,7 +33,7 @@ void takeValue(ParseState& state, const char* value, ConversionSettings& setting
         state.pending[mark] = false;
         switch (mark) {
         case kMarkN: break;  // taken and discarded
-        case kMarkR: settings.referenceFolder = value; ++state.acceptances; break;
+        case kMarkR: settings.referenceFolder = value; ++state.acceptances; state.referenceNamed = true; break;
         case kMarkS: settings.sourcePath = value; ++state.acceptances; break;
         case kMarkO: settings.outputRoot = value; break;
         case kMarkU: settings.seriesUid = value; break;
@@ -144,7 +145,9 @@ bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& set
         else
             takeValue(state, argv[i], settings);
     }
-    return state.acceptances == kRequiredAcceptances && voxelSizesFitSinglePrecision(settings);
+    // Listing the series reads the reference folder alone.
+    const bool complete = settings.listSeries ? state.referenceNamed : state.acceptances == kRequiredAcceptances;
+    return complete && voxelSizesFitSinglePrecision(settings);
 }
 
 void printUsage(const std::string& programName)

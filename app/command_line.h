@@ -7,7 +7,8 @@
 
 // Fills settings and programName from the process's arguments. True when the
 // command line names exactly two of the reference folder and source volume
-// values; false for a shorter or fuller one, for any argument (or program
+// values, or with --list-series when it names the reference folder; false for
+// a shorter or fuller one, for any argument (or program
 // name) longer than kMaxTextLength characters, for a voxel size beyond the
 // single-precision range, and for a long option that is unknown or has no
 // acceptable value (its reason then in problem; empty otherwise).

@@ -1,11 +1,14 @@
 #include "app/conversion_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,16 +17,19 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
 #include "app/placement_choice.h"
+#include "app/preview_capture.h"
+#include "app/series_attributes_setup.h"
+#include "app/series_listing.h"
 #include "app/source_opening.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "output/geometry_mapping.h"
 #include "output/interruption_cleanup.h"
+#include "output/kept_values.h"
 #include "output/output_status.h"
 #include "output/own_grid_layout.h"
 #include "output/reference_geometry.h"
@@ -34,8 +40,10 @@
 #include "reference/attribute_readers.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
+#include "reference/pixel_decoders.h"
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
+#include "reference/series_admission.h"
 #include "reference/series_loader.h"
 #include "reference/series_order.h"
 #include "reference/unknown_vr.h"
@@ -51,7 +59,6 @@ namespace {
 constexpr double kIntensityLow = 0.0;
 constexpr double kIntensityHigh = 2048.0;
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
-constexpr std::size_t kUidBufferSize = 65;
 
 enum class WriteMode { SameGeometry, Resliced };
 
@@ -78,12 +85,12 @@ void printVolumeFailure(const char* what, const std::string& reason)
 }
 
 // The source file opened, its placement chosen, and the first pass: the file
-// read once for its intensity range, which gives the map of its voxels onto
-// the output's range; voxels is left able to hold one band of rows of the
-// file. False, with the error line printed, when the file cannot be read,
+// read once for its intensity range, of which the map of its voxels onto the
+// output's values is made; voxels is left able to hold one band of rows of
+// the file. False, with the error line printed, when the file cannot be read,
 // holds no finite voxel, or has a header affine that cannot place it.
 bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, Placement placement,
-                      SourceFile& file, PlacementChoice& choice, SliceBuffer& voxels, IntensityMap& map)
+                      SourceFile& file, PlacementChoice& choice, SliceBuffer& voxels, IntensityRange& range)
 {
     VolumeStatus status = file.open(settings.sourcePath, format, placement);
     if (!status) {
@@ -97,8 +104,9 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
     }
     SliceSource& source = file.source();
     status = allocateBand(source.grid(), voxels);
+    // Whether every voxel is a whole number matters to kept values only.
     if (status)
-        status = findIntensityMap(source, voxels, kIntensityLow, kIntensityHigh, map);
+        status = findIntensityRange(source, voxels, range, settings.keepValues);
     if (!status)
         printVolumeFailure(kSourceReadError, status.reason);
     return status.ok();
@@ -161,6 +169,17 @@ bool sliceFitsDicom(const VolumeGrid& volume)
     return false;
 }
 
+// The line for a folder that yields no file of the series; the
+// position/orientation error follows it.
+std::string noReferenceFileMessage(const ConversionSettings& settings, bool seriesChosen)
+{
+    const std::string series = seriesChosen ? " of series " + settings.seriesUid : std::string();
+    const char* where = settings.recursive ? " or its subfolders" : "";
+    const char* subfolders = settings.recursive ? "" : "; --recursive reads subfolders";
+    return formatMessage("No reference file%s in %s%s (bare data sets without the DICOM Part 10 preamble are not read%s)",
+                         series.c_str(), settings.referenceFolder.c_str(), where, subfolders);
+}
+
 // A reference file must be as it was loaded when a slice is made from it: its
 // pixel data are still on disk. The refusal names it, and so does the error
 // line that follows.
@@ -178,6 +197,7 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
         output.referenceName = referenceFilePath(series.items[s]);
+        output.series.source = sourceInstanceOf(series.items[s]->getDataset());
         OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
         if (written.ok)
             written = writeSameGeometrySlice(s, *series.items[s], volume, output);
@@ -197,6 +217,7 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLa
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
     output.referenceName = referenceFilePath(series.items[0]);
+    output.series.source = sourceInstanceOf(series.items[0]->getDataset());
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
         OutputStatus written = checkUnchangedReferenceFile(series.items[0], output);
@@ -208,22 +229,39 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLa
     return OutputStatus::done();
 }
 
-// The writing step, whichever the mode: the output folder, the run's series
-// UID, the slices that writeSlices writes, and the line that says why when
-// it fails.
-template <typename WriteSlices>
-int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& series, WriteSlices writeSlices)
+// The run's series attributes in output (description, number, derivation,
+// UIDs, pixel values), for the mode and the words it writes. False, with the
+// error line printed, when they cannot be had.
+bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
+                             const WrittenPixels& pixels, SliceOutput& output)
 {
+    const OutputStatus prepared = setUpSeriesAttributes(settings, resliced, series, pixels, output.series);
+    if (prepared.ok)
+        return true;
+    if (prepared.sourceFailed)
+        printVolumeFailure(kSourceReadError, prepared.reason);
+    else
+        printError(prepared.reason);
+    return false;
+}
+
+// The writing step, whichever the mode: the output folder, the slices that
+// writeSlices writes (sliceCount of them) as output describes them, the line
+// that says why when it fails, and the preview after a complete series.
+template <typename WriteSlices>
+int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& series, SliceOutput& output,
+                      std::int32_t sliceCount, RunStep& step, WriteSlices writeSlices)
+{
+    step.doing = "writing the output series";
     printInformation("Writing DICOM...");
     std::error_code ignored;
     std::filesystem::create_directories(settings.outputRoot, ignored);
-    char seriesUid[kUidBufferSize] = {};
-    dcmGenerateUniqueIdentifier(seriesUid);
     printRaw("\n");
 
-    SliceOutput output;
     output.outputRoot = settings.outputRoot;
-    output.seriesUid = seriesUid;
+    output.seriesUid = output.series.instanceUids.seriesUid();
+    const PreviewCapture preview(settings.previewPath, sliceCount);
+    output.preview = preview.recorder();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     const OutputStatus written = writeSlices(output);
@@ -239,6 +277,10 @@ int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& serie
         printError(formatMessage("Error writing %s", failed.c_str()));
         return kExitFailure;
     }
+
+    step.doing = "writing the preview";
+    if (!preview.writeAfterCompleteRun(series))
+        return kExitFailure;
 
     releaseReferenceSeries(series);
     printRaw("\n");
@@ -270,7 +312,7 @@ VolumeStatus openHeaderViews(const HeaderPlan& plan, SliceSource& mapped, Header
 
 // Header placement once the reference is loaded and ordered.
 int writeByHeader(const ConversionSettings& settings, const PlacementChoice& choice, ReferenceSeries& series,
-                  SliceSource& mapped, RunStep& step)
+                  SliceSource& mapped, WrittenPixels pixelWords, RunStep& step)
 {
     step.doing = "placing the volume by its header";
     HeaderPlan plan;
@@ -291,15 +333,22 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
     }
     printInformation(plan.note);
 
-    step.doing = "writing the output series";
-    if (plan.mode == HeaderMode::OwnGrid) {
+    step.doing = "preparing the output series";
+    SliceOutput output;
+    const bool ownGrid = plan.mode == HeaderMode::OwnGrid;
+    // Resampled by world position, voxels can repeat or fall outside.
+    pixelWords.words = &words;
+    pixelWords.fileVoxels = plan.mode != HeaderMode::Resampled;
+    if (!prepareSeriesAttributes(settings, ownGrid, series, pixelWords, output))
+        return kExitFailure;
+    if (ownGrid) {
         const OwnGridLayout layout(plan.ownGrid);
-        return writeOutputSeries(settings, series, [&](SliceOutput& output) {
-            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, output);
+        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step, [&](SliceOutput& out) {
+            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out);
         });
     }
-    return writeOutputSeries(settings, series, [&](SliceOutput& output) {
-        return writeSameGeometrySeries(series, series.count, words, output);
+    return writeOutputSeries(settings, series, output, series.count, step, [&](SliceOutput& out) {
+        return writeSameGeometrySeries(series, series.count, words, out);
     });
 }
 
@@ -309,6 +358,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
 
     readUnknownVrAsDictionaryVr();
+    // Registered once, for every reference file of the run.
+    const PixelDataDecoders decoders;
     ConversionSettings settings;
     std::string programName;
     std::string refusal;
@@ -317,6 +368,10 @@ int convert(int argc, const char* const* argv, RunStep& step)
         if (!refusal.empty())
             printError(refusal);
         return kExitUsage;
+    }
+    if (settings.listSeries) {
+        step.doing = "listing the series of the reference folder";
+        return listReferenceSeries(settings);
     }
 
     const SourceFormat format = sourceFormatOf(settings.sourcePath);
@@ -342,9 +397,13 @@ int convert(int argc, const char* const* argv, RunStep& step)
     SourceFile file;
     PlacementChoice choice;
     SliceBuffer voxels;
-    IntensityMap map;
-    if (!openSourceVolume(settings, format, placement, file, choice, voxels, map))
+    IntensityRange range;
+    if (!openSourceVolume(settings, format, placement, file, choice, voxels, range))
         return kExitFailure;
+    std::optional<KeptValues> kept;
+    if (settings.keepValues)
+        kept = keptValuesFor(range);
+    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kIntensityLow, kIntensityHigh);
     file.setVoxelSize(static_cast<float>(choice.voxelSize[0]), static_cast<float>(choice.voxelSize[1]),
                       static_cast<float>(choice.voxelSize[2]));
     IntensityMapView mapped(file.source(), map);
@@ -366,12 +425,23 @@ int convert(int argc, const char* const* argv, RunStep& step)
     step.doing = "loading the reference series";
     ReferenceSeries series;
     ReferenceSeriesGuard seriesGuard(series);
-    loadReferenceSeries(settings, names, series);
+    const bool seriesChosen = !settings.seriesUid.empty();
+    const SeriesLoadSummary loaded = loadReferenceSeries(settings, names, series);
     printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
+    if (!seriesChosen && loaded.otherSeries > 0)
+        printInformation(formatMessage("%d other series in the folder skipped; --list-series lists them, -u chooses one",
+                                       loaded.otherSeries));
+    if (series.count == 0)
+        printError(noReferenceFileMessage(settings, seriesChosen));
+    if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
+        printError(admitted.reason);
+        return kExitFailure;
+    }
     orderReferenceSeries(series);
 
+    const WrittenPixels filePixels{range, kIntensityLow, kIntensityHigh, kept, &map, nullptr, true};
     if (choice.rule == PlacementRule::Header)
-        return writeByHeader(settings, choice, series, mapped, step);
+        return writeByHeader(settings, choice, series, mapped, filePixels, step);
 
     // The slices to write: the mapped file's, or with -r those of its
     // resampled view.
@@ -409,14 +479,22 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (!choice.note.empty())
         printInformation(choice.note);
 
-    step.doing = "writing the output series";
+    step.doing = "preparing the output series";
+    SliceOutput output;
+    // A resample to the file's own dimensions gives the file's voxels.
+    WrittenPixels pixelWords = filePixels;
+    pixelWords.words = &words;
+    pixelWords.fileVoxels = std::equal(std::begin(pixels->grid().dims), std::end(pixels->grid().dims),
+                                       std::begin(file.source().grid().dims));
+    if (!prepareSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output))
+        return kExitFailure;
     if (mode == WriteMode::SameGeometry)
-        return writeOutputSeries(settings, series, [&](SliceOutput& output) {
-            return writeSameGeometrySeries(series, geometry.refSliceCount, words, output);
+        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step, [&](SliceOutput& out) {
+            return writeSameGeometrySeries(series, geometry.refSliceCount, words, out);
         });
     const CentredLayout layout(geometry);
-    return writeOutputSeries(settings, series, [&](SliceOutput& output) {
-        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, output);
+    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step, [&](SliceOutput& out) {
+        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out);
     });
 }
 

@@ -1,6 +1,11 @@
 #include "app/long_options.h"
 
 #include <cctype>
+#include <string>
+
+#include "output/instance_uids.h"
+#include "output/series_value_text.h"
+#include <filesystem>
 
 namespace {
 
@@ -20,10 +25,97 @@ bool applyPlacement(const std::string& value, ConversionSettings& settings, std:
     return true;
 }
 
+bool applyRecursive(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.recursive = true;
+    return true;
+}
+
+bool applyListSeries(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.listSeries = true;
+    return true;
+}
+
+bool applySeriesDescription(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (!isSeriesDescription(value)) {
+        problem = "--series-description takes 1 to " + std::to_string(kMaxLongStringLength) +
+                  " characters of printable ASCII without a backslash";
+        return false;
+    }
+    settings.seriesDescription = value;
+    return true;
+}
+
+bool applySeriesNumber(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    std::int32_t number = 0;
+    if (!parseSeriesNumber(value, number)) {
+        problem = "--series-number takes a whole number from -2147483648 to 2147483647";
+        return false;
+    }
+    settings.seriesNumber = number;
+    return true;
+}
+
+bool applyDerived(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.derived = true;
+    return true;
+}
+
+bool applyKeepValues(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.keepValues = true;
+    return true;
+}
+
+bool applyUidRoot(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (!isUidRoot(value)) {
+        problem = "--uid-root takes a UID root of at most " + std::to_string(kMaxUidRootLength) +
+                  " characters: numbers joined by dots, none with a leading zero";
+        return false;
+    }
+    settings.uidRoot = value;
+    return true;
+}
+
+bool applyPreview(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (value.empty() || std::filesystem::path(value).filename().empty()) {
+        problem = "--preview takes the path of a file, not \"" + value + "\"";
+        return false;
+    }
+    settings.previewPath = value;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
      applyPlacement},
+    {"recursive", nullptr,
+     "read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)",
+     applyRecursive},
+    {"list-series", nullptr,
+     "list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)",
+     applyListSeries},
+    {"series-description", "TEXT", "Series Description of the new series (at most 64 characters)",
+     applySeriesDescription},
+    {"series-number", "N", "Series Number of the new series", applySeriesNumber},
+    {"derived", nullptr,
+     "mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence",
+     applyDerived},
+    {"uid-root", "ROOT", "make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)",
+     applyUidRoot},
+    {"keep-values", nullptr,
+     "store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048",
+     applyKeepValues},
+    {"preview", "FILE.png",
+     "after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position",
+     applyPreview},
 };
 
 }  // namespace

@@ -3,12 +3,13 @@
 # builds of slicegraft on the same generated cases (both modes, every transfer
 # syntax and datatype, both byte orders, resampling up, down and to the same
 # size, NaN and infinite voxels, constant volumes, the benchmark's CT-like
-# cases, 1024 x 1024 slices, widths that leave a part band, failing runs) and
-# compares their messages, exit codes, output files (every element, the three
-# new UIDs and the meta group length masked, sizes less the UIDs) and
-# diagnostic copies byte for byte. Then, with the new build alone, NIfTI files
-# on the reference's grid (as dcm2niix stores it, .nii and .nii.gz) against
-# the Analyze pairs of the same voxels: the same output, element by element.
+# cases, 1024 x 1024 slices, widths that leave a part band, references that
+# name their pixel values, a sagittal series, failing runs) and compares their
+# messages, exit codes, output files (every element, the three new UIDs and
+# the meta group length masked, sizes less the UIDs) and diagnostic copies
+# byte for byte. Then, with the new build alone, NIfTI files on the
+# reference's grid (as dcm2niix stores it, .nii and .nii.gz) against the
+# Analyze pairs of the same voxels: the same output, element by element.
 # Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL [BENCH_RUNNER]
 # (for example a copy of BUILD/app/slicegraft made before the change, the new
 # BUILD/app/slicegraft, BUILD/tests/fixtures/slicegraft_fixture and, by
@@ -27,6 +28,8 @@ mk series ct --modality CT --rows 64 --columns 64 --slices 24 --spacing 0.8 0.8 
 mk series ctimp --modality CT --rows 64 --columns 64 --slices 24 --syntax implicit --realistic
 mk series ctbig --modality CT --rows 64 --columns 64 --slices 24 --syntax big --realistic
 mk series mr --modality MR --rows 32 --columns 48 --slices 10
+mk series ctpv --modality CT --rows 64 --columns 64 --slices 24 --realistic --pixel-value-attributes --images-in-acquisition
+mk series mrsag --modality MR --rows 32 --columns 48 --slices 10 --orientation 0 1 0 0 0 -1 --pixel-value-attributes
 mk series big --modality CT --rows 512 --columns 512 --slices 40 --realistic --spacing 0.7 0.7 --thickness 1 --slice-spacing 1
 mk analyze v16 --dims 64 64 24 --datatype 4 --pattern ramp
 mk analyze v8 --dims 64 64 24 --datatype 2 --pattern sphere
@@ -106,6 +109,11 @@ run mrsame -R ../mr -S ../mrv.img -o out
 run mrresl -R ../mr -S ../mrr.img -o out -x1.5 -y1.1 -z4
 run mrreuse -R ../mr -S ../mrz.img -o out -x1 -y1 -z3
 run odd -R ../mr -S ../odd.img -o out -x0.2 -y5 -z2
+run samepv -R ../ctpv -S ../v16.img -o out
+run reslpv -R ../ctpv -S ../small.img -o out -x1 -y1 -z3
+run resamplepv -R ../ctpv -S ../small.img -o out -r
+run mrsag -R ../mrsag -S ../mrv.img -o out
+run mrsagresl -R ../mrsag -S ../mrr.img -o out -x1.5 -y1.1 -z4
 for n in nanfirst naninf nanbig const huge rand allzero_nan; do run $n -R ../ct -S ../$n.img -o out; run r$n -R ../mr -S ../$n.img -o out -x0.5 -y0.5 -z2; done
 run same8be -R ../ct -S ../v8be.img -o out
 run resl16 -R ../ct -S ../small16.img -o out -x1 -y1 -z3

@@ -28,14 +28,20 @@ a, b = sys.argv[1], sys.argv[2]
 fa, fb = sorted(os.listdir(a), key=key), sorted(os.listdir(b), key=key)
 if [key(x) for x in fa] != [key(x) for x in fb]:
     print("names differ", len(fa), len(fb)); sys.exit(1)
+def tag_of(element): return element[1] if element[0] == 'meta' else element[0]
 bad = 0
+differing = set()
 for x, y in zip(fa, fb):
     ra, rb = elements(os.path.join(a, x)), elements(os.path.join(b, y))
     if ra != rb:
+        ta, tb = {tag_of(e): e for e in ra[0]}, {tag_of(e): e for e in rb[0]}
+        differing |= {t for t in ta.keys() | tb.keys() if ta.get(t) != tb.get(t)}
         bad += 1
         if bad < 4:
             print("DIFF", x, y, "sizes less UIDs", ra[1], rb[1])
             for p, q in zip(ra[0], rb[0]):
                 if p != q: print("  ", str(p)[:300], "\n  ", str(q)[:300]); break
+if differing:
+    print("differing tags:", " ".join("(%04x,%04x)" % (t >> 16, t & 0xFFFF) for t in sorted(differing)))
 print(f"{len(fa)} files compared, {bad} differ")
 sys.exit(1 if bad else 0)

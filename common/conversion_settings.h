@@ -2,6 +2,8 @@
 #define SLICEGRAFT_COMMON_CONVERSION_SETTINGS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // Longest text that any settings field, path or working copy of an argument may hold.
@@ -26,6 +28,20 @@ struct ConversionSettings {
     bool voxelSizeGiven[3] = {false, false, false};
     bool rescale = false;
     Placement placement = Placement::FromSource;
+    bool recursive = false;     // --recursive: the reference folder's subfolders too
+    bool listSeries = false;    // --list-series: list the folder's series and end
+    // Written into every output file; unset, the reference's stay.
+    std::optional<std::string> seriesDescription;
+    std::optional<std::int32_t> seriesNumber;
+    // Marks the output as derived (Image Type, Derivation Description, Source
+    // Image Sequence).
+    bool derived = false;
+    // The root of the new Series and SOP Instance UIDs; empty for the toolkit's.
+    std::string uidRoot;
+    // --keep-values: the volume's own values in the pixels, with the rescale
+    // that gives them back, in place of the map onto 0..2048.
+    bool keepValues = false;
+    std::string previewPath;    // --preview: the picture written after a complete run; empty for none
 };
 
 #endif

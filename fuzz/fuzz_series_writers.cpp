@@ -19,8 +19,11 @@
 #include "output/slice_words.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
+#include "reference/pixel_decoders.h"
 #include "reference/reference_file.h"
+#include "reference/reference_pixels.h"
 #include "reference/reference_series.h"
+#include "reference/series_admission.h"
 #include "reference/series_loader.h"
 #include "reference/series_order.h"
 #include "reference/unknown_vr.h"
@@ -151,6 +154,21 @@ void checkSaved(const std::vector<std::string>& saved)
     }
 }
 
+// Decoded pixels, when the file gives them, are one word for each of its rows
+// and columns.
+void checkDecodedPixels(DcmFileFormat& file)
+{
+    std::vector<std::uint16_t> pixels;
+    if (!readReferencePixels(file, pixels).ok)
+        return;
+    Uint16 rows = 0;
+    Uint16 columns = 0;
+    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
+    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    requireThat(pixels.size() == static_cast<std::size_t>(rows) * columns,
+                "decoded pixels are one word for each of the rows and columns");
+}
+
 }  // namespace
 
 int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
@@ -172,9 +190,15 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
     ReferenceSeriesGuard guard(series);
     loadReferenceSeries(settings, names, series);
     requireThat(series.count <= 1, "one file loads at most once");
-    orderReferenceSeries(series);
     if (series.count == 0)
         return 0;
+    // What a run refuses before writing, and the decoded pixels that a look at
+    // a reference slice takes: hostile compressed data meet the decoders here.
+    static const PixelDataDecoders decoders;
+    if (!admitReferenceSeries(series))
+        return 0;
+    checkDecodedPixels(*series.items[0]);
+    orderReferenceSeries(series);
 
     std::vector<std::string> saved;
     writeResliced(series, outputRoot, saved);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "fuzz/fuzz_support.h"
 #include <dcmtk/dcmdata/dcuid.h>
@@ -13,6 +14,7 @@
 #include "fuzz/nifti_seed_inputs.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_nesting.h"
+#include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace {
@@ -133,6 +135,8 @@ std::vector<SeedInput> decimalReaderSeeds()
 struct ReferenceSeed {
     const char* name;
     std::function<void(fixtures::SeriesOptions&)> shape;
+    // Re-encoded by the toolkit's encoders after it is written.
+    std::optional<fixtures::Compression> compression = std::nullopt;
 };
 
 std::vector<SeedInput> seriesWriterSeeds()
@@ -155,6 +159,13 @@ std::vector<SeedInput> seriesWriterSeeds()
              const double oblique[6] = {0.8, 0.6, 0.0, 0.0, 0.0, -1.0};
              std::copy(oblique, oblique + 6, o.orientation);
          }},
+        {"mr_jpeg_lossless", [](fixtures::SeriesOptions&) {}, fixtures::Compression::JpegLossless},
+        {"mr_jpeg_extended", [](fixtures::SeriesOptions&) {}, fixtures::Compression::JpegExtended},
+        {"mr_jpeg_ls", [](fixtures::SeriesOptions&) {}, fixtures::Compression::JpegLsNearLossless},
+        {"mr_rle", [](fixtures::SeriesOptions&) {}, fixtures::Compression::Rle},
+        {"mr_marked_jpeg_2000", [](fixtures::SeriesOptions& o) { o.markedJpeg2000 = true; }},
+        {"mr_two_frames", [](fixtures::SeriesOptions& o) { o.numberOfFrames = 2; }},
+        {"mr_mosaic", [](fixtures::SeriesOptions& o) { o.mosaic = true; }},
     };
     std::vector<SeedInput> seeds;
     const std::string path = scratchFolder() + "/seed_reference.dcm";
@@ -164,8 +175,13 @@ std::vector<SeedInput> seriesWriterSeeds()
         options.columns = 4;
         options.sliceCount = 1;
         reference.shape(options);
-        if (fixtures::writeReferenceFile(path, options, 0))
+        if (!fixtures::writeReferenceFile(path, options, 0))
+            continue;
+        const std::string compressed = path + ".compressed";
+        if (!reference.compression)
             seeds.push_back({reference.name, fileBytes(path)});
+        else if (fixtures::recompressFile(path, compressed, *reference.compression))
+            seeds.push_back({reference.name, fileBytes(compressed)});
     }
     return seeds;
 }

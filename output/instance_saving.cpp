@@ -10,7 +10,6 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcwcache.h>
 
 #include "common/path_join.h"
@@ -19,8 +18,6 @@
 
 namespace {
 
-// dcmGenerateUniqueIdentifier writes at most 64 characters and a terminator.
-constexpr std::size_t kUidBufferSize = 65;
 constexpr const char* kTemporaryPrefix = ".";
 constexpr const char* kTemporarySuffix = ".part";
 // Read and write for everyone, less the umask, as the toolkit's own save.
@@ -120,19 +117,22 @@ std::string temporaryFileName(const std::string& outputName)
 }
 
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
-                                const std::string& outputRoot, std::string& outputPath)
+                                const std::string& outputRoot, std::string& outputPath,
+                                const SeriesAttributes& series)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
         return OutputStatus::failed("the file holds no data set");
+    std::string reason;
+    if (!applySeriesAttributes(dataset, series, reason))
+        return OutputStatus::failed(reason);
     OFCondition put = dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue);
     if (put.bad())
         return OutputStatus::failed(put.text());
 
-    char uid[kUidBufferSize] = {};
-    dcmGenerateUniqueIdentifier(uid);
-    put = dataset->putAndInsertString(DCM_SOPInstanceUID, uid, OFTrue);
+    const std::string uid = series.instanceUids.instanceUid(index);
+    put = dataset->putAndInsertString(DCM_SOPInstanceUID, uid.c_str(), OFTrue);
     if (put.bad())
         return OutputStatus::failed(put.text());
 

@@ -5,20 +5,22 @@
 #include <string>
 
 #include "output/output_status.h"
+#include "output/series_attributes.h"
 
 class DcmFileFormat;
 
-// Makes file a new instance of the run's series (its Series Instance UID, a new
-// SOP Instance UID, InstanceNumber index + 1) and saves it as
-// outputRoot/NNN_<SOP Instance UID>.dcm. outputPath receives that path as soon
-// as it is formed.
+// Makes file a new instance of the run's series (the series' attributes, its
+// Series Instance UID, a new SOP Instance UID from series.instanceUids,
+// InstanceNumber index + 1) and saves it as outputRoot/NNN_<SOP Instance
+// UID>.dcm. outputPath receives that path as soon as it is formed.
 //
 // The file is written under its temporary name (temporaryFileName) in the
 // same folder and renamed to its own name only once every byte is in it, so
 // that no output name ever holds a cut file. A failed save removes what it
 // wrote; an interruption removes it too (interruption_cleanup.h).
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
-                                const std::string& outputRoot, std::string& outputPath);
+                                const std::string& outputRoot, std::string& outputPath,
+                                const SeriesAttributes& series = SeriesAttributes());
 
 // The output file name of slice index: at least three digits, zero-filled.
 std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid);

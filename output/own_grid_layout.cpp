@@ -1,5 +1,7 @@
 #include "output/own_grid_layout.h"
 
+#include <string>
+
 #include <cmath>
 
 #include <dcmtk/config/osconfig.h>
@@ -58,6 +60,9 @@ void OwnGridLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
     putDecimals(dataset, DCM_PixelSpacing, p.pixelSpacing, 2, kSpacingDecimals);
     putDecimals(dataset, DCM_SliceThickness, &p.sliceStep, 1, kSpacingDecimals);
     putDecimals(dataset, DCM_SpacingBetweenSlices, &p.sliceStep, 1, kSpacingDecimals);
+    // The reference's count would describe its own acquisition.
+    if (dataset.tagExists(DCM_ImagesInAcquisition))
+        dataset.putAndInsertOFStringArray(DCM_ImagesInAcquisition, std::to_string(p.sliceCount).c_str());
 
     const OwnGridSlice slice = ownGridSlice(p, b);
     const double position[3] = {slice.imagePosition.x, slice.imagePosition.y, slice.imagePosition.z};

@@ -1,15 +1,20 @@
 #include "output/png_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include "output/interruption_cleanup.h"
+#include "output/png_library.h"
+#include "reference/regular_file.h"
 
 namespace {
 
@@ -30,7 +35,7 @@ struct PngState {
     int writeErrno = 0;
 };
 
-PngState& stateOf(png_structp png) { return *static_cast<PngState*>(png_get_error_ptr(png)); }
+PngState& stateOf(png_structp png) { return *static_cast<PngState*>(pngLibrary().getErrorPointer(png)); }
 
 // libpng requires an error handler that does not return: it keeps the
 // message and jumps back into encodeRows.
@@ -41,7 +46,8 @@ PngState& stateOf(png_structp png) { return *static_cast<PngState*>(png_get_erro
     } catch (...) {
         // No memory for the message: the caller says what it can without it.
     }
-    png_longjmp(png, 1);
+    pngLibrary().longjump(png, 1);
+    std::abort();   // not reached: png_longjmp does not return
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
@@ -52,7 +58,7 @@ void onPngWrite(png_structp png, png_bytep data, std::size_t length)
     errno = 0;
     if (std::fwrite(data, 1, length, state.stream) != length) {
         state.writeErrno = errno;
-        png_error(png, "write failed");
+        pngLibrary().error(png, "write failed");
     }
 }
 
@@ -62,7 +68,7 @@ void onPngFlush(png_structp png)
     errno = 0;
     if (std::fflush(state.stream) != 0) {
         state.writeErrno = errno;
-        png_error(png, "flush failed");
+        pngLibrary().error(png, "flush failed");
     }
 }
 
@@ -71,14 +77,14 @@ class PngWriteStructs {
 public:
     explicit PngWriteStructs(PngState& state)
     {
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
+        png_ = pngLibrary().createWriteStruct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
         if (png_)
-            info_ = png_create_info_struct(png_);
+            info_ = pngLibrary().createInfoStruct(png_);
     }
     ~PngWriteStructs()
     {
         if (png_)
-            png_destroy_write_struct(&png_, &info_);
+            pngLibrary().destroyWriteStruct(&png_, &info_);
     }
     PngWriteStructs(const PngWriteStructs&) = delete;
     PngWriteStructs& operator=(const PngWriteStructs&) = delete;
@@ -96,26 +102,29 @@ private:
 // to the setjmp below, so this frame holds no object with a destructor and
 // changes no local that is read after the jump; whatever libpng allocated is
 // freed by PngWriteStructs in the caller.
+// (png_jmpbuf(png) is *png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)).)
 __attribute__((noinline)) bool encodeRows(png_structp png, png_infop info, const RgbImage& image)
 {
-    if (setjmp(png_jmpbuf(png)))
+    const PngLibrary& library = pngLibrary();
+    if (setjmp(*library.setLongjmpFunction(png, longjmp, sizeof(jmp_buf))))
         return false;
-    png_set_write_fn(png, png_get_error_ptr(png), onPngWrite, onPngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
-                 kBitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, kCompressionLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
-    png_write_info(png, info);
+    library.setWriteFunction(png, library.getErrorPointer(png), onPngWrite, onPngFlush);
+    library.setHeader(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
+                      kBitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                      PNG_FILTER_TYPE_DEFAULT);
+    library.setCompressionLevel(png, kCompressionLevel);
+    library.setFilter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
+    library.writeInfo(png, info);
     for (int y = 0; y < image.height(); ++y)
-        png_write_row(png, image.row(y));
-    png_write_end(png, info);
+        library.writeRow(png, image.row(y));
+    library.writeEnd(png, info);
     return true;
 }
 
 std::string errnoText(int error) { return error ? std::strerror(error) : "unknown error"; }
 
-// A new file beside the target, removed unless it was renamed to the target.
+// A new file beside the target, removed unless it was renamed to the target,
+// and removed by an interruption while it exists (interruption_cleanup.h).
 class TemporaryFile {
 public:
     ~TemporaryFile()
@@ -124,6 +133,7 @@ public:
             std::fclose(stream_);
         if (!path_.empty())
             ::unlink(path_.c_str());
+        pending_.reset();
     }
 
     PreviewStatus create(const std::string& folder)
@@ -142,6 +152,7 @@ public:
                 break;
             }
             path_ = candidate;
+            pending_.emplace(path_);
             stream_ = ::fdopen(fd, "wb");
             if (!stream_) {
                 error = errno;
@@ -171,6 +182,7 @@ public:
             return PreviewStatus::failure("cannot write " + target + ": " + errnoText(flushed ? errno : flushError));
         if (::rename(path_.c_str(), target.c_str()) != 0)
             return PreviewStatus::failure("cannot rename " + path_ + " to " + target + ": " + errnoText(errno));
+        pending_.reset();
         path_.clear();
         return PreviewStatus::success();
     }
@@ -178,7 +190,29 @@ public:
 private:
     std::string path_;
     std::FILE* stream_ = nullptr;
+    std::optional<PendingOutputFile> pending_;   // names path_ while it is set
 };
+
+// An existing target is replaced only when it is an empty file or a PNG file
+// (it starts with the PNG signature), or a symbolic link (the link is
+// replaced, not what it points to): a mistyped path never costs a volume, a
+// reference file or a folder.
+PreviewStatus checkReplaceable(const std::string& path)
+{
+    static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode))
+        return PreviewStatus::success();   // nothing to lose; a path that cannot be looked at fails its write
+    if (S_ISDIR(entry.st_mode))
+        return PreviewStatus::failure(path + " is a folder");
+    RegularFile file;
+    unsigned char start[sizeof kPngSignature] = {};
+    if (S_ISREG(entry.st_mode) && file.open(path) &&
+        (file.identity().size == 0 ||
+         (file.readAt(0, start, sizeof start) && std::memcmp(start, kPngSignature, sizeof start) == 0)))
+        return PreviewStatus::success();
+    return PreviewStatus::failure(path + " exists and is not a PNG file, which is all a preview replaces");
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -194,6 +228,11 @@ PreviewStatus writePngFile(const std::string& path, const RgbImage& image)
         return PreviewStatus::failure("the preview path \"" + path + "\" names no file");
     if (image.width() <= 0 || image.height() <= 0)
         return PreviewStatus::failure("the preview picture is empty");
+    PreviewStatus status = checkReplaceable(path);
+    if (status.ok())
+        status = loadPngLibrary();
+    if (!status.ok())
+        return status;
 
     TemporaryFile file;
     PreviewStatus created = file.create(folderOf(path));

@@ -1,5 +1,8 @@
 #include "output/resliced_slice_writer.h"
 
+#include <cmath>
+#include <string>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
@@ -9,6 +12,8 @@
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
 #include "output/pixel_format.h"
+#include "output/preview_recorder.h"
+#include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
 namespace {
@@ -18,6 +23,20 @@ constexpr int kPositionDecimals = 11;    // "%.11lf"
 constexpr int kLocationDecimals = 13;    // "%.13lf"
 constexpr int kThicknessDecimals = 6;    // "%f"
 constexpr unsigned long kAcquisitionMatrixValues = 4;
+// Below this |n_z| the slices stack mostly across z (sagittal, coronal).
+constexpr double kMostlyAcrossZ = 0.5;
+
+// The series' slice step and file count, where the template names them: the
+// reference's would describe its own slices.
+void replaceSliceStepAttributes(DcmItem* dataset, const ReferenceGeometry& geometry)
+{
+    if (dataset->tagExists(DCM_SpacingBetweenSlices))
+        dataset->putAndInsertOFStringArray(
+            DCM_SpacingBetweenSlices, formatDecimalString(geometry.volumeVoxelSize[2], kThicknessDecimals).c_str());
+    if (dataset->tagExists(DCM_ImagesInAcquisition))
+        dataset->putAndInsertOFStringArray(DCM_ImagesInAcquisition,
+                                           std::to_string(geometry.volumeDims[2]).c_str());
+}
 
 // The template's pixel words, when they are an OW value of wordCount words in
 // memory (from the second slice on, the one that the slice before put):
@@ -37,6 +56,14 @@ Uint16* reusablePixelWords(DcmDataset* dataset, std::size_t wordCount)
 }
 
 }  // namespace
+
+double reslicedSliceLocation(std::int32_t b, const ReferenceGeometry& geometry, const double position[3])
+{
+    const double* normal = geometry.sliceNormal;
+    if (std::fabs(normal[2]) < kMostlyAcrossZ)
+        return position[0] * normal[0] + position[1] * normal[1] + position[2] * normal[2];
+    return (b * geometry.volumeVoxelSize[2]) * normal[2] + geometry.sliceLocationBase;
+}
 
 VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words)
 {
@@ -85,11 +112,11 @@ void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
     dataset.putAndInsertOFStringArray(DCM_ImagePositionPatient,
                                       formatDecimalStrings(position, 3, kPositionDecimals).c_str());
 
-    const double sliceLocation = (b * voxelSize[2]) * normal[2] + geometry.sliceLocationBase;
-    dataset.putAndInsertOFStringArray(DCM_SliceLocation,
-                                      formatDecimalString(sliceLocation, kLocationDecimals).c_str());
+    dataset.putAndInsertOFStringArray(
+        DCM_SliceLocation, formatDecimalString(reslicedSliceLocation(b, geometry, position), kLocationDecimals).c_str());
     dataset.putAndInsertOFStringArray(DCM_SliceThickness,
                                       formatDecimalString(voxelSize[2], kThicknessDecimals).c_str());
+    replaceSliceStepAttributes(&dataset, geometry);
 }
 
 VolumeStatus CentredLayout::packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const
@@ -110,6 +137,9 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
+    if (OutputStatus prepared = prepareReferenceForOutput(templateFile, volumeSliceWords, SliceUse::NewSlices); !prepared.ok)
+        return prepared;
     if (hasEncapsulatedPixelData(dataset))
         return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 
@@ -134,7 +164,8 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
             return OutputStatus::failed(put.text());
     }
 
-    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath);
+    recordPreviewSlice(output.preview, b, templateFile);
+    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath, output.series);
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,

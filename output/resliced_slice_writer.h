@@ -25,6 +25,13 @@ public:
     virtual VolumeStatus packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const = 0;
 };
 
+// Slice Location of output slice b, which lies at position: (b * vz) * n_z +
+// the geometry's base, except where the reference's normal n lies mostly
+// across z (|n_z| < 0.5: sagittal and coronal series), where that formula
+// gives every slice nearly one location; there position . n, the position
+// along the normal.
+double reslicedSliceLocation(std::int32_t b, const ReferenceGeometry& geometry, const double position[3]);
+
 // Output slice b of the volume, reversed along x, y and z, as X*Y 16-bit
 // words: the words of volume slice Z-1-b back to front.
 VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words);

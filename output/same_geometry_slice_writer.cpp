@@ -10,6 +10,8 @@
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
 #include "output/pixel_format.h"
+#include "output/preview_recorder.h"
+#include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
 namespace {
@@ -57,6 +59,9 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     const PixelFormat format = readPixelFormat(dataset);
     if (!isSupportedPixelFormat(format))
         return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
+    if (OutputStatus prepared = prepareReferenceForOutput(file, volumeSliceWords, SliceUse::SameSlices); !prepared.ok)
+        return prepared;
 
     const std::int32_t nx = volume.grid().dims[0];
     const std::int32_t ny = volume.grid().dims[1];
@@ -83,5 +88,6 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     }
 
     widenStoredBitsWhenNeeded(dataset, format);
-    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath);
+    recordPreviewSlice(output.preview, s, file);
+    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath, output.series);
 }

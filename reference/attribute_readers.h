@@ -16,7 +16,7 @@ unsigned short readUint16(DcmItem* dataset, const DcmTagKey& tag);
 // First value of a decimal attribute; 0 when it cannot be read.
 double readDecimal(DcmItem* dataset, const DcmTagKey& tag);
 
-// The first count (at least 2) backslash-separated values of a decimal
+// The first count (1 or more) backslash-separated values of a decimal
 // attribute. False when the lookup fails, the text holds fewer than count
 // values, or one of them is empty or has no numeric prefix. A value that
 // converts to 0 is a value.

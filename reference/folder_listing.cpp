@@ -1,8 +1,11 @@
 #include "reference/folder_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -49,11 +52,71 @@ std::unique_ptr<char[]> copyName(const char* name, std::size_t length)
     return copy;
 }
 
+// A folder of the tree that --recursive walks: a real folder, never one
+// reached through a symbolic link (which could lead outside the tree or back
+// into it).
+bool isRealFolder(const std::string& folder, const dirent& entry)
+{
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status;
+    return lstat(joinPath(folder, entry.d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+struct TreeEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// The plain files and real folders directly inside folder, sorted byte-wise
+// by name. The folder is closed before any subfolder is opened, so a deep tree
+// holds one descriptor at a time.
+std::vector<TreeEntry> sortedEntries(const std::string& folder)
+{
+    std::vector<TreeEntry> entries;
+    std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
+    if (!directory)
+        return entries;
+    while (const dirent* entry = readdir(directory.get())) {
+        if (isSelfOrParent(entry->d_name))
+            continue;
+        const bool isFolder = isRealFolder(folder, *entry);
+        if (isFolder || isPlainFile(folder, *entry))
+            entries.push_back(TreeEntry{entry->d_name, isFolder});
+    }
+    // std::string compares its characters as unsigned bytes.
+    std::sort(entries.begin(), entries.end(),
+              [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+// Appends the files of the tree under root/relative, depth first: each
+// subfolder's files at the subfolder's place in the sorted order. Names are
+// relative to root.
+void appendTree(const std::string& root, const std::string& relative, FileNameList& list, bool& listedAny)
+{
+    const std::string folder = relative.empty() ? root : joinPath(root, relative);
+    for (const TreeEntry& entry : sortedEntries(folder)) {
+        const std::string name = relative.empty() ? entry.name : joinPath(relative, entry.name);
+        if (entry.isFolder)
+            appendTree(root, name, list, listedAny);
+        else if (list.append(copyName(name.c_str(), name.size())))
+            listedAny = true;
+    }
+}
+
 }  // namespace
 
 bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
 {
     const std::string& folder = settings.referenceFolder;
+    if (settings.recursive) {
+        bool listedAny = false;
+        appendTree(folder, std::string(), list, listedAny);
+        return listedAny;
+    }
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
     if (!directory)
         return false;

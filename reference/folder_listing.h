@@ -6,8 +6,11 @@
 #include "reference/regular_file.h"
 
 // Appends the bare name of every plain file directly inside the reference
-// folder (hidden files included, subfolders not), in directory order. True when
-// at least one name was listed.
+// folder (hidden files included, subfolders not), in directory order. With
+// --recursive, the names (relative to the folder) of the plain files in the
+// folder and all its subfolders, in each folder's byte-wise order of names, a
+// subfolder's files at its place in that order; folders reached through a
+// symbolic link are not entered. True when at least one name was listed.
 bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list);
 
 // True when the open file holds at least 132 bytes and bytes 128..131 are "DICM".

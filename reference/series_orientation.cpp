@@ -8,17 +8,13 @@
 
 #include "reference/attribute_readers.h"
 
-namespace {
-
-bool sameOrientation(const double a[kOrientationValues], const double b[kOrientationValues])
+bool isSameOrientation(const double a[kOrientationValues], const double b[kOrientationValues])
 {
     for (int k = 0; k < kOrientationValues; ++k)
         if (!(std::fabs(a[k] - b[k]) <= kOrientationTolerance))
             return false;
     return true;
 }
-
-}  // namespace
 
 std::int32_t findOtherOrientation(const ReferenceSeries& series, const double orientation[kOrientationValues])
 {
@@ -28,7 +24,7 @@ std::int32_t findOtherOrientation(const ReferenceSeries& series, const double or
         if (file == nullptr ||
             !readDecimals(file->getDataset(), DCM_ImageOrientationPatient, cosines, kOrientationValues))
             continue;
-        if (!sameOrientation(cosines, orientation))
+        if (!isSameOrientation(cosines, orientation))
             return i;
     }
     return -1;

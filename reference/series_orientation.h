@@ -14,6 +14,9 @@
 // differ by tens of degrees.
 constexpr double kOrientationTolerance = 1e-4;
 
+// True when every direction cosine of a lies within the tolerance of b's.
+bool isSameOrientation(const double a[kOrientationValues], const double b[kOrientationValues]);
+
 // Index of the first file of the series whose Image Orientation (Patient)
 // differs from orientation by more than the tolerance; -1 when none does.
 // Files whose orientation cannot be read are passed over.

@@ -3,6 +3,8 @@
 
 // The program's fixed lines on standard error, as the tests expect them.
 
+#include <string>
+
 // The usage text of a program invoked as slicegraft.
 inline const char* const kUsage =
     "\nCombining a real array from Analyze raw file with a DICOM header."
@@ -14,12 +16,29 @@ inline const char* const kUsage =
     "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n"
     "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n"
     "long options:\n"
-    "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n";
+    "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n"
+    "\t--recursive\t read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)\n"
+    "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n"
+    "\t--series-description TEXT\t Series Description of the new series (at most 64 characters)\n"
+    "\t--series-number N\t Series Number of the new series\n"
+    "\t--derived\t mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence\n"
+    "\t--uid-root ROOT\t make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)\n"
+    "\t--keep-values\t store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048\n"
+
+    "\t--preview FILE.png\t after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";
 // The message itself begins with "Error: ", so the line carries the word twice.
 inline const char* const kGeometryError =
     "\nError: Error: some position/orientation information is missing and volume dimensions don't match, cannot continue";
+
+// The line before the position/orientation error when the folder yields no
+// reference file (flat listing, no -u).
+inline std::string noReferenceFileLine(const std::string& folder)
+{
+    return "\nError: No reference file in " + folder +
+           " (bare data sets without the DICOM Part 10 preamble are not read; --recursive reads subfolders)";
+}
 
 #endif

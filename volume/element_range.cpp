@@ -65,12 +65,14 @@ void rangeFromTable(const float* table, Element low, Element high, ElementRange&
 {
     bool rises = false;
     bool falls = false;
+    bool whole = true;
     float previous = table[entryOf(low)];
     for (std::int32_t e = low; e <= high; ++e) {
         const float value = table[entryOf(static_cast<Element>(e))];
         if (!std::isfinite(value)) return;
         rises = rises || value > previous;
         falls = falls || value < previous;
+        whole = whole && std::trunc(value) == value;
         previous = value;
     }
     if (rises && falls) return;
@@ -79,6 +81,7 @@ void rangeFromTable(const float* table, Element low, Element high, ElementRange&
     range.found = true;
     range.minValue = falls ? last : first;
     range.maxValue = falls ? first : last;
+    range.wholeNumbers = whole;
 }
 
 template <typename Element>

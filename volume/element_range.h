@@ -12,12 +12,15 @@
 // after falling, nor falling after rising). That gives the minimum and the
 // maximum that a scan of every voxel would find. found is false when the
 // table does not allow it, or the source has no table: the voxels must then
-// be scanned. buffer (one band of voxels) holds the elements of a band as
-// they are read. Fails where a read fails, or without memory for the table.
+// be scanned. wholeNumbers, when found: every table entry between the least
+// and the greatest element is a whole number, so every voxel is one. buffer
+// (one band of voxels) holds the elements of a band as they are read. Fails
+// where a read fails, or without memory for the table.
 struct ElementRange {
     bool found = false;
     float minValue = 0.0f;
     float maxValue = 0.0f;
+    bool wholeNumbers = false;
 };
 VolumeStatus findElementRange(SliceSource& source, SliceBuffer& buffer, ElementRange& range);
 

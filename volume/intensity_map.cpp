@@ -66,6 +66,31 @@ void mapRunWithNonFinite(float* values, std::size_t count, float scale, float of
     });
 }
 
+// The low 16 bits of a pixel: its word, read as an unsigned number (a pixel
+// below 0 is the word of its two's complement).
+constexpr std::int32_t kWordMask = 0xFFFF;
+
+// v's pixel is the whole number nearest (v - intercept) / slope within
+// lowest..highest, and v becomes its word's unsigned value. The comparisons
+// send NaN and -infinity to lowest and +infinity to highest; the held
+// quotient lies at or above lowest, so that truncating its distance from
+// lowest plus a half rounds halves up. Branch-free, so that it vectorises.
+SLICEGRAFT_WIDE_VECTOR_CLONES
+void storeRun(float* values, std::size_t count, double intercept, double slope, double lowest, double highest)
+{
+    const auto lowestPixel = static_cast<std::int32_t>(lowest);
+    forEachFixedBlock(count, [&](std::size_t start, auto length) {
+        float* block = values + start;
+        for (std::size_t i = 0; i < length; ++i) {
+            double quotient = (static_cast<double>(block[i]) - intercept) / slope;
+            quotient = quotient > lowest ? quotient : lowest;
+            quotient = quotient < highest ? quotient : highest;
+            const auto steps = static_cast<std::int32_t>(quotient - lowest + 0.5);
+            block[i] = static_cast<float>((lowestPixel + steps) & kWordMask);
+        }
+    });
+}
+
 // Without a range to map, every voxel becomes low, but +infinity high.
 void fillLowKeepingPositiveInfinity(float* values, std::size_t count, float low, float high)
 {
@@ -94,9 +119,23 @@ IntensityMap IntensityMap::forRange(float minValue, float maxValue, bool nonFini
     return map;
 }
 
+IntensityMap IntensityMap::forStoredValues(double intercept, double slope, float lowest, float highest)
+{
+    IntensityMap map;
+    map.stored_ = true;
+    map.mapped_ = true;
+    map.intercept_ = intercept;
+    map.slope_ = slope;
+    map.low_ = lowest;
+    map.high_ = highest;
+    return map;
+}
+
 void IntensityMap::apply(float* values, std::size_t count) const
 {
-    if (!nonFinite_) {
+    if (stored_) {
+        storeRun(values, count, intercept_, slope_, low_, high_);
+    } else if (!nonFinite_) {
         if (mapped_)
             mapRun(values, count, scale_, offset_);
         else

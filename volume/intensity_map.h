@@ -5,6 +5,17 @@
 
 #include "volume/intensity_scan.h"
 
+// What the first pass finds of a volume's intensities: the least and the
+// greatest finite voxel, whether any voxel is NaN or infinite, and, only
+// where the pass was asked to look, whether every finite voxel is a whole
+// number.
+struct IntensityRange {
+    float minValue = 0.0f;
+    float maxValue = 0.0f;
+    bool nonFinite = false;
+    bool wholeNumbers = false;
+};
+
 // The linear map of a volume's intensities onto low..high, found from a scan
 // of the whole volume and then applied to any part of it: the same voxel
 // maps to the same bits wherever and whenever it is mapped.
@@ -21,6 +32,20 @@ public:
     // The same map from the finite voxels' extremes, for a volume whose
     // other voxels, if any, are NaN or infinite only when nonFinite says so.
     static IntensityMap forRange(float minValue, float maxValue, bool nonFinite, double low, double high);
+    static IntensityMap forRange(const IntensityRange& range, double low, double high)
+    {
+        return forRange(range.minValue, range.maxValue, range.nonFinite, low, high);
+    }
+
+    // The map that stores a volume's own values instead (--keep-values): a
+    // finite voxel v has the pixel p, the whole number nearest (double(v) -
+    // intercept) / slope, computed in double precision (a half rounds up),
+    // held within lowest..highest (whole numbers of 16 bits, signed or
+    // unsigned, lowest <= highest); NaN and -infinity have lowest, +infinity
+    // highest. v becomes the 16-bit word of p read as an unsigned number (p,
+    // or p + 65536 below 0), which the pixel conversion gives back as that
+    // very word. slope must be positive.
+    static IntensityMap forStoredValues(double intercept, double slope, float lowest, float highest);
 
     void apply(float* values, std::size_t count) const;
 
@@ -29,6 +54,9 @@ public:
     float offset() const { return offset_; }
 
 private:
+    bool stored_ = false;     // forStoredValues; low_ and high_ its bounds
+    double intercept_ = 0.0;
+    double slope_ = 1.0;
     bool mapped_ = false;
     bool nonFinite_ = false;  // the volume holds NaN or infinite voxels
     float scale_ = 0.0f;

@@ -15,21 +15,30 @@ void IntensityMapView::fillElementValues(float* values) const
     map_.apply(values, static_cast<std::size_t>(elementValueCount()));
 }
 
-VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map)
+VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range, bool wholeNumbers)
 {
     // A table of elements gives the range from the elements' extremes, a
     // far lighter pass than converting and scanning every voxel.
-    ElementRange range;
-    VolumeStatus found = findElementRange(source, buffer, range);
+    ElementRange elements;
+    VolumeStatus found = findElementRange(source, buffer, elements);
     if (!found) return found;
-    if (range.found) {
-        map = IntensityMap::forRange(range.minValue, range.maxValue, false, low, high);
+    if (elements.found) {
+        range = IntensityRange{elements.minValue, elements.maxValue, false, wholeNumbers && elements.wholeNumbers};
         return found;
     }
     IntensityScan scan;
+    if (wholeNumbers) scan.watchWholeNumbers();
     const VolumeStatus status = scanSource(source, buffer, scan);
     if (!status) return status;
     if (!scan.foundFinite()) return noFiniteVoxel();
-    map = IntensityMap::forScan(scan, low, high);
+    range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite(), scan.allWholeNumbers()};
     return VolumeStatus();
+}
+
+VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map)
+{
+    IntensityRange range;
+    const VolumeStatus found = findIntensityRange(source, buffer, range);
+    if (found) map = IntensityMap::forRange(range, low, high);
+    return found;
 }

@@ -27,9 +27,14 @@ private:
     IntensityMap map_;
 };
 
-// The first pass and the map it gives: the source's finite intensity range
-// through buffer (one band), mapped onto low..high. Fails where a slice read
-// fails, and for a volume without a finite voxel (NoFiniteVoxel).
+// The first pass: the source's finite intensity range through buffer (one
+// band), and with wholeNumbers whether every finite voxel is a whole number.
+// Fails where a slice read fails, and for a volume without a finite voxel
+// (NoFiniteVoxel).
+VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range,
+                                bool wholeNumbers = false);
+
+// The first pass and the map it gives: that range mapped onto low..high.
 VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map);
 
 #endif

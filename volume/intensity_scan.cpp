@@ -11,6 +11,9 @@
 namespace {
 
 constexpr float kLargestFinite = std::numeric_limits<float>::max();
+// From 2^23 on every float is a whole number; a value held within +-2^24
+// keeps its wholeness and converts to a 32-bit integer.
+constexpr float kAllWhole = 16777216.0f;
 
 // True when a value of the run does not lie within [low, high]: below it,
 // above it, or not a number. Branch-free, so it vectorises.
@@ -39,6 +42,39 @@ bool holdsFiniteValueOutside(const float* values, Length length, float low, floa
     return outside != 0;
 }
 
+// True when a finite value of the run has a fraction. A value is held within
+// +-kAllWhole (NaN becomes -kAllWhole, the infinities the bounds) and is whole
+// when the conversion to an integer and back gives it again. Branch-free.
+template <typename Length>
+bool holdsFraction(const float* values, Length length)
+{
+    unsigned fraction = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        float held = values[i] > -kAllWhole ? values[i] : -kAllWhole;
+        held = held < kAllWhole ? held : kAllWhole;
+        fraction |= static_cast<unsigned>(static_cast<float>(static_cast<std::int32_t>(held)) != held);
+    }
+    return fraction != 0;
+}
+
+SLICEGRAFT_WIDE_VECTOR_CLONES
+bool blockHoldsFraction(const float* values)
+{
+    return holdsFraction(values, std::integral_constant<std::size_t, kPassBlockLength>());
+}
+
+// True when a finite value of the run has a fraction, a block at a time.
+bool runHoldsFraction(const float* values, std::size_t count)
+{
+    bool fraction = false;
+    forEachFixedBlock(count, [&](std::size_t start, auto length) {
+        if (fraction) return;
+        fraction = length == kPassBlockLength ? blockHoldsFraction(values + start)
+                                              : holdsFraction(values + start, length);
+    });
+    return fraction;
+}
+
 // The two looks for one whole block.
 SLICEGRAFT_WIDE_VECTOR_CLONES
 bool blockHoldsValueOutside(const float* values, float low, float high)
@@ -56,6 +92,7 @@ bool blockHoldsFiniteValueOutside(const float* values, float low, float high)
 
 void IntensityScan::add(const float* values, std::size_t count)
 {
+    if (watchWholeNumbers_ && !foundFraction_) foundFraction_ = runHoldsFraction(values, count);
     std::size_t start = 0;
     if (!foundFinite_) {
         // Up to the first finite voxel, one at a time: it starts both extremes.

@@ -20,6 +20,13 @@ public:
     bool foundFinite() const { return foundFinite_; }
     // True once a NaN or an infinite voxel arrived.
     bool foundNonFinite() const { return foundNonFinite_; }
+
+    // From now on, also look at whether every finite voxel is a whole number:
+    // one more vectorised look at every piece, which a scan that is not asked
+    // does not pay for.
+    void watchWholeNumbers() { watchWholeNumbers_ = true; }
+    // True when asked and no finite voxel with a fraction arrived.
+    bool allWholeNumbers() const { return watchWholeNumbers_ && !foundFraction_; }
     float minValue = 0.0f;
     float maxValue = 0.0f;
     std::int32_t minIndex = 0;
@@ -29,6 +36,8 @@ private:
     std::int64_t scanned_ = 0;
     bool foundFinite_ = false;
     bool foundNonFinite_ = false;
+    bool watchWholeNumbers_ = false;
+    bool foundFraction_ = false;
 };
 
 // The first pass over a source: every voxel in index order, a band of rows

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,127 @@ TEST_P(LongOptionTest, ParsesOrRefusesWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongOptionTest, testing::ValuesIn(kLongOptionCases),
                          [](const testing::TestParamInfo<LongOptionCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(LongOptions, FlagsTakeNoValueAndListingNeedsOnlyTheReference)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool accepted;
+        std::string problem;
+        bool recursive;
+        bool listSeries;
+    } cases[] = {
+        {"recursive", {"-R", "r", "--recursive", "-S", "s"}, true, "", true, false},
+        {"recursive with a value", {"-R", "r", "-S", "s", "--recursive=yes"}, false,
+         "--recursive takes no value", false, false},
+        {"flag leaves the next argument alone", {"--recursive", "-R", "r", "-S", "s"}, true, "", true, false},
+        {"list series without a source", {"--list-series", "-R", "r"}, true, "", false, true},
+        {"list series in a tree", {"-R", "r", "--recursive", "--list-series"}, true, "", true, true},
+        {"list series with a source", {"--list-series", "-R", "r", "-S", "s"}, true, "", false, true},
+        {"list series without a reference", {"--list-series", "-S", "s"}, false, "", false, true},
+        {"list series alone", {"--list-series"}, false, "", false, true},
+        {"conversion without a source", {"--recursive", "-R", "r"}, false, "", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionSettings settings;
+        std::string programName;
+        std::string problem;
+        EXPECT_EQ(parse(c.arguments, settings, programName, "slicegraft", &problem), c.accepted);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(settings.recursive, c.recursive);
+        EXPECT_EQ(settings.listSeries, c.listSeries);
+    }
+}
+
+// The options that set what the output series shows.
+struct SeriesOptionCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after "-R r -S s"
+    bool accepted;
+    std::string problem;
+    std::optional<std::string> description;
+    std::optional<std::int32_t> number;
+    bool derived;
+    std::string uidRoot;
+    bool keepValues = false;
+};
+
+const std::string kRefusedDescription =
+    "--series-description takes 1 to 64 characters of printable ASCII without a backslash";
+const std::string kRefusedNumber = "--series-number takes a whole number from -2147483648 to 2147483647";
+const std::string kRefusedRoot =
+    "--uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero";
+
+const SeriesOptionCase kSeriesOptionCases[] = {
+    {"none", {}, true, "", std::nullopt, std::nullopt, false, ""},
+    {"all four", {"--series-description", "Registered CT", "--series-number=901", "--derived",
+                  "--uid-root", "1.2.826.0.1.3680043.10.99"},
+     true, "", std::string("Registered CT"), 901, true, "1.2.826.0.1.3680043.10.99"},
+    {"description of 64 characters", {"--series-description=" + std::string(64, 'd')}, true, "",
+     std::string(64, 'd'), std::nullopt, false, ""},
+    {"description with an equals sign", {"--series-description=a=b"}, true, "", std::string("a=b"),
+     std::nullopt, false, ""},
+    {"negative number", {"--series-number", "-5"}, true, "", std::nullopt, -5, false, ""},
+    {"description of 65 characters", {"--series-description", std::string(65, 'd')}, false, kRefusedDescription,
+     std::nullopt, std::nullopt, false, ""},
+    {"empty description", {"--series-description="}, false, kRefusedDescription, std::nullopt, std::nullopt,
+     false, ""},
+    {"description with a backslash", {"--series-description", "a\\b"}, false, kRefusedDescription,
+     std::nullopt, std::nullopt, false, ""},
+    {"description beyond ASCII", {"--series-description", "Sch\xc3\xa4" "del"}, false, kRefusedDescription,
+     std::nullopt, std::nullopt, false, ""},
+    {"description with a line break", {"--series-description", "a\nb"}, false, kRefusedDescription,
+     std::nullopt, std::nullopt, false, ""},
+    {"number with a fraction", {"--series-number", "1.5"}, false, kRefusedNumber, std::nullopt, std::nullopt,
+     false, ""},
+    {"number beyond 32 bits", {"--series-number", "2147483648"}, false, kRefusedNumber, std::nullopt,
+     std::nullopt, false, ""},
+    {"number missing", {"--series-number"}, false, "--series-number needs a value (N)", std::nullopt,
+     std::nullopt, false, ""},
+    {"derived with a value", {"--derived=yes"}, false, "--derived takes no value", std::nullopt, std::nullopt,
+     false, ""},
+    {"root of 33 characters", {"--uid-root", "1." + std::string(31, '9')}, false, kRefusedRoot, std::nullopt,
+     std::nullopt, false, ""},
+    {"root with a leading zero", {"--uid-root=1.2.03"}, false, kRefusedRoot, std::nullopt, std::nullopt, false,
+     ""},
+    {"root ending in a dot", {"--uid-root=1.2."}, false, kRefusedRoot, std::nullopt, std::nullopt, false, ""},
+    {"root with a letter", {"--uid-root=1.2.x"}, false, kRefusedRoot, std::nullopt, std::nullopt, false, ""},
+    {"keep values", {"--keep-values"}, true, "", std::nullopt, std::nullopt, false, "", true},
+    {"keep values with the others", {"--derived", "--keep-values", "--series-number", "4"}, true, "", std::nullopt, 4,
+     true, "", true},
+    {"keep values with a value", {"--keep-values=yes"}, false, "--keep-values takes no value", std::nullopt,
+     std::nullopt, false, ""},
+};
+
+class SeriesOptionTest : public testing::TestWithParam<SeriesOptionCase> {};
+
+TEST_P(SeriesOptionTest, ParsesOrRefusesWithItsReason)
+{
+    const SeriesOptionCase& c = GetParam();
+    std::vector<std::string> arguments{"-R", "r", "-S", "s"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ConversionSettings settings;
+    std::string programName;
+    std::string problem;
+    EXPECT_EQ(parse(arguments, settings, programName, "slicegraft", &problem), c.accepted);
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(settings.seriesDescription, c.description);
+    EXPECT_EQ(settings.seriesNumber, c.number);
+    EXPECT_EQ(settings.derived, c.derived);
+    EXPECT_EQ(settings.uidRoot, c.uidRoot);
+    EXPECT_EQ(settings.keepValues, c.keepValues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesOptionTest, testing::ValuesIn(kSeriesOptionCases),
+                         [](const testing::TestParamInfo<SeriesOptionCase>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c)))

@@ -101,14 +101,33 @@ TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
     }
 }
 
-TEST_F(PngFileTest, ATargetThatIsAFolderStaysAndTheTemporaryFileGoes)
+// Only an empty file, a PNG file or a link is replaced: a mistyped path
+// leaves a folder, a volume or a reference file as it was.
+TEST_F(PngFileTest, WhatThePathNamesIsReplacedOnlyWhenNothingIsLost)
 {
     fs::create_directories(path("taken"));
-    const PreviewStatus status = writePngFile(path("taken"), noisyPicture(4, 3));
-    EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.reason().rfind("cannot rename ", 0), 0u) << status.reason();
-    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(writePngFile(path("taken"), noisyPicture(4, 3)).reason(), path("taken") + " is a folder");
     EXPECT_TRUE(fs::is_empty(path("taken")));
+
+    std::ofstream(path("volume.img"), std::ios::binary) << std::string(64, '\0');
+    std::ofstream(path("short.png"), std::ios::binary) << "\x89PN";
+    for (const char* name : {"volume.img", "short.png"}) {
+        const std::string before = contentsOf(path(name));
+        EXPECT_EQ(writePngFile(path(name), noisyPicture(4, 3)).reason(),
+                  path(name) + " exists and is not a PNG file, which is all a preview replaces");
+        EXPECT_EQ(contentsOf(path(name)), before) << name;
+    }
+
+    std::ofstream(path("empty.png")).close();
+    ASSERT_TRUE(writePngFile(path("old.png"), noisyPicture(2, 2)).ok());
+    fs::create_symlink(path("volume.img"), path("link.png"));
+    for (const char* name : {"empty.png", "old.png", "link.png"}) {
+        EXPECT_TRUE(writePngFile(path(name), noisyPicture(4, 3)).ok()) << name;
+        EXPECT_EQ(contentsOf(path(name)), contentsOf(path("empty.png"))) << name;
+    }
+    EXPECT_FALSE(fs::is_symlink(path("link.png")));
+    EXPECT_EQ(contentsOf(path("volume.img")), std::string(64, '\0'));
+    EXPECT_EQ(entries().size(), 6u);
 }
 
 // Holds the process's file size limit at bytes (writing past it fails with

@@ -77,7 +77,10 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
 
         DcmFileFormat saved;
         ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-        EXPECT_EQ(saved.getDataset()->getOriginalXfer(), c.syntax);
+        // A deflated reference's output is written in explicit VR little endian.
+        const E_TransferSyntax expected =
+            c.syntax == EXS_DeflatedLittleEndianExplicit ? EXS_LittleEndianExplicit : c.syntax;
+        EXPECT_EQ(saved.getDataset()->getOriginalXfer(), expected);
         DcmElement* element = nullptr;
         ASSERT_TRUE(saved.getDataset()->findAndGetElement(DCM_PixelData, element).good());
         EXPECT_EQ(element->getVR(), EVR_OW);

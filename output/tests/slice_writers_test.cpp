@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
+#include "output/pixel_value_range.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
@@ -129,7 +131,92 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "10.0000000000000");
+    // Across z the location is the position along the normal: -27.5 * 1.
+    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
+}
+
+TEST(ReslicedSliceLocation, FollowsZUnlessTheNormalLiesMostlyAcrossIt)
+{
+    struct Case {
+        const char* name;
+        double normal[3];
+        std::int32_t b;
+        double position[3];
+        double expected;
+    };
+    // vz = 2 and base 10 (axialGeometry): the formula gives (b * 2) * n_z + 10.
+    const Case cases[] = {
+        {"axial", {0, 0, 1}, 3, {-120, -110, 41}, 16.0},
+        {"axial, feet first", {0, 0, -1}, 3, {-120, -110, 29}, 4.0},
+        {"oblique, n_z 0.6", {0, -0.8, 0.6}, 5, {1, 2, 3}, 16.0},
+        // 2 * 0 + (-3) * -0.8 + 4 * 0.4 = 4
+        {"oblique, n_z 0.4 (below one half)", {0.0, -0.8, 0.4}, 5, {2, -3, 4}, 4.0},
+        {"sagittal", {1, 0, 0}, 7, {12.5, -110, 35}, 12.5},
+        // -1 * -20.25 = 20.25
+        {"coronal", {0, -1, 0}, 0, {-120, -20.25, 35}, 20.25},
+    };
+    for (const Case& c : cases) {
+        ReferenceGeometry g = axialGeometry(2, 2, 8);
+        std::copy(c.normal, c.normal + 3, g.sliceNormal);
+        EXPECT_DOUBLE_EQ(reslicedSliceLocation(c.b, g, c.position), c.expected) << c.name;
+    }
+}
+
+TEST(WriteReslicedSlice, NamesTheNewSliceStepAndCountWhereTheTemplateHasThem)
+{
+    for (bool templateHasThem : {true, false}) {
+        SCOPED_TRACE(templateHasThem);
+        const std::string folder = freshFolder("out");
+        std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
+        if (templateHasThem) {
+            templateFile->getDataset()->putAndInsertString(DCM_SpacingBetweenSlices, "1.25");
+            templateFile->getDataset()->putAndInsertString(DCM_ImagesInAcquisition, "300");
+        }
+        TestVolume volume(3, 2, 40, indexValue);
+        SliceOutput output = outputInto(folder);
+        std::vector<std::uint16_t> buffer;
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, axialGeometry(3, 2, 40), output, buffer).ok);
+        DcmFileFormat saved;
+        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        EXPECT_EQ(saved.getDataset()->tagExists(DCM_SpacingBetweenSlices), templateHasThem);
+        EXPECT_EQ(saved.getDataset()->tagExists(DCM_ImagesInAcquisition), templateHasThem);
+        if (templateHasThem) {
+            EXPECT_EQ(lookUp(saved.getDataset(), DCM_SpacingBetweenSlices), "2.000000");
+            EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagesInAcquisition), "40");
+        }
+    }
+}
+
+// The pixel value attributes describe each saved file's own pixels, in both
+// writers, and the series attributes the run's range.
+TEST(SliceWriters, DescribeThePixelsTheyWrite)
+{
+    for (bool resliced : {false, true}) {
+        SCOPED_TRACE(resliced ? "resliced" : "same geometry");
+        const std::string folder = freshFolder("out");
+        std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
+        DcmDataset* d = file->getDataset();
+        d->putAndInsertUint16(DcmTag(DCM_SmallestImagePixelValue, EVR_US), 7);
+        d->putAndInsertUint16(DcmTag(DCM_LargestImagePixelValue, EVR_US), 7);
+        d->putAndInsertUint16(DcmTag(DCM_LargestPixelValueInSeries, EVR_US), 7);
+        TestVolume volume(4, 4, 2, indexValue);
+        SliceOutput output = outputInto(folder);
+        PixelValueRange series;
+        ASSERT_TRUE(scanPixelWords(volume.words, series));
+        output.series.seriesPixels = series;
+        std::vector<std::uint16_t> buffer;
+        // Slice 1 of either: voxels 16 to 31.
+        const OutputStatus written = resliced
+            ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, buffer)
+            : writeSameGeometrySlice(1, *file, volume.words, output);
+        ASSERT_TRUE(written.ok) << written.reason;
+        DcmFileFormat saved;
+        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        EXPECT_EQ(lookUp(saved.getDataset(), DCM_SmallestImagePixelValue), "16");
+        EXPECT_EQ(lookUp(saved.getDataset(), DCM_LargestImagePixelValue), "31");
+        EXPECT_EQ(lookUp(saved.getDataset(), DCM_LargestPixelValueInSeries), "31");
+        EXPECT_FALSE(saved.getDataset()->tagExists(DCM_SmallestPixelValueInSeries));
+    }
 }
 
 struct FormatCase {

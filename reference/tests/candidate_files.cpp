@@ -2,6 +2,9 @@
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcuid.h>
 
 #include "reference/tests/temp_folder.h"
 #include "tests/fixtures/fixture_series.h"
@@ -11,9 +14,10 @@ const char* const kSeriesB = "1.2.826.0.1.3680043.9.7433.3.2";
 
 namespace {
 
-bool writeDicom(const std::string& path, const CandidateFile& file)
+bool writeDicom(const std::string& path, const CandidateFile& file, bool withPixelData = true)
 {
     fixtures::SeriesOptions options;
+    options.omitPixelData = !withPixelData;
     options.studyUid = "1.2.826.0.1.3680043.9.7433.3";
     options.frameOfReferenceUid = "1.2.826.0.1.3680043.9.7433.3.9";
     options.seriesUid = file.seriesUid;
@@ -32,6 +36,27 @@ bool writeNoPreamble(const std::string& path, const CandidateFile& file)
     dataset.putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.9.7433.3.8");
     dataset.putAndInsertString(DCM_SeriesInstanceUID, file.seriesUid.c_str());
     return dataset.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+}
+
+// A directory as a DICOMDIR holds it, without a SOP Class UID of its own:
+// the meta header names the class.
+bool writeDirectory(const std::string& path)
+{
+    DcmFileFormat file;
+    DcmDataset* dataset = file.getDataset();
+    dataset->putAndInsertString(DCM_FileSetID, "FIXTURE");
+    dataset->putAndInsertUint16(DCM_FileSetConsistencyFlag, 0);
+    DcmItem* record = nullptr;
+    if (dataset->findOrCreateSequenceItem(DCM_DirectoryRecordSequence, record, -2).bad())
+        return false;
+    record->putAndInsertString(DCM_DirectoryRecordType, "PATIENT");
+    record->putAndInsertString(DCM_PatientID, "FIXTURE-0001");
+    DcmMetaInfo* meta = file.getMetaInfo();
+    meta->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
+    meta->putAndInsertString(DCM_MediaStorageSOPInstanceUID, "1.2.826.0.1.3680043.9.7433.3.7");
+    meta->putAndInsertString(DCM_TransferSyntaxUID, UID_LittleEndianExplicitTransferSyntax);
+    return file.saveFile(path.c_str(), EXS_LittleEndianExplicit, EET_UndefinedLength, EGL_recalcGL, EPD_noChange,
+                         0, 0, EWM_updateMeta).good();
 }
 
 // A preamble, the marker, and a meta element whose length runs far past the
@@ -58,6 +83,10 @@ bool writeCandidate(const std::string& path, const CandidateFile& file)
         return writeNoPreamble(path, file);
     case CandidateKind::BrokenMarked:
         return writeBytes(path, brokenMarkedBytes());
+    case CandidateKind::Directory:
+        return writeDirectory(path);
+    case CandidateKind::NoPixelData:
+        return writeDicom(path, file, false);
     }
     return false;
 }

@@ -16,6 +16,8 @@ enum class CandidateKind {
     Text,          // plain text, no marker
     NoPreamble,    // a DICOM dataset stored without preamble and marker
     BrokenMarked,  // carries the marker but does not parse
+    Directory,     // a DICOMDIR: its meta header names Media Storage Directory Storage
+    NoPixelData,   // a complete DICOM file of the series without Pixel Data
 };
 
 struct CandidateFile {

@@ -156,6 +156,49 @@ TEST_F(MixedFolderTest, ListedDicomFilesLoadHiddenOnesIncluded)
     EXPECT_EQ(settings.seriesUid, kSeriesA);
 }
 
+TEST_F(MixedFolderTest, RecursiveListingEntersRealSubfoldersOnly)
+{
+    // Sorted: the link to the folder, the dangling link and the pipe are left
+    // out, the subfolder's file comes at the subfolder's place.
+    settings.recursive = true;
+    FileNameList list;
+    ASSERT_TRUE(listReferenceFolder(settings, list));
+    EXPECT_EQ(listedNames(list), (std::vector<std::string>{".hidden.dcm", "a.dcm", "link_to_file", longestName,
+                                                           "notes.txt", "sub/inner.dcm"}));
+}
+
+TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
+{
+    // "a" sorts before "a-b" (a prefix first), "A" before "a" and the UTF-8
+    // bytes of "\u00e9" after every ASCII letter: byte values, unsigned.
+    TempFolder folder;
+    for (const char* sub : {"a", "a/y", "empty", "b.d"})
+        ASSERT_TRUE(fs::create_directory(folder.file(sub)));
+    for (const char* name : {"b", "a-b", "A", "\xC3\xA9", "a/z", "a/y/x", "b.d/f"})
+        ASSERT_TRUE(writeBytes(folder.file(name), "x"));
+    ConversionSettings settings;
+    settings.referenceFolder = folder.path();
+    settings.recursive = true;
+    FileNameList list;
+    ASSERT_TRUE(listReferenceFolder(settings, list));
+    EXPECT_EQ(listedNames(list),
+              (std::vector<std::string>{"A", "a/y/x", "a/z", "a-b", "b", "b.d/f", "\xC3\xA9"}));
+}
+
+TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
+{
+    TempFolder folder;
+    ASSERT_TRUE(fs::create_directories(folder.file("one/two/three")));
+    ConversionSettings settings;
+    settings.referenceFolder = folder.path();
+    settings.recursive = true;
+    FileNameList list;
+    EXPECT_FALSE(listReferenceFolder(settings, list));
+    EXPECT_EQ(list.count, 0);
+    settings.referenceFolder = folder.file("absent");
+    EXPECT_FALSE(listReferenceFolder(settings, list));
+}
+
 TEST(FolderListing, TrailingSeparatorIsAccepted)
 {
     TempFolder folder;

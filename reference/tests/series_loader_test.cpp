@@ -105,6 +105,8 @@ struct LoaderCase {
     std::string givenUid;
     std::vector<std::string> accepted;
     std::string finalUid;
+    bool recursive = false;
+    std::int32_t otherSeries = 0;
 };
 
 void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
@@ -117,22 +119,44 @@ TEST_P(LoaderSelectionTest, AcceptsOneSeriesAndOneEchoTime)
     const LoaderCase& c = GetParam();
     write(c.files);
     settings.seriesUid = c.givenUid;
+    settings.recursive = c.recursive;
 
     testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
+    const SeriesLoadSummary summary = loadReferenceSeries(settings, list, series);
     testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(acceptedNames(), c.accepted);
     EXPECT_EQ(settings.seriesUid, c.finalUid);
+    EXPECT_EQ(summary.otherSeries, c.otherSeries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LoaderSelectionTest,
     testing::Values(
-        LoaderCase{"FirstFileDecidesTheSeries", kTwoSeries, "", {"a1", "a2"}, kSeriesA},
+        LoaderCase{"FirstFileDecidesTheSeries", kTwoSeries, "", {"a1", "a2"}, kSeriesA, false, 1},
         // The first B file sets the echo time to 30; the echo-10 B file is left.
-        LoaderCase{"GivenSeries", kTwoSeries, kSeriesB, {"b1", "b2"}, kSeriesB},
-        LoaderCase{"GivenSeriesAbsent", kTwoSeries, "1.2.3.4", {}, "1.2.3.4"},
+        LoaderCase{"GivenSeries", kTwoSeries, kSeriesB, {"b1", "b2"}, kSeriesB, false, 1},
+        LoaderCase{"GivenSeriesAbsent", kTwoSeries, "1.2.3.4", {}, "1.2.3.4", false, 2},
+        LoaderCase{"OtherSeriesCountedOnceEach",
+                   {dicom("a1", kSeriesA), dicom("b1", kSeriesB), dicom("u1", ""), dicom("b2", kSeriesB),
+                    dicom("a2", kSeriesA)},
+                   "", {"a1", "a2"}, kSeriesA, false, 2},
+        // A DICOMDIR lists a medium's files; it never stands for a series,
+        // not even the first file's (its own has no Series Instance UID).
+        LoaderCase{"DirectoryIsNeverAMember",
+                   {other("DICOMDIR", CandidateKind::Directory), dicom("a1", kSeriesA), dicom("a2", kSeriesA)},
+                   "", {"a1", "a2"}, kSeriesA},
+        LoaderCase{"DirectoryIsNeverAMemberRecursive",
+                   {other("DICOMDIR", CandidateKind::Directory), dicom("a1", kSeriesA)}, "", {"a1"}, kSeriesA, true},
+        // A file without pixel data stays a member of a flat folder's series,
+        // as it always was; in a tree it is not.
+        LoaderCase{"FileWithoutPixelDataFlat",
+                   {other("report", CandidateKind::NoPixelData, kSeriesB), dicom("a1", kSeriesA)},
+                   "", {"report"}, kSeriesB, false, 1},
+        LoaderCase{"FileWithoutPixelDataRecursive",
+                   {other("report", CandidateKind::NoPixelData, kSeriesB), dicom("a1", kSeriesA),
+                    other("report2", CandidateKind::NoPixelData, kSeriesA)},
+                   "", {"a1"}, kSeriesA, true},
         LoaderCase{"AlternatingEchoTimes",
                    {dicom("e1", kSeriesA, 10.0), dicom("e2", kSeriesA, 80.0),
                     dicom("e3", kSeriesA, 10.0), dicom("e4", kSeriesA, 80.0)},
@@ -146,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", {"n1", "z1"}, kSeriesA},
         LoaderCase{"FirstFileWithoutSeriesUid",
                    {dicom("u1", ""), dicom("a1", kSeriesA), dicom("u2", ""), dicom("b1", kSeriesB)},
-                   "", {"u1", "u2"}, ""},
+                   "", {"u1", "u2"}, "", false, 2},
         LoaderCase{"BrokenMarkedFileIsSkipped",
                    {other("broken", CandidateKind::BrokenMarked), dicom("b1", kSeriesB),
                     dicom("b2", kSeriesB)},
@@ -160,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", {"b1"}, kSeriesB},
         LoaderCase{"LongestSeriesUidIsAdopted",
                    {dicom("long", "1." + std::string(253, '1')), dicom("b1", kSeriesB)},
-                   "", {"long"}, "1." + std::string(253, '1')}),
+                   "", {"long"}, "1." + std::string(253, '1'), false, 1}),
     [](const testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
 
 TEST_F(SeriesLoaderTest, PrintsOneProgressLineForEveryListedName)

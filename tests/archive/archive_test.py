@@ -198,14 +198,21 @@ class Archive(unittest.TestCase):
     def test_archive_shows_the_series_attributes(self):
         reference_tags = self.archive.get_json(
             "/instances/%s/simplified-tags" % self.stored_series(self.reference_files)["Instances"][0])
+        references = [pydicom.dcmread(f) for f in self.reference_files]
         for row in archive_rows.CONVERSIONS:
             stored = self.stored_files(self.outputs[row.name])
+            outputs = [dataset for _, dataset, _ in stored]
             all_tags = self.archive.get_many(["/instances/%s/simplified-tags" % i for _, _, i in stored])
-            for (path, _, _), tags in zip(stored, all_tags):
+            for (path, dataset, _), tags in zip(stored, all_tags):
                 tags = json.loads(tags)
                 for keyword, value in row.shown.items():
                     with self.subTest(file=self.label(path), attribute=keyword):
-                        expected = reference_tags.get(keyword) if value is archive_rows.FROM_REFERENCE else value
+                        if value is archive_rows.FROM_REFERENCE:
+                            expected = reference_tags.get(keyword)
+                        elif isinstance(value, archive_rows.FromFiles):
+                            expected = value.expected(dataset, outputs, references)
+                        else:
+                            expected = value
                         self.assertIsNotNone(expected)
                         self.assertEqual(tags.get(keyword), expected)
 

@@ -99,6 +99,7 @@ std::vector<BadRun> niftiSourceRows();
 std::vector<BadRun> referenceFolderRows();
 std::vector<BadRun> referenceFileRows();
 std::vector<BadRun> outputRows();
+std::vector<BadRun> previewRows();
 
 }  // namespace badruns
 

@@ -32,7 +32,7 @@ std::vector<BadRun> allRows()
 {
     std::vector<BadRun> rows;
     for (auto area : {commandLineRows, sourceVolumeRows, niftiSourceRows, referenceFolderRows, referenceFileRows,
-                      outputRows}) {
+                      outputRows, previewRows}) {
         std::vector<BadRun> more = area();
         rows.insert(rows.end(), more.begin(), more.end());
     }

@@ -29,6 +29,15 @@ Arguments reslicedArguments(RowSetup& setup, const Arguments& options)
     return arguments;
 }
 
+// The standard inputs and arguments, with more options.
+Arguments withStandardInputs(RowSetup& setup, const Arguments& options)
+{
+    writeStandardInputs(setup);
+    Arguments arguments = standardArguments();
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
 }  // namespace
 
 std::vector<BadRun> commandLineRows()
@@ -48,6 +57,43 @@ std::vector<BadRun> commandLineRows()
         {"unknown_long_option",
          [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--frobnicate"}; },
          2, std::string(kUsage) + "\nError: Unknown option --frobnicate", "out", kNoOutputFolder},
+        {"flag_given_a_value",
+         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--recursive=yes"}; },
+         2, std::string(kUsage) + "\nError: --recursive takes no value", "out", kNoOutputFolder},
+        {"series_listed_without_a_reference_folder",
+         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"--list-series", "-S", "vol.img"}; },
+         2, kUsage, "out", kNoOutputFolder},
+        // Values the output series could not hold as given.
+        {"series_description_of_65_characters",
+         [](RowSetup& s) { return withStandardInputs(s, {"--series-description", std::string(65, 'd')}); },
+         2, std::string(kUsage) + "\nError: --series-description takes 1 to 64 characters of printable ASCII without a backslash",
+         "out", kNoOutputFolder},
+        {"series_description_with_a_backslash",
+         [](RowSetup& s) { return withStandardInputs(s, {"--series-description=CT\\MR"}); },
+         2, std::string(kUsage) + "\nError: --series-description takes 1 to 64 characters of printable ASCII without a backslash",
+         "out", kNoOutputFolder},
+        {"series_number_not_an_integer",
+         [](RowSetup& s) { return withStandardInputs(s, {"--series-number", "12a"}); },
+         2, std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647",
+         "out", kNoOutputFolder},
+        {"series_number_beyond_32_bits",
+         [](RowSetup& s) { return withStandardInputs(s, {"--series-number=4294967296"}); },
+         2, std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647",
+         "out", kNoOutputFolder},
+        {"uid_root_leaving_no_room_for_the_suffix",
+         [](RowSetup& s) { return withStandardInputs(s, {"--uid-root", "1.2.826.0.1.3680043.10.9999999999"}); },
+         2, std::string(kUsage) + "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
+         "out", kNoOutputFolder},
+        {"uid_root_with_a_leading_zero",
+         [](RowSetup& s) { return withStandardInputs(s, {"--uid-root=1.2.826.01"}); },
+         2, std::string(kUsage) + "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
+         "out", kNoOutputFolder},
+        {"derived_with_a_value",
+         [](RowSetup& s) { return withStandardInputs(s, {"--derived=yes"}); },
+         2, std::string(kUsage) + "\nError: --derived takes no value", "out", kNoOutputFolder},
+        {"keep_values_with_a_value",
+         [](RowSetup& s) { return withStandardInputs(s, {"--keep-values=exact"}); },
+         2, std::string(kUsage) + "\nError: --keep-values takes no value", "out", kNoOutputFolder},
         {"default_output_root_over_255_characters",
          [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", std::string(249, 'v') + ".xyz"}; },
          1, "\nError: Default output root is longer than 255 characters; name one with -o", "out", kNoOutputFolder},

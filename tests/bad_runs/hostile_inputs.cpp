@@ -8,6 +8,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "tests/fixtures/fixture_analyze.h"
@@ -146,4 +147,10 @@ fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount)
     options.columns = static_cast<std::uint16_t>(columns);
     options.sliceCount = sliceCount;
     return options;
+}
+
+bool writeDirectoryFile(const std::string& path)
+{
+    DcmDicomDir directory(path.c_str(), "FIXTURE");
+    return directory.write().good() && std::filesystem::is_regular_file(path);
 }

@@ -37,6 +37,10 @@ bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_
 // length 0) and leaves the rest as it is.
 bool setAttributeText(const std::string& path, const DcmTagKey& tag, const std::string& text);
 
+// An empty DICOMDIR (Media Storage Directory Storage) at path, as the toolkit
+// writes a new one.
+bool writeDirectoryFile(const std::string& path);
+
 // A reference series of sliceCount files of rows x columns, 16 bits stored in 12.
 fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount);
 

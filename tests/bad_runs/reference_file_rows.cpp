@@ -144,6 +144,30 @@ Arguments withDeeplyNestedFile(RowSetup& setup, bool ofTheSameSeries)
     return standardArguments();
 }
 
+// The usual series with file 1 rewritten by change (same series), and a volume
+// of nx x ny x nz voxels.
+Arguments oneFileRewritten(RowSetup& setup, void (*change)(fixtures::SeriesOptions&), int nx, int ny, int nz)
+{
+    std::vector<std::string> files;
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = "1.2.826.0.1.3680043.2.1143.21";
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options, &files));
+    change(options);
+    EXPECT_TRUE(fixtures::writeReferenceFile(files[1], options, 1));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    return standardArguments();
+}
+
+void twoFrames(fixtures::SeriesOptions& options) { options.numberOfFrames = 2; }
+void markedJpeg2000(fixtures::SeriesOptions& options) { options.markedJpeg2000 = true; }
+
+const char* const kTwoFramesRefusal =
+    "\nError: Reference file ref/slice_0001.dcm is a multi-frame image (2 frames); reference files must hold one "
+    "slice each";
+const char* const kJpeg2000Refusal =
+    "\nError: Reference file ref/slice_0001.dcm holds pixel data compressed as JPEG 2000 (Lossless only) "
+    "(1.2.840.10008.1.2.4.90), which this program cannot decode";
+
 }  // namespace
 
 std::vector<BadRun> referenceFileRows()
@@ -265,6 +289,32 @@ std::vector<BadRun> referenceFileRows()
          [](RowSetup& s) { return withDeeplyNestedFile(s, false); }, 0, "", "out", 4},
         {"sequences_nested_10000_deep_in_the_series",
          [](RowSetup& s) { return withDeeplyNestedFile(s, true); }, 0, "", "out", 4},
+        // Refused before anything is written, in either mode.
+        {"multi_frame_reference_file", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 8, 8, 4); },
+         1, kTwoFramesRefusal, "out", kNoOutputFolder},
+        {"multi_frame_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 3, 3, 3); },
+         1, kTwoFramesRefusal, "out", kNoOutputFolder},
+        {"enhanced_multi_frame_reference",
+         [](RowSetup& s) {
+             // Its plane attributes sit in functional groups, none at the top.
+             fixtures::SeriesOptions options = seriesOf(8, 8, 1);
+             options.numberOfFrames = 12;
+             options.omitPosition = true;
+             options.omitOrientation = true;
+             options.omitSliceLocation = true;
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), options));
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 12));
+             return standardArguments();
+         },
+         1,
+         "\nError: Reference file ref/slice_0000.dcm is a multi-frame image (12 frames); reference files must hold "
+         "one slice each",
+         "out", kNoOutputFolder},
+        {"jpeg_2000_reference_file", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 8, 8, 4); },
+         1, kJpeg2000Refusal, "out", kNoOutputFolder},
+        {"jpeg_2000_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 3, 3, 3); },
+         1, kJpeg2000Refusal, "out", kNoOutputFolder},
+
     };
 }
 

@@ -17,6 +17,26 @@ namespace fs = std::filesystem;
 
 namespace badruns {
 
+namespace {
+
+const char* const kMediumSeries = "1.2.826.0.1.3680043.2.1143.31";
+
+// A medium's layout: a DICOMDIR at its root (a directory file written by the
+// toolkit), the usual series in cd/DICOM/SERIES1, and a volume of its size.
+Arguments mediumArguments(RowSetup& setup, const Arguments& extra)
+{
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = kMediumSeries;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("cd/DICOM/SERIES1"), options));
+    EXPECT_TRUE(writeDirectoryFile(setup.path("cd/DICOMDIR")));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
+    Arguments arguments{"-R", "cd", "-S", "vol.img", "-o", "out"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+}  // namespace
+
 std::vector<BadRun> referenceFolderRows()
 {
     return {
@@ -40,7 +60,7 @@ std::vector<BadRun> referenceFolderRows()
              EXPECT_TRUE(writeTextFile(s.path("notes/readme.txt"), "not DICOM"));
              return Arguments{"-R", "notes", "-S", "vol.img", "-o", "out"};
          },
-         1, kGeometryError, "out", kNoOutputFolder},
+         1, noReferenceFileLine("notes") + kGeometryError, "out", kNoOutputFolder},
         {"position_and_orientation_missing_with_other_dimensions",
          [](RowSetup& s) {
              fixtures::SeriesOptions options = seriesOf(8, 8, 4);
@@ -51,6 +71,39 @@ std::vector<BadRun> referenceFolderRows()
              return standardArguments();
          },
          1, kGeometryError, "out", kNoOutputFolder},
+        {"series_chosen_but_absent",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             Arguments arguments = standardArguments();
+             arguments.insert(arguments.end(), {"-u", "1.2.826.0.1.3680043.2.1143.99"});
+             return arguments;
+         },
+         1,
+         "\nError: No reference file of series 1.2.826.0.1.3680043.2.1143.99 in ref (bare data sets without the "
+         "DICOM Part 10 preamble are not read; --recursive reads subfolders)" +
+             std::string(kGeometryError),
+         "out", kNoOutputFolder},
+        // A medium's root: its DICOMDIR, the images in a subfolder.
+        {"medium_read_flat",
+         [](RowSetup& s) { return mediumArguments(s, {}); },
+         1, noReferenceFileLine("cd") + kGeometryError, "out", kNoOutputFolder},
+        {"medium_read_recursively", [](RowSetup& s) { return mediumArguments(s, {"--recursive"}); },
+         0, "", "out", 4, allOf({reportsFilesFound(4, kMediumSeries), graftedInOrder(4)})},
+        {"tree_without_dicom_files_read_recursively",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             fs::create_directories(s.path("notes/sub"));
+             EXPECT_TRUE(writeTextFile(s.path("notes/sub/readme.txt"), "not DICOM"));
+             return Arguments{"-R", "notes", "-S", "vol.img", "-o", "out", "--recursive"};
+         },
+         1,
+         "\nError: No reference file in notes or its subfolders (bare data sets without the DICOM Part 10 preamble "
+         "are not read)" +
+             std::string(kGeometryError),
+         "out", kNoOutputFolder},
+        {"series_listed_from_a_missing_folder",
+         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "missing", "--list-series"}; },
+         1, kFolderError, "out", kNoOutputFolder},
         {"reference_folder_name_of_255_characters",
          [](RowSetup& s) {
              // Its files' paths are longer than an argument may be; they load.

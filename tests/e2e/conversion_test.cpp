@@ -113,6 +113,8 @@ TEST_F(Conversion, ReslicesIntoTheReferenceFrame)
         EXPECT_EQ(text(d, DCM_AcquisitionMatrix), "0\\6\\5\\0");
         EXPECT_EQ(text(d, DCM_Rows), "5");
         EXPECT_EQ(text(d, DCM_Columns), "6");
+        // The MR series names its slice step: the new one.
+        EXPECT_EQ(text(d, DCM_SpacingBetweenSlices), "3.000000");
 
         // Reversed along x, y and z: pixel (i, j) of slice b is voxel
         // (5 - j, 4 - i, 2 - b).
@@ -124,8 +126,8 @@ TEST_F(Conversion, ReslicesIntoTheReferenceFrame)
 
         const std::set<DcmTagKey> expected = {
             DCM_AcquisitionMatrix, DCM_Rows, DCM_Columns, DCM_PixelSpacing,
-            DCM_ImagePositionPatient, DCM_SliceLocation, DCM_SliceThickness, DCM_PixelData,
-            DCM_SeriesInstanceUID, DCM_SOPInstanceUID, DCM_InstanceNumber};
+            DCM_ImagePositionPatient, DCM_SliceLocation, DCM_SliceThickness, DCM_SpacingBetweenSlices,
+            DCM_PixelData, DCM_SeriesInstanceUID, DCM_SOPInstanceUID, DCM_InstanceNumber};
         for (const DcmTagKey& tag : differingTags(first->getDataset(), d))
             EXPECT_TRUE(expected.count(tag)) << tag.toString().c_str() << " changed";
     }

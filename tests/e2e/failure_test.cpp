@@ -85,7 +85,8 @@ TEST_F(Failure, MissingGeometryWithOtherDimensions)
         const std::string report = "\n" + std::to_string(c.found) + " files found for series " + uid;
         const std::size_t at = result.standardError.find(report);
         ASSERT_NE(at, std::string::npos) << result.standardError;
-        EXPECT_EQ(result.standardError.substr(at + report.size()), kGeometryError);
+        const std::string noFile = c.found ? std::string() : noReferenceFileLine("ref");
+        EXPECT_EQ(result.standardError.substr(at + report.size()), noFile + kGeometryError);
         EXPECT_FALSE(fs::exists(path("out")));
     }
 }

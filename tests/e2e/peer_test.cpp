@@ -3,45 +3,16 @@
 // voxels must lie where the output says.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/peer_tools.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool haveTool(const char* name)
-{
-    return runShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
-}
-
-std::string readText(const std::string& file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The error lines dciodvfy reports for a file, without the parts that name
-// values of that one file.
-std::set<std::string> validatorErrors(const std::string& file, const std::string& report)
-{
-    runShell("dciodvfy '" + file + "' >'" + report + "' 2>&1");
-    std::set<std::string> errors;
-    const std::string whole = readText(report);
-    // The validator names the object it checked against before anything else.
-    EXPECT_EQ(whole.rfind("CTImage\n", 0), 0u) << file << ":\n" << whole;
-    std::istringstream lines(whole);
-    std::string line;
-    const std::regex values("<[^>]*>|\\[[^\\]]*\\]|= *[^ ]*");
-    while (std::getline(lines, line))
-        if (line.rfind("Error", 0) == 0)
-            errors.insert(std::regex_replace(line, values, "_"));
-    return errors;
-}
 
 std::vector<double> decimals(DcmItem* item, const DcmTagKey& tag)
 {
@@ -190,6 +161,32 @@ TEST_F(Peers, ValidatorFindsNoNewErrorsInHeaderPlacedSeries)
             for (const std::string& error : validatorErrors(file, path("out.report")))
                 EXPECT_TRUE(referenceErrors.count(error)) << file << ": " << error;
         }
+    }
+}
+
+// The attributes that the options and the mends write are valid where they
+// stand: a derived CT of a scanner's header that names its pixel values.
+TEST_F(Peers, ValidatorFindsNoNewErrorsInADescribedDerivedSeries)
+{
+    if (!haveTool("dciodvfy"))
+        GTEST_SKIP() << "dciodvfy is not installed";
+    fixtures::SeriesOptions described = series_;
+    described.realisticExtras = true;
+    described.pixelValueAttributes = true;
+    described.imagesInAcquisition = true;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("refd"), described));
+    const std::set<std::string> referenceErrors = validatorErrors(filesIn(path("refd"))[0], path("ref.report"));
+    const std::vector<std::string> options = {"--series-description", "Registered CT", "--series-number", "901",
+                                              "--derived", "--uid-root", "1.2.826.0.1.3680043.10.99"};
+    std::vector<std::string> same = {"-S", writeIndexVolume("same", 12, 10, 6)};
+    std::vector<std::string> other = {"-S", writeIndexVolume("other", 7, 5, 4), "-x0.5", "-z2"};
+    same.insert(same.end(), options.begin(), options.end());
+    other.insert(other.end(), options.begin(), options.end());
+    for (const auto& run : {convert(same, "same", "refd"), convert(other, "other", "refd")}) {
+        ASSERT_FALSE(run.empty());
+        for (const std::string& file : {run.front(), run.back()})
+            for (const std::string& error : validatorErrors(file, path("out.report")))
+                EXPECT_TRUE(referenceErrors.count(error)) << file << ": " << error;
     }
 }
 

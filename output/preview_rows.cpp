@@ -1,0 +1,87 @@
+#include "output/preview_rows.h"
+
+#include <memory>
+#include <utility>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "common/console_messages.h"
+#include "output/preview_attributes.h"
+#include "output/preview_sampling.h"
+#include "reference/candidate_loading.h"
+#include "reference/reference_file.h"
+#include "reference/reference_pixels.h"
+
+namespace {
+
+PreviewStatus changedDuringTheRun(const std::string& path)
+{
+    return PreviewStatus::failure(formatMessage("Reference file %s changed during the run", path.c_str()));
+}
+
+// The reference side of a row: the file's stored pixel values, its plane and window.
+PreviewStatus showReference(DcmFileFormat& file, PreviewRow& row)
+{
+    std::vector<std::uint16_t> pixels;
+    const ReferenceStatus read = readReferencePixels(file, pixels);
+    if (!read)
+        return PreviewStatus::failure(read.reason);
+    DcmDataset* dataset = file.getDataset();
+    row.reference.plane = slicePlaneOf(dataset);
+    row.reference.signedWords = hasSignedPixels(dataset);
+    row.reference.words = std::move(pixels);
+    row.referenceWindow = storedDisplayWindowOf(dataset);
+    return PreviewStatus::success();
+}
+
+// The reference file a same-geometry slice was written over, as it is on disk now.
+PreviewStatus showWrittenOver(const RecordedSlice& slice, PreviewRow& row)
+{
+    const std::unique_ptr<DcmFileFormat> file = loadCandidate(slice.referencePath);
+    const ReferenceFile* loaded = dynamic_cast<const ReferenceFile*>(file.get());
+    if (loaded == nullptr || loaded->identity() != slice.referenceIdentity)
+        return changedDuringTheRun(slice.referencePath);
+    return showReference(*file, row);
+}
+
+// The planes of the series' files, read once for every resliced slice; a
+// file without a usable plane is passed over by nearestReferenceSlice.
+std::vector<SlicePlane> seriesPlanes(const ReferenceSeries& series)
+{
+    std::vector<SlicePlane> planes(static_cast<std::size_t>(series.count));
+    for (std::int32_t k = 0; k < series.count; ++k)
+        if (series.items[k] != nullptr)
+            planes[static_cast<std::size_t>(k)] = slicePlaneOf(series.items[k]->getDataset());
+    return planes;
+}
+
+}  // namespace
+
+PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const ReferenceSeries& series,
+                            std::vector<PreviewRow>& rows)
+{
+    rows.clear();
+    std::vector<SlicePlane> planes;
+    for (const RecordedSlice& slice : slices) {
+        if (!slice.written)
+            return PreviewStatus::failure(formatMessage("output slice %d was not written", slice.index));
+        PreviewRow row;
+        row.output = slice.image;
+        PreviewStatus status = PreviewStatus::success();
+        if (!slice.referencePath.empty()) {
+            status = showWrittenOver(slice, row);
+        } else {
+            if (planes.empty())
+                planes = seriesPlanes(series);
+            std::size_t nearest = 0;
+            status = nearestReferenceSlice(planes, slice.image.plane, nearest);
+            if (status.ok())
+                status = showReference(*series.items[nearest], row);
+        }
+        if (!status.ok())
+            return status;
+        rows.push_back(std::move(row));
+    }
+    return PreviewStatus::success();
+}

@@ -1,0 +1,238 @@
+// The preview's capture: the slices the writers save, the reference slices
+// chosen for them after the run, and what is read of their attributes.
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <gtest/gtest.h>
+
+#include "output/preview_attributes.h"
+#include "output/preview_recorder.h"
+#include "output/preview_rows.h"
+#include "output/resliced_slice_writer.h"
+#include "output/same_geometry_slice_writer.h"
+#include "output/tests/in_memory_reference.h"
+#include "reference/candidate_loading.h"
+#include "tests/fixtures/fixture_series.h"
+
+namespace {
+
+float indexValue(int index) { return static_cast<float>(index); }
+
+std::vector<Uint16> pixelWords(DcmItem* item)
+{
+    const Uint16* words = nullptr;
+    unsigned long count = 0;
+    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
+        return {};
+    return std::vector<Uint16>(words, words + count);
+}
+
+SliceOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
+{
+    SliceOutput output;
+    output.outputRoot = folder;
+    output.seriesUid = "1.2.826.0.1.7";
+    output.referenceName = "ref-0";
+    output.preview = recorder;
+    return output;
+}
+
+// Resliced: the first, middle and last of five slices, each as it was saved,
+// and no reference file behind them.
+TEST(PreviewRecorder, KeepsTheShownSlicesAsTheyAreSaved)
+{
+    const std::string folder = freshFolder("recorded");
+    std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
+    TestVolume volume(3, 2, 5, indexValue);
+    ReferenceGeometry g;
+    g.volumeDims[0] = 3;
+    g.volumeDims[1] = 2;
+    g.volumeDims[2] = 5;
+    g.volumeVoxelSize[0] = 0.9375;
+    g.volumeVoxelSize[1] = 0.5;
+    g.volumeVoxelSize[2] = 2.0;
+    g.sliceNormal[2] = 1.0;
+    g.outputOrigin[2] = 35.0;
+    PreviewRecorder recorder(5);
+    SliceOutput output = outputInto(folder, &recorder);
+    std::vector<std::uint16_t> buffer;
+    std::vector<std::vector<Uint16>> saved;
+    for (std::int32_t b = 0; b < 5; ++b) {
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, b, g, output, buffer).ok);
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(output.lastPath.c_str()).good());
+        saved.push_back(pixelWords(file.getDataset()));
+    }
+
+    const std::vector<RecordedSlice>& slices = recorder.slices();
+    ASSERT_EQ(slices.size(), 3u);
+    const std::int32_t shown[] = {0, 2, 4};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const RecordedSlice& slice = slices[k];
+        EXPECT_EQ(slice.index, shown[k]);
+        EXPECT_TRUE(slice.written);
+        EXPECT_EQ(slice.image.words, saved[static_cast<std::size_t>(shown[k])]);
+        EXPECT_TRUE(slice.referencePath.empty());
+        EXPECT_EQ(slice.image.plane.rows, 2);
+        EXPECT_EQ(slice.image.plane.columns, 3);
+        EXPECT_EQ(slice.image.plane.spacingBetweenRows, 0.5);
+        EXPECT_EQ(slice.image.plane.spacingBetweenColumns, 0.9375);
+        // (b - 5/2) steps of 2 mm from z = 35.
+        EXPECT_EQ(slice.image.plane.position.z, 35.0 + 2.0 * (shown[k] - 2));
+        EXPECT_EQ(slice.image.plane.rowDirection.x, 1.0);
+        EXPECT_EQ(slice.image.plane.columnDirection.y, 1.0);
+    }
+}
+
+// Same geometry: slice s is reference file s, freed once saved; the rows
+// load it again and show its own pixels beside the volume's.
+class WrittenOverReference : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = freshFolder("written_over");
+        fixtures::SeriesOptions options;
+        options.rows = 2;
+        options.columns = 3;
+        options.sliceCount = 1;
+        ASSERT_TRUE(fixtures::writeReferenceSeries(folder_ + "/ref", options, &files_));
+        std::unique_ptr<DcmFileFormat> file = loadCandidate(files_[0]);
+        ASSERT_NE(file, nullptr);
+        TestVolume volume(3, 2, 1, indexValue);
+        SliceOutput output = outputInto(folder_, &recorder_);
+        ASSERT_TRUE(writeSameGeometrySlice(0, *file, volume.words, output).ok);
+        written_ = pixelWords(file->getDataset());
+    }
+
+    std::string folder_;
+    std::vector<std::string> files_;
+    PreviewRecorder recorder_{1};
+    std::vector<Uint16> written_;
+    ReferenceSeries empty_;
+};
+
+TEST_F(WrittenOverReference, ShowsTheFileAsItIsOnDisk)
+{
+    ASSERT_EQ(recorder_.slices().size(), 1u);
+    EXPECT_EQ(recorder_.slices()[0].referencePath, files_[0]);
+    EXPECT_EQ(recorder_.slices()[0].image.words, written_);
+    std::vector<PreviewRow> rows;
+    ASSERT_TRUE(previewRowsOf(recorder_.slices(), empty_, rows).ok());
+    ASSERT_EQ(rows.size(), 1u);
+    // The fixture's ramp, row by row; the output is the volume's 0..5.
+    EXPECT_EQ(rows[0].reference.words, (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(rows[0].output.words, written_);
+    EXPECT_EQ(rows[0].reference.plane.position.z, rows[0].output.plane.position.z);
+    EXPECT_FALSE(rows[0].referenceWindow.has_value());
+}
+
+TEST_F(WrittenOverReference, ChangedSinceItWasLoadedIsRefused)
+{
+    std::ofstream(files_[0], std::ios::app) << 'x';
+    std::vector<PreviewRow> rows;
+    EXPECT_EQ(previewRowsOf(recorder_.slices(), empty_, rows).reason(),
+              "Reference file " + files_[0] + " changed during the run");
+}
+
+TEST(PreviewRows, ASliceNotWrittenIsNamed)
+{
+    PreviewRecorder recorder(3);
+    ReferenceSeries empty;
+    std::vector<PreviewRow> rows;
+    EXPECT_EQ(previewRowsOf(recorder.slices(), empty, rows).reason(), "output slice 0 was not written");
+}
+
+// Resliced: the reference file whose plane is nearest to the slice's centre,
+// among files of the series at z = 10, 12, 14 (the one without a position is
+// passed over).
+TEST(PreviewRows, AReslicedSliceShowsTheNearestReferenceFile)
+{
+    OwnedSeries series;
+    for (const char* position : {"-120\\-110\\10", "", "-120\\-110\\12", "-120\\-110\\14"}) {
+        InMemoryReference reference;
+        reference.position = position;
+        series.add(reference.make());
+    }
+    RecordedSlice slice;
+    slice.written = true;
+    slice.image.plane.rows = 2;
+    slice.image.plane.columns = 2;
+    slice.image.plane.position = {-119.0, -109.0, 12.9};
+    slice.image.plane.rowDirection = {1.0, 0.0, 0.0};
+    slice.image.plane.columnDirection = {0.0, 1.0, 0.0};
+    slice.image.plane.spacingBetweenRows = 1.0;
+    slice.image.plane.spacingBetweenColumns = 1.0;
+    slice.image.words.assign(4, 0);
+    std::vector<PreviewRow> rows;
+    ASSERT_TRUE(previewRowsOf({slice}, series.series, rows).ok());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].reference.plane.position.z, 12.0);
+    EXPECT_EQ(rows[0].reference.words, std::vector<std::uint16_t>(16, 7));
+}
+
+TEST(PreviewAttributes, AMissingPositionIsNoPositionAtAll)
+{
+    InMemoryReference reference;
+    reference.position = "";
+    reference.pixelSpacing = "0.5\\0.75";
+    std::unique_ptr<DcmFileFormat> file = reference.make();
+    const SlicePlane plane = slicePlaneOf(file->getDataset());
+    EXPECT_TRUE(std::isnan(plane.position.x));
+    EXPECT_EQ(plane.spacingBetweenRows, 0.5);
+    EXPECT_EQ(plane.spacingBetweenColumns, 0.75);
+    EXPECT_EQ(checkSlicePlane(plane, "the slice").reason(), "the slice has no finite image position");
+}
+
+// The window in stored values: c - 0.5 -+ (w - 1) / 2, less the intercept,
+// over the slope; none when it cannot be had.
+TEST(PreviewAttributes, TheWindowAsStoredValues)
+{
+    const struct {
+        const char* center;
+        const char* width;
+        const char* slope;       // null: absent
+        const char* intercept;   // null: absent
+        bool found;
+        double lower;
+        double upper;
+    } cases[] = {
+        // 40 - 0.5 -+ 199.5 = -160 and 239, + 1024.
+        {"40", "400", "1", "-1024", true, 864.0, 1263.0},
+        {"40\\400", "400\\2000", nullptr, "-1024", true, 864.0, 1263.0},   // the first of several windows
+        {"100", "201", nullptr, nullptr, true, -0.5, 199.5},
+        // (-160 + 1024) / 2 and (239 + 1024) / 2.
+        {"40", "400", "2", "-1024", true, 432.0, 631.5},
+        // A negative slope turns the window round.
+        {"0", "3", "-1", nullptr, true, -0.5, 1.5},
+        {"40", "0.5", nullptr, nullptr, false, 0.0, 0.0},
+        {"40", "400", "0", nullptr, false, 0.0, 0.0},
+        {"40", "400", "steep", nullptr, false, 0.0, 0.0},
+        {"", "400", nullptr, nullptr, false, 0.0, 0.0},
+        {"40", nullptr, nullptr, nullptr, false, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.center) + " / " + (c.width ? c.width : "-"));
+        std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
+        DcmDataset* d = file->getDataset();
+        d->putAndInsertOFStringArray(DCM_WindowCenter, c.center);
+        if (c.width)
+            d->putAndInsertOFStringArray(DCM_WindowWidth, c.width);
+        if (c.slope)
+            d->putAndInsertOFStringArray(DCM_RescaleSlope, c.slope);
+        if (c.intercept)
+            d->putAndInsertOFStringArray(DCM_RescaleIntercept, c.intercept);
+        const std::optional<DisplayWindow> window = storedDisplayWindowOf(d);
+        ASSERT_EQ(window.has_value(), c.found);
+        if (window) {
+            EXPECT_DOUBLE_EQ(window->lower, c.lower);
+            EXPECT_DOUBLE_EQ(window->upper, c.upper);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "reference/candidate_loading.h"
+
+#include <new>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+
+#include "reference/folder_listing.h"
+#include "reference/loaded_header.h"
+#include "reference/nesting_byte_source.h"
+#include "reference/nesting_depth_scan.h"
+#include "reference/reference_file.h"
+#include "reference/regular_file.h"
+
+// Loads one candidate with the toolkit's default options, then reads in every
+// value it left on disk but the pixel data. The file is looked at first
+// through a descriptor opened without blocking, which refuses anything but a
+// regular file (a check that reads the file ahead of the toolkit reads it
+// through that descriptor); the toolkit then opens it again by its path, and the path
+// must still name that same, unchanged file once all is read, or the file is
+// skipped. What remains: a path swapped for a pipe in the instant between the
+// look and the toolkit's own open (or one of its later opens of a long value)
+// blocks that open, and a path swapped away and back during the load goes
+// unseen. The pixel data stay on disk: the file is checked again
+// (isUnchangedOnDisk) before each slice made from it. A file whose sequences
+// nest deeper than the toolkit's recursive parser can take is skipped before
+// it parses; the walk reads the same descriptor.
+std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
+{
+    RegularFile candidate;
+    if (!candidate.open(path) || !hasPart10Marker(candidate))
+        return nullptr;
+    const FileIdentity identity = candidate.identity();
+    const FileByteSource bytes(candidate.descriptor(), static_cast<std::uint64_t>(identity.size));
+    if (scanNestingDepth(bytes, kMaxSequenceNesting).verdict != NestingVerdict::WithinLimit)
+        return nullptr;
+    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path, identity));
+    if (!file)
+        return nullptr;
+    const OFCondition status =
+        file->loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
+    if (status.bad() || !loadValuesButPixelData(*file))
+        return nullptr;
+    FileIdentity afterLoad;
+    if (!identifyRegularFile(path, afterLoad) || afterLoad != identity)
+        return nullptr;
+    adoptMetaSopClass(*file);
+    return file;
+}
+
+// The lookup's status is deliberately ignored: a missing UID is a UID of its own.
+OFString seriesUidOf(DcmFileFormat& file)
+{
+    OFString uid;
+    if (DcmDataset* dataset = file.getDataset())
+        dataset->findAndGetOFString(DCM_SeriesInstanceUID, uid, 0, OFFalse);
+    return uid;
+}
+

@@ -1,0 +1,51 @@
+#include "reference/series_admission.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+
+#include "common/console_messages.h"
+#include "reference/attribute_readers.h"
+#include "reference/pixel_decoders.h"
+#include "reference/reference_file.h"
+
+namespace {
+
+constexpr double kSingleFrame = 1.0;
+
+}  // namespace
+
+ReferenceStatus admitReferenceFile(DcmFileFormat& file)
+{
+    DcmDataset* dataset = file.getDataset();
+    if (dataset == nullptr)
+        return ReferenceStatus::fine();
+    const std::string path = referenceFilePath(&file);
+    const double frames = readDecimal(dataset, DCM_NumberOfFrames);
+    if (frames > kSingleFrame)
+        return ReferenceStatus::refused(
+            formatMessage("Reference file %s is a multi-frame image (%g frames); reference files must hold one "
+                          "slice each",
+                          path.c_str(), frames));
+    const E_TransferSyntax syntax = dataset->getOriginalXfer();
+    if (!canDecodePixelData(syntax)) {
+        const DcmXfer named(syntax);
+        return ReferenceStatus::refused(
+            formatMessage("Reference file %s holds pixel data compressed as %s (%s), which this program cannot decode",
+                          path.c_str(), named.getXferName(), named.getXferID()));
+    }
+    return ReferenceStatus::fine();
+}
+
+ReferenceStatus admitReferenceSeries(const ReferenceSeries& series)
+{
+    for (std::int32_t i = 0; i < series.count; ++i) {
+        if (series.items[i] == nullptr)
+            continue;
+        const ReferenceStatus admitted = admitReferenceFile(*series.items[i]);
+        if (!admitted)
+            return admitted;
+    }
+    return ReferenceStatus::fine();
+}

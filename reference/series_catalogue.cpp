@@ -1,0 +1,109 @@
+#include "reference/series_catalogue.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "common/path_join.h"
+#include "reference/attribute_readers.h"
+#include "reference/candidate_loading.h"
+#include "reference/series_membership.h"
+#include "reference/series_orientation.h"
+#include "reference/slice_normal.h"
+#include "reference/slice_plane.h"
+
+namespace {
+
+// A series as its files are counted in.
+struct SeriesTally {
+    SeriesSummary summary;
+    bool haveOrientation = false;
+    double orientation[kOrientationValues] = {};
+    bool mixed = false;
+};
+
+std::string textOf(DcmItem* dataset, const DcmTagKey& tag)
+{
+    OFString text;
+    dataset->findAndGetOFStringArray(tag, text, OFFalse);
+    return std::string(text.c_str(), text.length());
+}
+
+void addEchoTime(DcmItem* dataset, std::vector<double>& echoTimes)
+{
+    double echoTime = 0.0;
+    if (!readDecimals(dataset, DCM_EchoTime, &echoTime, 1))
+        return;
+    const auto at = std::lower_bound(echoTimes.begin(), echoTimes.end(), echoTime);
+    if (at == echoTimes.end() || *at != echoTime)
+        echoTimes.insert(at, echoTime);
+}
+
+void addOrientation(DcmItem* dataset, SeriesTally& tally)
+{
+    double cosines[kOrientationValues];
+    if (!readDecimals(dataset, DCM_ImageOrientationPatient, cosines, kOrientationValues))
+        return;
+    if (!tally.haveOrientation) {
+        std::copy(cosines, cosines + kOrientationValues, tally.orientation);
+        tally.haveOrientation = true;
+    } else if (!isSameOrientation(cosines, tally.orientation)) {
+        tally.mixed = true;
+    }
+}
+
+std::string orientationName(const SeriesTally& tally)
+{
+    if (tally.mixed)
+        return "mixed";
+    if (!tally.haveOrientation)
+        return std::string();
+    const double* u = tally.orientation;
+    const double* w = tally.orientation + 3;
+    const double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    return isUsableNormal(normal) ? slicePlaneName(normal) : std::string();
+}
+
+}  // namespace
+
+std::vector<SeriesSummary> catalogueSeries(const ConversionSettings& settings, FileNameList& list)
+{
+    std::vector<SeriesTally> tallies;
+    std::map<std::string, std::size_t> indexOfUid;
+    for (const char* name = list.first(); name != nullptr; name = list.next()) {
+        const std::unique_ptr<DcmFileFormat> file = loadCandidate(joinPath(settings.referenceFolder, name));
+        if (!file || !canBeSeriesMember(*file, settings))
+            continue;
+        DcmDataset* dataset = file->getDataset();
+        if (dataset == nullptr)
+            continue;
+        const OFString uidText = seriesUidOf(*file);
+        const std::string uid(uidText.c_str(), uidText.length());
+        auto known = indexOfUid.find(uid);
+        if (known == indexOfUid.end()) {
+            known = indexOfUid.emplace(uid, tallies.size()).first;
+            tallies.emplace_back();
+            SeriesSummary& summary = tallies.back().summary;
+            summary.uid = uid;
+            summary.modality = textOf(dataset, DCM_Modality);
+            summary.seriesNumber = textOf(dataset, DCM_SeriesNumber);
+            summary.description = textOf(dataset, DCM_SeriesDescription);
+        }
+        SeriesTally& tally = tallies[known->second];
+        ++tally.summary.files;
+        addEchoTime(dataset, tally.summary.echoTimes);
+        addOrientation(dataset, tally);
+    }
+
+    std::vector<SeriesSummary> summaries;
+    summaries.reserve(tallies.size());
+    for (SeriesTally& tally : tallies) {
+        tally.summary.orientation = orientationName(tally);
+        summaries.push_back(std::move(tally.summary));
+    }
+    return summaries;
+}

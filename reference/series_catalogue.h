@@ -1,0 +1,31 @@
+#ifndef SLICEGRAFT_REFERENCE_SERIES_CATALOGUE_H
+#define SLICEGRAFT_REFERENCE_SERIES_CATALOGUE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/conversion_settings.h"
+#include "reference/file_name_list.h"
+
+// One series of a reference folder as --list-series shows it.
+struct SeriesSummary {
+    std::string uid;            // Series Instance UID, empty for files without one
+    std::string modality;       // of the series' first file
+    std::string seriesNumber;   // of the first file, as written
+    std::string description;    // Series Description of the first file
+    std::int32_t files = 0;     // files of the series, every echo time counted
+    std::vector<double> echoTimes;   // the distinct readable Echo Times, ascending
+    // "axial", "sagittal", "coronal" or "oblique" (slicePlaneName of the
+    // first readable orientation), "mixed" when a file's orientation differs
+    // from it (as resliced mode would refuse), empty when no file has one.
+    std::string orientation;
+};
+
+// The series of the listed files, in the order of their first files (so the
+// default series, the one a run without -u takes, comes first). A file counts
+// when the series loader could take it: it loads (loadCandidate) and can be a
+// series member (canBeSeriesMember). Each file is freed once looked at.
+std::vector<SeriesSummary> catalogueSeries(const ConversionSettings& settings, FileNameList& list);
+
+#endif

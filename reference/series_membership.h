@@ -1,0 +1,19 @@
+#ifndef SLICEGRAFT_REFERENCE_SERIES_MEMBERSHIP_H
+#define SLICEGRAFT_REFERENCE_SERIES_MEMBERSHIP_H
+
+#include "common/conversion_settings.h"
+
+class DcmFileFormat;
+
+// True for a DICOMDIR: a file whose meta header names the Media Storage
+// Directory Storage class. It indexes the files of a medium and holds no image.
+bool isDirectoryFile(DcmFileFormat& file);
+
+// Whether a loaded file may be a member of a reference series (of its own
+// Series Instance UID) at all: never a DICOMDIR, never a file whose Series
+// Instance UID is longer than any -u value can be, and with --recursive, where
+// a folder tree brings reports, presentation states and the like along, never
+// a file without Pixel Data.
+bool canBeSeriesMember(DcmFileFormat& file, const ConversionSettings& settings);
+
+#endif

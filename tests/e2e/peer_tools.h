@@ -1,0 +1,24 @@
+#ifndef SLICEGRAFT_TESTS_E2E_PEER_TOOLS_H
+#define SLICEGRAFT_TESTS_E2E_PEER_TOOLS_H
+
+#include <set>
+#include <string>
+
+// The independent DICOM tools that check the program's output.
+
+// True when the command is on the PATH.
+bool haveTool(const char* name);
+
+// The whole text of a file; empty when it cannot be read.
+std::string readText(const std::string& file);
+
+// The error lines dciodvfy reports for a file (its report kept in report),
+// without the parts that name values of that one file. The validator must
+// name iod, the object it checked against, before anything else.
+std::set<std::string> validatorErrors(const std::string& file, const std::string& report,
+                                      const std::string& iod = "CTImage");
+
+// Shell quoting of one word.
+std::string quoted(const std::string& word);
+
+#endif
