@@ -21,7 +21,7 @@ test_packages=(
   orthanc curl iproute2
   python3 python3-pydicom python3-nibabel python3-numpy python3-pil
   parallel
-  util-linux mount groff-base
+  util-linux mount groff-base man-db
 )
 fuzz_packages=(clang libclang-rt-dev)
 
