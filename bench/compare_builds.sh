@@ -4,10 +4,10 @@
 # syntax and datatype, both byte orders, resampling up, down and to the same
 # size, NaN and infinite voxels, constant volumes, the benchmark's CT-like
 # cases, 1024 x 1024 slices, widths that leave a part band, references that
-# name their pixel values, a sagittal series, failing runs) and compares their
-# messages, exit codes, output files (every element, the three new UIDs and
-# the meta group length masked, sizes less the UIDs) and diagnostic copies
-# byte for byte.
+# name their pixel values, a sagittal series, failing runs, refused command
+# lines) and compares their messages, exit codes, output files (every
+# element, the three new UIDs and the meta group length masked, sizes less
+# the UIDs) and diagnostic copies byte for byte.
 # Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL [BENCH_RUNNER]
 # (for example a copy of BUILD/app/slicegraft made before the change, the new
 # BUILD/app/slicegraft, BUILD/tests/fixtures/slicegraft_fixture and, by
@@ -134,6 +134,11 @@ run bigresl -R ../big -S ../bigr.img -o out -x0.9 -y0.9 -z1.5
 run bigresample -R ../big -S ../bigr.img -o out -r
 run missing -R ../ct -S ../nothere.img -o out
 run nodir -R ../nodir -S ../v16.img -o out
+# Refused command lines: the usage text, then the reason.
+run usage
+run usageshort -R ../ct
+run unknownoption -R ../ct -S ../v16.img -o out --frobnicate
+run badvalue -R ../ct -S ../v16.img -o out --series-number x
 if [[ -n ${KEEP:-} ]]; then echo "work folder: $w"; else cd /; rm -rf "$w"; fi
 [[ $fail == 0 ]] && echo "ALL SAME" || echo "SOME DIFFER"
 exit $fail
