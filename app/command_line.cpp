@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/long_options.h"
+#include "app/usage_text.h"
 #include "common/decimal_prefix.h"
 
 namespace {
@@ -152,16 +153,7 @@ bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& set
 
 void printUsage(const std::string& programName)
 {
-    std::fprintf(stderr, "\nCombining a real array from Analyze raw file with a DICOM header.");
-    std::fprintf(stderr, "\nUsage:\t%s [options] -R <reference DICOM_folder> -S <source_volume_file>\n",
-                 programName.c_str());
-    std::fprintf(stderr, "options:\n");
-    std::fprintf(stderr, "\t-g\t\t generate new Series Instance UID\n");
-    std::fprintf(stderr, "\t-o <out_root>\t destination DICOM directory\n");
-    std::fprintf(stderr, "\t-u <SerInstUID>\t input Series Instance UID (otherwise, first found series in folder is used)\n");
-    std::fprintf(stderr, "\t-[xyz]<float>\t new volume voxel resolution in mm (default is 1,1,1)\n");
-    std::fprintf(stderr, "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n");
-    std::fputs(longOptionUsage().c_str(), stderr);
+    std::fputs(usageText(programName).c_str(), stderr);
 }
 
 std::string stripKnownExtensions(const std::string& path)

@@ -4,12 +4,13 @@
 # syntax and datatype, both byte orders, resampling up, down and to the same
 # size, NaN and infinite voxels, constant volumes, the benchmark's CT-like
 # cases, 1024 x 1024 slices, widths that leave a part band, references that
-# name their pixel values, a sagittal series, failing runs) and compares their
-# messages, exit codes, output files (every element, the three new UIDs and
-# the meta group length masked, sizes less the UIDs) and diagnostic copies
-# byte for byte. Then, with the new build alone, NIfTI files on the
-# reference's grid (as dcm2niix stores it, .nii and .nii.gz) against the
-# Analyze pairs of the same voxels: the same output, element by element.
+# name their pixel values, a sagittal series, failing runs, refused command
+# lines) and compares their messages, exit codes, output files (every
+# element, the three new UIDs and the meta group length masked, sizes less
+# the UIDs) and diagnostic copies byte for byte. Then, with the new build
+# alone, NIfTI files on the reference's grid (as dcm2niix stores it, .nii and
+# .nii.gz) against the Analyze pairs of the same voxels: the same output,
+# element by element.
 # Usage: compare_builds.sh BASE_PROGRAM NEW_PROGRAM FIXTURE_TOOL [BENCH_RUNNER]
 # (for example a copy of BUILD/app/slicegraft made before the change, the new
 # BUILD/app/slicegraft, BUILD/tests/fixtures/slicegraft_fixture and, by
@@ -137,6 +138,11 @@ run bigresl -R ../big -S ../bigr.img -o out -x0.9 -y0.9 -z1.5
 run bigresample -R ../big -S ../bigr.img -o out -r
 run missing -R ../ct -S ../nothere.img -o out
 run nodir -R ../nodir -S ../v16.img -o out
+# Refused command lines: the usage text, then the reason.
+run usage
+run usageshort -R ../ct
+run unknownoption -R ../ct -S ../v16.img -o out --frobnicate
+run badvalue -R ../ct -S ../v16.img -o out --series-number x
 # The new build alone: a NIfTI file on the reference's grid writes what the
 # Analyze pair of the same voxels writes in same-geometry mode.
 beside() {  # name analyze_case args...

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time, one after the other:
+# Runs every fuzz target for a bounded time:
 #   bash fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]   (default 60)
-# FUZZ_TARGETS="name ..." runs only those targets.
+# FUZZ_TARGETS="name ..." runs only those targets; FUZZ_JOBS=N runs N of them
+# at a time (default 1: one after the other), each still for SECONDS.
 # BUILD_DIR is a build configured with -DSLICEGRAFT_FUZZ=ON. The seed corpora
 # are made anew by the fixture generator; what each target finds to be new
 # stays in BUILD_DIR/fuzz-corpus/<target>/ for the next run. Fails on any
@@ -43,22 +44,41 @@ export ASAN_OPTIONS=detect_leaks=1
 
 "$build/fuzz/slicegraft_fuzz_seeds" "$corpus"
 
-failed=()
-summary=()
-for target in "${targets[@]}"; do
+# Runs one target; its exit status goes to $logs/<target>.status.
+run_target() {
+  local target=$1 status=0
   mkdir -p "$corpus/$target" "$artifacts/$target"
-  log=$logs/$target.log
   echo "fuzz: $target for ${seconds}s" >&2
-  status=0
   # -close_fd_mask=2 keeps the program's own progress and error lines out of
   # the log; libFuzzer and the sanitizers still report there.
   "$build/fuzz/fuzz_$target" \
     -max_total_time="$seconds" -timeout="$per_input_timeout" -rss_limit_mb="$rss_limit_mb" \
     -max_len="${max_len[$target]}" -malloc_limit_mb="${malloc_limit_mb[$target]:-$rss_limit_mb}" \
     -print_final_stats=1 -close_fd_mask=2 \
-    -artifact_prefix="$artifacts/$target/" "$corpus/$target" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$artifacts/$target/" "$corpus/$target" >"$logs/$target.log" 2>&1 || status=$?
+  echo "$status" >"$logs/$target.status"
+}
+
+jobs=${FUZZ_JOBS:-1}
+rm -f "$logs"/*.status
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+summary=()
+for target in "${targets[@]}"; do
+  log=$logs/$target.log
+  status=$(cat "$logs/$target.status" 2>/dev/null || echo "?")
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  if [ "$status" -ne 0 ] || grep -qE 'runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|ERROR: libFuzzer' "$log"; then
+  if [ "$status" != 0 ] || grep -qE 'runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|ERROR: libFuzzer' "$log"; then
     failed+=("$target")
     echo "fuzz: $target FAILED (exit status $status); the end of $log:" >&2
     tail -n 40 "$log" >&2

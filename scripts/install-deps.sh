@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need, when
-# any of them is missing. Runs apt-get as root, or through sudo otherwise.
+# Installs the Debian packages that a set of targets needs, when any of them
+# is missing. Runs apt-get as root, or through sudo otherwise.
+#   bash scripts/install-deps.sh [SET...]   (default: test)
+# build: the program, the fixture generator, the benchmark's runner and the
+#        manual page (make build, make bench);
+# demo:  build, and the toolkit's tools that the demo shows the output with;
+# test:  build, the test framework, the clang build, and the peers that read
+#        the output back (make test);
+# fuzz:  build, and clang with its sanitizer and libFuzzer runtimes (make fuzz).
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake make
-  libdcmtk-dev dcmtk libnewmat10-dev libnifti2-dev zlib1g-dev
-  libgtest-dev libpng-dev
-  dcm2niix dicom3tools
+  libdcmtk-dev libnewmat10-dev libnifti2-dev zlib1g-dev libpng-dev
+)
+demo_packages=(dcmtk)
+test_packages=(
+  libgtest-dev clang
+  dcmtk dcm2niix dicom3tools
   orthanc curl iproute2
   python3 python3-pydicom python3-nibabel python3-numpy python3-pil
   parallel
-  util-linux mount
+  util-linux mount groff-base man-db
 )
-if [ "${SLICEGRAFT_WITH_FUZZ:-0}" = 1 ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+fuzz_packages=(clang libclang-rt-dev)
+
+packages=("${build_packages[@]}")
+for set in "${@:-test}"; do
+  case $set in
+    build) ;;
+    demo) packages+=("${demo_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "install-deps: unknown set $set (build, demo, test or fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
+declare -A seen=()
 for p in "${packages[@]}"; do
+  [[ -n ${seen[$p]:-} ]] && continue
+  seen[$p]=1
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

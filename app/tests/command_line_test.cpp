@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/long_options.h"
+#include "app/usage_text.h"
 #include "tests/expected_messages.h"
 
 namespace {
@@ -295,12 +296,48 @@ TEST(LongOptions, VoxelSizeLettersAreRecordedAsGiven)
     EXPECT_TRUE(settings.voxelSizeGiven[2]);
 }
 
+std::string readmeText()
+{
+    std::ifstream readme(SLICEGRAFT_README);
+    EXPECT_TRUE(readme) << SLICEGRAFT_README;
+    return std::string((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+}
+
+// The letters that a single-letter option's syntax names: "-o <out_root>"
+// names o, "-[xyz]<float>" names x, y and z.
+std::string lettersOf(const std::string& syntax)
+{
+    if (syntax.compare(0, 2, "-[") == 0)
+        return syntax.substr(2, syntax.find(']') - 2);
+    return syntax.substr(1, 1);
+}
+
+// The README's usage section lists every single-letter option of the usage
+// text, each letter as an option of its own ("-x" standing alone).
+TEST(LetterOptions, TheReadmeListsEveryOne)
+{
+    const std::string text = readmeText();
+    const std::size_t start = text.find("## Usage");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = text.substr(start, text.find("\n## ", start + 1) - start);
+    for (const LetterOption& option : letterOptions()) {
+        for (char letter : lettersOf(option.syntax)) {
+            const std::string written = std::string(" -") + letter;
+            bool found = false;
+            for (std::size_t at = section.find(written); at != std::string::npos && !found;
+                 at = section.find(written, at + 1)) {
+                const std::size_t after = at + written.size();
+                found = after == section.size() || !isalnum(static_cast<unsigned char>(section[after]));
+            }
+            EXPECT_TRUE(found) << written;
+        }
+    }
+}
+
 // The README's usage section lists every long option as the usage text does.
 TEST(LongOptions, TheReadmeListsEveryOne)
 {
-    std::ifstream readme(SLICEGRAFT_README);
-    ASSERT_TRUE(readme) << SLICEGRAFT_README;
-    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string text = readmeText();
     for (const LongOption& option : longOptions()) {
         std::string usage = std::string("--") + option.name;
         if (option.valueName != nullptr)

@@ -1,0 +1,11 @@
+#ifndef SLICEGRAFT_APP_MAN_PAGE_H
+#define SLICEGRAFT_APP_MAN_PAGE_H
+
+#include <string>
+
+// The manual page slicegraft.1 (man macros), made from the tables of the usage
+// text: its summary, its usage line, the single-letter and the long options.
+// version is the program's, shown in the page's footer.
+std::string manPage(const std::string& version);
+
+#endif
