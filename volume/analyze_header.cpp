@@ -62,10 +62,13 @@ bool AnalyzeHeader::readHeader(std::FILE* stream)
     return true;
 }
 
-bool AnalyzeHeader::readHeaderFile(const std::string& headerName, OpenFailure* openFailure)
+VolumeStatus AnalyzeHeader::readHeaderFile(const std::string& headerName)
 {
-    FileStream stream = openRegularFile(headerName, openFailure);
-    return stream && readHeader(stream.get());
+    OpenFailure why = OpenFailure::None;
+    FileStream stream = openRegularFile(headerName, &why);
+    if (why == OpenFailure::NotRegularFile) return notRegularFile(headerName);
+    if (!stream) return silentFailure(VolumeFailure::PairFileMissing);
+    return readHeader(stream.get()) ? VolumeStatus() : silentFailure(VolumeFailure::HeaderTooShort);
 }
 
 void AnalyzeHeader::swapHeader()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "volume/file_stream.h"
+#include "volume/volume_status.h"
 
 // Element type codes of the Analyze 7.5 format.
 enum AnalyzeDatatype : std::int16_t {
@@ -74,8 +75,8 @@ struct AnalyzeHeaderRecord {
 using AnalyzeElements = std::unique_ptr<unsigned char[]>;
 
 // One Analyze header in host byte order, the byte order its file was found in,
-// and the operations on a header/image file pair. Nothing here prints; every
-// failure is a false result or a null buffer.
+// and the operations on a header/image file pair. Nothing here prints; a
+// failure is a status with its reason, a false result or a null buffer.
 class AnalyzeHeader {
 public:
     AnalyzeHeader();
@@ -97,8 +98,9 @@ public:
     // 0..15 means reversed). False, record unchanged, when fewer arrive.
     bool readHeader(std::FILE* stream);
     // readHeader of the named file, which must be a regular file (see
-    // openRegularFile); openFailure, when given, says why it did not open.
-    bool readHeaderFile(const std::string& headerName, OpenFailure* openFailure = nullptr);
+    // openRegularFile). Fails PairFileMissing, NotRegularFile (naming the
+    // file) or HeaderTooShort.
+    VolumeStatus readHeaderFile(const std::string& headerName);
     void swapHeader();
 
     // Number of elements a read takes: dim[1]*dim[2]*dim[3], or -1 when one of
@@ -110,13 +112,21 @@ public:
     static int readableElementWidth(std::int16_t datatype);
     static int writableElementWidth(std::int16_t datatype);
 
+    // Whether the record allows a read of the first volume: fails
+    // HeaderSizeBelowOne, HeaderCountTooLarge or UnreadableDatatype, in that
+    // order.
+    VolumeStatus checkImageRead() const;
     // The image file opened for a read of imageElementCount() elements of the
-    // readable width of datatype, once the record allows such a read and the
-    // file is long enough for it; null otherwise. Lets a reader check the file
-    // before it allocates anything for it. The image must be a regular file;
-    // openFailure, when given, says why it did not open (None when it opened
-    // but the record or its length refuse the read).
-    FileStream openImageForRead(const std::string& imageName, OpenFailure* openFailure = nullptr) const;
+    // readable width of datatype, once checkImageRead allows it and the file
+    // is long enough for it; null otherwise, status saying why (as
+    // checkImageRead, then PairFileMissing, NotRegularFile naming the file, or
+    // ImageTooShort). Lets a reader check the file before it allocates
+    // anything for it. The image must be a regular file.
+    FileStream openImageForRead(const std::string& imageName, VolumeStatus& status) const;
+    // The header of the pair named by path read into this one and its image
+    // opened, as above; imageName is the image's name. Fails PairNameTooLong
+    // or as readHeaderFile and openImageForRead do.
+    VolumeStatus openPair(const std::string& path, std::string& imageName, FileStream& image);
 
     // The first imageElementCount() elements in host order; null when the
     // record or the file does not allow that read or memory runs out.

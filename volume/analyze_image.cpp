@@ -1,4 +1,5 @@
 #include <new>
+#include <utility>
 
 #include "volume/analyze_header.h"
 #include "volume/byte_swap.h"
@@ -33,21 +34,43 @@ int AnalyzeHeader::writableElementWidth(std::int16_t datatype)
     return datatype == DT_DOUBLE ? kDoubleWidth : readableElementWidth(datatype);
 }
 
-FileStream AnalyzeHeader::openImageForRead(const std::string& imageName, OpenFailure* openFailure) const
+VolumeStatus AnalyzeHeader::checkImageRead() const
 {
-    if (openFailure != nullptr) *openFailure = OpenFailure::None;
-    const std::int64_t count = imageElementCount();
-    const int width = readableElementWidth(record.datatype);
-    if (count < 0 || width == 0) return nullptr;
+    for (int k = 1; k <= 3; ++k)
+        if (record.dim[k] < 1) return silentFailure(VolumeFailure::HeaderSizeBelowOne);
+    if (imageElementCount() < 0) return silentFailure(VolumeFailure::HeaderCountTooLarge);
+    if (readableElementWidth(record.datatype) == 0) return silentFailure(VolumeFailure::UnreadableDatatype);
+    return VolumeStatus();
+}
 
-    FileStream stream = openRegularFile(imageName, openFailure);
-    if (!stream || !fileHoldsBytes(stream.get(), count * width)) return nullptr;
-    return stream;
+FileStream AnalyzeHeader::openImageForRead(const std::string& imageName, VolumeStatus& status) const
+{
+    status = checkImageRead();
+    if (!status) return nullptr;
+
+    OpenFailure why = OpenFailure::None;
+    FileStream stream = openRegularFile(imageName, &why);
+    if (why == OpenFailure::NotRegularFile) status = notRegularFile(imageName);
+    else if (!stream) status = silentFailure(VolumeFailure::PairFileMissing);
+    else if (!fileHoldsBytes(stream.get(), imageElementCount() * readableElementWidth(record.datatype)))
+        status = silentFailure(VolumeFailure::ImageTooShort);
+    return status ? std::move(stream) : nullptr;
+}
+
+VolumeStatus AnalyzeHeader::openPair(const std::string& path, std::string& imageName, FileStream& image)
+{
+    image.reset();
+    std::string headerName;
+    if (!analyzeFileNames(path, headerName, imageName)) return silentFailure(VolumeFailure::PairNameTooLong);
+    VolumeStatus status = readHeaderFile(headerName);
+    if (status) image = openImageForRead(imageName, status);
+    return status;
 }
 
 AnalyzeElements AnalyzeHeader::readImage(const std::string& imageName)
 {
-    FileStream stream = openImageForRead(imageName);
+    VolumeStatus status;
+    FileStream stream = openImageForRead(imageName, status);
     if (!stream) return nullptr;
 
     const auto count = static_cast<std::int32_t>(imageElementCount());

@@ -43,12 +43,13 @@ public:
     void intensityRange(NEWMAT::Matrix& out) const;
     // Nearest-neighbour resampling to mx x my x mz; to the dimensions the
     // volume has already, nothing to do. Fails, volume unchanged, for an empty
-    // volume (Unreadable), a size below 1 (InvalidSize), a voxel count beyond
+    // volume (NoVolume), a size below 1 (InvalidSize), a voxel count beyond
     // 32 bits (TooLarge), or no memory for the new buffer (OutOfMemory).
     VolumeStatus resample(std::int32_t mx, std::int32_t my, std::int32_t mz);
-    // False (volume unchanged) when the pair cannot be read whole; the voxel
-    // size is not taken from the file.
-    bool loadAnalyze(const std::string& path);
+    // Fails (volume unchanged) as AnalyzeHeader::openPair does, ReadRefused
+    // when a slice does not arrive whole, OutOfMemory; the voxel size is not
+    // taken from the file.
+    VolumeStatus loadAnalyze(const std::string& path);
     // loadAnalyze, then rescaleIntensity(*this, low, high), with the same
     // voxels; the intensity range is found while each slice arrives. Fails,
     // volume unchanged, where loadAnalyze fails, with the reason where there

@@ -18,9 +18,9 @@ constexpr std::size_t kReadBufferAlignment = 64;
 
 }  // namespace
 
-bool FloatVolume::loadAnalyze(const std::string& path)
+VolumeStatus FloatVolume::loadAnalyze(const std::string& path)
 {
-    return loadAnalyzeScanning(path, nullptr).ok();
+    return loadAnalyzeScanning(path, nullptr);
 }
 
 VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high)
@@ -45,15 +45,10 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
 VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* scan)
 {
     AnalyzeHeader header;
-    std::string headerName;
     std::string imageName;
-    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) return unreadableVolume();
-    OpenFailure openFailure = OpenFailure::None;
-    if (!header.readHeaderFile(headerName, &openFailure))
-        return openFailure == OpenFailure::NotRegularFile ? notRegularFile(headerName) : unreadableVolume();
-    FileStream image = header.openImageForRead(imageName, &openFailure);
-    if (!image)
-        return openFailure == OpenFailure::NotRegularFile ? notRegularFile(imageName) : unreadableVolume();
+    FileStream image;
+    const VolumeStatus opened = header.openPair(path, imageName, image);
+    if (!opened) return opened;
 
     // Slice by slice through a buffer of one slice, into a volume of its own
     // that replaces this one only once every slice has arrived: the whole raw
@@ -74,7 +69,7 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {
-        if (!header.readElements(image.get(), slice, sliceElements, width)) return unreadableVolume();
+        if (!header.readElements(image.get(), slice, sliceElements, width)) return silentFailure(VolumeFailure::ReadRefused);
         loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)

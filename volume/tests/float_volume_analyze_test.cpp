@@ -108,7 +108,7 @@ TEST(FloatVolumeLoadBadPair, FailsAndLeavesTheVolume)
     for (const BadPair& bad : badPairs()) {
         const std::string base = folder.file(bad.name);
         writeBadPair(base, bad);
-        EXPECT_FALSE(volume.loadAnalyze(base)) << bad.name;
+        EXPECT_EQ(volume.loadAnalyze(base).failure, bad.failure) << bad.name;
         EXPECT_EQ(volume.voxelCount, 2) << bad.name;
         EXPECT_EQ(volume.dims[0], 2) << bad.name;
         EXPECT_EQ(volume.voxels[1], 6.0f) << bad.name;

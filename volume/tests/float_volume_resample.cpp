@@ -8,7 +8,7 @@
 
 VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
 {
-    if (!voxels) return unreadableVolume();
+    if (!voxels) return silentFailure(VolumeFailure::NoVolume);
     if (mx < 1 || my < 1 || mz < 1) return invalidSize(mx, my, mz);
     if (gridElementCount({mx, my, mz}) < 0) return tooManyVoxels(mx, my, mz);
     // Every index table would be the identity: the volume is its own result,

@@ -373,7 +373,7 @@ TEST(FloatVolumeResample, ToTheSameDimensionsReproducesTheVolume)
 TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
 {
     FloatVolume empty;
-    EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::Unreadable);
+    EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::NoVolume);
     EXPECT_FALSE(empty.voxels);
 
     struct Case {

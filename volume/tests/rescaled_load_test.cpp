@@ -147,8 +147,8 @@ TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
              writePair(base, volumeHeader(ByteOrder::host, 4, 4, 2, DT_SIGNED_SHORT).bytes,
                        imageBytes(DT_SIGNED_SHORT, std::vector<double>(24, 9.0), ByteOrder::host));
          },
-         VolumeFailure::Unreadable, ""},
-        {"absent", [](const std::string&) {}, VolumeFailure::Unreadable, ""},
+         VolumeFailure::ImageTooShort, ""},
+        {"absent", [](const std::string&) {}, VolumeFailure::PairFileMissing, ""},
         {"header_a_fifo",
          [](const std::string& base) {
              writeFloats(base, {1, 2});
