@@ -55,10 +55,10 @@ std::string defaultOutputRoot(const std::string& path, SourceFormat format)
     return path.substr(0, path.size() - suffix.size()) + kOutputRootSuffix;
 }
 
-Placement placementFor(const ConversionSettings& settings, SourceFormat format)
+Placement placementFor(Placement asked, SourceFormat format)
 {
-    if (settings.placement != Placement::FromSource)
-        return settings.placement;
+    if (asked != Placement::FromSource)
+        return asked;
     return format == SourceFormat::NiftiFile ? Placement::Header : Placement::Centre;
 }
 

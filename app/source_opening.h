@@ -24,9 +24,9 @@ SourceFormat sourceFormatOf(const std::string& path);
 // ".dcm".
 std::string defaultOutputRoot(const std::string& path, SourceFormat format);
 
-// The placement a run uses: the command line's, or its format's own (header
-// for a NIfTI file, centre for an Analyze pair).
-Placement placementFor(const ConversionSettings& settings, SourceFormat format);
+// The placement a run uses: the command line's (asked), or, for FromSource,
+// its format's own (header for a NIfTI file, centre for an Analyze pair).
+Placement placementFor(Placement asked, SourceFormat format);
 
 // The source file of a run, open: an Analyze pair, a NIfTI single file, or,
 // with header placement, an Analyze pair's name whose header is a NIfTI one
