@@ -70,9 +70,9 @@ void takeOption(ParseState& state, const char* option, ConversionSettings& setti
 
 // The volume holds its voxel size in single precision: a larger value would
 // become infinite there, and every position made from it not a number.
-bool voxelSizesFitSinglePrecision(const ConversionSettings& settings)
+bool voxelSizesFitSinglePrecision(const double (&voxelSize)[3])
 {
-    for (double size : settings.voxelSize)
+    for (double size : voxelSize)
         if (!(std::fabs(size) <= std::numeric_limits<float>::max()))
             return false;
     return true;
@@ -148,7 +148,7 @@ bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& set
     }
     // Listing the series reads the reference folder alone.
     const bool complete = settings.listSeries ? state.referenceNamed : state.acceptances == kRequiredAcceptances;
-    return complete && voxelSizesFitSinglePrecision(settings);
+    return complete && voxelSizesFitSinglePrecision(settings.voxelSize);
 }
 
 void printUsage(const std::string& programName)

@@ -97,7 +97,7 @@ TEST_P(AnalyzeSource, DeliversTheVoxelsOfTheWholeVolumeLoadInSlicesAndBands)
             return status;
         });
         ASSERT_TRUE(read) << read.reason;
-        const std::vector<float> expected(oracle.voxels.get() + sliceVoxels * z, oracle.voxels.get() + sliceVoxels * (z + 1));
+        const std::vector<float> expected(oracle.voxels() + sliceVoxels * z, oracle.voxels() + sliceVoxels * (z + 1));
         EXPECT_TRUE(sameBits(slice, expected)) << z;
     }
 }

@@ -111,7 +111,7 @@ TEST(ElementRange, IsTheScannedRangeAndGivesTheOraclesMap)
             FloatVolume oracle;
             ASSERT_TRUE(oracle.resize(kNx, kNy, kNz));
             const std::vector<float> voxels = allVoxels(source);
-            std::copy(voxels.begin(), voxels.end(), oracle.voxels.get());
+            std::copy(voxels.begin(), voxels.end(), oracle.voxels());
             rescaleIntensity(oracle, 0.0, 2048.0);
             EXPECT_TRUE(sameBits(allVoxels(mapped), allVoxels(oracle)));
         }

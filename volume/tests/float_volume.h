@@ -18,13 +18,20 @@ class IntensityScan;
 // millimetres that is set once. The program never holds a volume so; its
 // slice sources and views must deliver these voxels, bit for bit, one slice
 // at a time.
+//
+// Its invariant: voxelCount() is the product of the three sizes, and the
+// buffer holds that many voxels (none, with all sizes 0, for an empty
+// volume); only the methods below change them, together.
 class FloatVolume {
 public:
-    std::int32_t voxelCount = 0;
-    std::int32_t dims[3] = {0, 0, 0};
-    double voxelSize[3] = {0.0, 0.0, 0.0};
-    bool hasVoxelSize = false;
-    std::unique_ptr<float[]> voxels;
+    std::int32_t voxelCount() const { return voxelCount_; }
+    std::int32_t dim(int axis) const { return dims_[axis]; }
+    const std::int32_t* dims() const { return dims_; }
+    double voxelSize(int axis) const { return voxelSize_[axis]; }
+    bool hasVoxelSize() const { return hasVoxelSize_; }
+    // The voxels in index order; null for an empty volume.
+    float* voxels() { return voxels_.get(); }
+    const float* voxels() const { return voxels_.get(); }
 
     // False (volume unchanged) when a size is not positive, the voxel count
     // does not fit a signed 32-bit integer, or the buffer cannot be allocated.
@@ -66,6 +73,12 @@ public:
     bool saveAnalyze(const std::string& path, bool swapBytes);
 
 private:
+    std::int32_t voxelCount_ = 0;
+    std::int32_t dims_[3] = {0, 0, 0};
+    double voxelSize_[3] = {0.0, 0.0, 0.0};
+    bool hasVoxelSize_ = false;
+    std::unique_ptr<float[]> voxels_;
+
     bool hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const;
     // resize without the zero fill of a new buffer, for callers that write
     // every voxel next.

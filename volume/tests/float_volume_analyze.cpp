@@ -32,7 +32,7 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         VolumeStatus status = loaded.loadAnalyzeScanning(path, &scan);
         if (!status) return status;
         if (!scan.foundFinite()) return noFiniteVoxel();
-        IntensityMap::forScan(scan, low, high).apply(loaded.voxels.get(), static_cast<std::size_t>(loaded.voxelCount));
+        IntensityMap::forScan(scan, low, high).apply(loaded.voxels_.get(), static_cast<std::size_t>(loaded.voxelCount_));
         takeVoxels(loaded);
         return status;
     } catch (const std::bad_alloc&) {
@@ -73,7 +73,7 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
         loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)
-            scan->add(loaded.voxels.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);
+            scan->add(loaded.voxels_.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);
     }
     takeVoxels(loaded);
     return VolumeStatus();
@@ -88,17 +88,17 @@ void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, 
         const bool writesEveryVoxel = raw != nullptr && AnalyzeHeader::readableElementWidth(datatype) != 0;
         const std::int16_t* dim = header.record.dim;
         if (!(writesEveryVoxel ? reshape(dim[1], dim[2], dim[3]) : resize(dim[1], dim[2], dim[3]))) return;
-    } else if (!voxels || slice >= dims[2]) {
+    } else if (!voxels_ || slice >= dims_[2]) {
         return;
     }
     if (raw == nullptr) return;
 
     // Element x + nx*(y + ny*z) of the file is voxel (x, y, z), so both modes
     // are one contiguous run of voxels.
-    const std::size_t sliceVoxels = static_cast<std::size_t>(dims[0]) * dims[1];
+    const std::size_t sliceVoxels = static_cast<std::size_t>(dims_[0]) * dims_[1];
     const std::size_t first = wholeVolume ? 0 : sliceVoxels * slice;
-    const std::size_t count = wholeVolume ? static_cast<std::size_t>(voxelCount) : sliceVoxels;
-    float* target = voxels.get() + first;
+    const std::size_t count = wholeVolume ? static_cast<std::size_t>(voxelCount_) : sliceVoxels;
+    float* target = voxels_.get() + first;
     switch (datatype) {
     case DT_FLOAT: copyFloats(raw, count, target); break;
     case DT_SIGNED_SHORT: convertSignedShorts(raw, count, target); break;
@@ -110,25 +110,25 @@ void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, 
 bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
 {
     // A header holds each size in 16 bits; a larger volume cannot be described.
-    for (std::int32_t size : dims)
+    for (std::int32_t size : dims_)
         if (size > kMaxHeaderSize) return false;
 
     AnalyzeHeader header;
     AnalyzeHeaderRecord& record = header.record;
     record.dim[0] = kSavedDimCount;
-    record.dim[1] = static_cast<std::int16_t>(dims[0]);
-    record.dim[2] = static_cast<std::int16_t>(dims[1]);
-    record.dim[3] = static_cast<std::int16_t>(dims[2]);
+    record.dim[1] = static_cast<std::int16_t>(dims_[0]);
+    record.dim[2] = static_cast<std::int16_t>(dims_[1]);
+    record.dim[3] = static_cast<std::int16_t>(dims_[2]);
     record.dim[4] = kSavedVolumeCount;
     record.datatype = DT_FLOAT;
     record.bitpix = kFloatBitsPerVoxel;
-    if (hasVoxelSize) {
-        record.pixdim[1] = static_cast<float>(voxelSize[0]);
-        record.pixdim[2] = static_cast<float>(voxelSize[1]);
-        record.pixdim[3] = static_cast<float>(voxelSize[2]);
+    if (hasVoxelSize_) {
+        record.pixdim[1] = static_cast<float>(voxelSize_[0]);
+        record.pixdim[2] = static_cast<float>(voxelSize_[1]);
+        record.pixdim[3] = static_cast<float>(voxelSize_[2]);
     }
 
     // In place, so that saving never needs a second buffer of the volume's size.
-    if (swapBytes) swapEach4(voxels.get(), voxelCount);
-    return header.writeAnalyze(path, voxels.get(), swapBytes);
+    if (swapBytes) swapEach4(voxels_.get(), voxelCount_);
+    return header.writeAnalyze(path, voxels_.get(), swapBytes);
 }

@@ -31,9 +31,9 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 bool sameBits(const FloatVolume& a, const FloatVolume& b)
 {
-    return a.voxelCount == b.voxelCount && a.dims[0] == b.dims[0] && a.dims[1] == b.dims[1] &&
-           a.dims[2] == b.dims[2] &&
-           std::memcmp(a.voxels.get(), b.voxels.get(), sizeof(float) * a.voxelCount) == 0;
+    return a.voxelCount() == b.voxelCount() && a.dims()[0] == b.dims()[0] && a.dims()[1] == b.dims()[1] &&
+           a.dims()[2] == b.dims()[2] &&
+           std::memcmp(a.voxels(), b.voxels(), sizeof(float) * a.voxelCount()) == 0;
 }
 
 struct RescaledCase {

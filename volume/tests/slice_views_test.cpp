@@ -27,7 +27,7 @@ FloatVolume volumeOf(std::int32_t nx, std::int32_t ny, std::int32_t nz, const st
 {
     FloatVolume volume;
     EXPECT_TRUE(volume.resize(nx, ny, nz));
-    std::copy(values.begin(), values.end(), volume.voxels.get());
+    std::copy(values.begin(), values.end(), volume.voxels());
     return volume;
 }
 

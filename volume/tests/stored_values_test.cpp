@@ -90,7 +90,7 @@ TEST(FindIntensityRange, FindsWholeNumbersOnlyWhenAsked)
         FloatVolume volume;
         ASSERT_TRUE(volume.resize(nx, ny, nz));
         const std::vector<float> voxels = allVoxels(table);
-        std::copy(voxels.begin(), voxels.end(), volume.voxels.get());
+        std::copy(voxels.begin(), voxels.end(), volume.voxels());
         FloatVolumeSource plain(volume);
         for (SliceSource* source : {static_cast<SliceSource*>(&table), static_cast<SliceSource*>(&plain)}) {
             const std::string name = std::string(c.name) + (source == &table ? " (elements)" : " (voxels)");
