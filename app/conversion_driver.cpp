@@ -24,6 +24,7 @@
 #include "app/preview_capture.h"
 #include "app/series_attributes_setup.h"
 #include "app/series_listing.h"
+#include "app/source_file.h"
 #include "app/source_opening.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"

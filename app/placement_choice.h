@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/source_opening.h"
+#include "app/source_file.h"
 #include "common/conversion_settings.h"
 #include "output/own_grid_placement.h"
 #include "output/placement_grids.h"
