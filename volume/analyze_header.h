@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "volume/file_stream.h"
@@ -71,9 +70,6 @@ struct AnalyzeHeaderRecord {
     std::int32_t smin;
 };
 
-// Owned buffer of raw image elements as read from an image file.
-using AnalyzeElements = std::unique_ptr<unsigned char[]>;
-
 // One Analyze header in host byte order, the byte order its file was found in,
 // and the operations on a header/image file pair. Nothing here prints; a
 // failure is a status with its reason, a false result or a null buffer.
@@ -107,10 +103,9 @@ public:
     // the three sizes is below 1 or the product does not fit a signed 32-bit
     // integer.
     std::int64_t imageElementCount() const;
-    // Width in bytes of one element of datatype, for reading (2, 4, 16) or for
-    // writing (2, 4, 16, 64); 0 for any other code.
+    // Width in bytes of one element of datatype for reading (2, 4, 16); 0 for
+    // any other code.
     static int readableElementWidth(std::int16_t datatype);
-    static int writableElementWidth(std::int16_t datatype);
 
     // Whether the record allows a read of the first volume: fails
     // HeaderSizeBelowOne, HeaderCountTooLarge or UnreadableDatatype, in that
@@ -128,21 +123,9 @@ public:
     // or as readHeaderFile and openImageForRead do.
     VolumeStatus openPair(const std::string& path, std::string& imageName, FileStream& image);
 
-    // The first imageElementCount() elements in host order; null when the
-    // record or the file does not allow that read or memory runs out.
-    AnalyzeElements readImage(const std::string& imageName);
-    // count elements of width 1, 2 or 4 into buffer, reversed when swapped.
-    bool readElements(std::FILE* stream, void* buffer, std::int32_t count, int width);
-    AnalyzeElements readAnalyze(const std::string& path);
-
     // Writes the record, byte-reversed when swapBytes; the record itself stays
     // in host order.
-    bool writeHeader(const std::string& headerName, bool swapBytes);
-    // Writes dim[1]*dim[2]*dim[3]*dim[4] elements of data as they lie in
-    // memory. False, creating no file, when a size is below 1, the count does
-    // not fit 32 bits or the datatype is not writable.
-    bool writeImage(const std::string& imageName, const void* data);
-    bool writeAnalyze(const std::string& path, const void* data, bool swapBytes);
+    bool writeHeader(const std::string& headerName, bool swapBytes) const;
 };
 
 constexpr std::size_t kMaxAnalyzePathLength = 507;

@@ -12,6 +12,7 @@
 #include "volume/row_bands.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
+#include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
@@ -39,7 +40,7 @@ TEST(VolumeAllocation, AHugeHeaderWithATinyImageFailsBeforeAllocating)
 
     allocation_probe::watch(kNoLimit);
     AnalyzeHeader header;
-    const bool read = header.readAnalyze(folder.file("huge")) != nullptr;
+    const bool read = readWholePair(header, folder.file("huge")) != nullptr;
     AnalyzeSliceSource source;
     const bool opened = source.open(folder.file("huge")).ok();
     const allocation_probe::Report report = allocation_probe::stop();

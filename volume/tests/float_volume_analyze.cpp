@@ -6,6 +6,7 @@
 #include "volume/element_conversion.h"
 #include "volume/intensity_map.h"
 #include "volume/intensity_scan.h"
+#include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/float_volume.h"
 
 namespace {
@@ -69,7 +70,7 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {
-        if (!header.readElements(image.get(), slice, sliceElements, width)) return silentFailure(VolumeFailure::ReadRefused);
+        if (!readImageElements(header, image.get(), slice, sliceElements, width)) return silentFailure(VolumeFailure::ReadRefused);
         loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)
@@ -130,5 +131,5 @@ bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
 
     // In place, so that saving never needs a second buffer of the volume's size.
     if (swapBytes) swapEach4(voxels_.get(), voxelCount_);
-    return header.writeAnalyze(path, voxels_.get(), swapBytes);
+    return writeWholePair(header, path, voxels_.get(), swapBytes);
 }
