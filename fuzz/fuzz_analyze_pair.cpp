@@ -14,6 +14,7 @@
 #include "volume/resampled_view.h"
 #include "volume/slice_buffer.h"
 #include "volume/tests/analyze_whole_pair.h"
+#include "volume/tests/intensity_map_search.h"
 
 namespace {
 

@@ -34,11 +34,3 @@ VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, Intens
     range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite(), scan.allWholeNumbers()};
     return VolumeStatus();
 }
-
-VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map)
-{
-    IntensityRange range;
-    const VolumeStatus found = findIntensityRange(source, buffer, range);
-    if (found) map = IntensityMap::forRange(range, low, high);
-    return found;
-}

@@ -34,7 +34,4 @@ private:
 VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range,
                                 bool wholeNumbers = false);
 
-// The first pass and the map it gives: that range mapped onto low..high.
-VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map);
-
 #endif

@@ -13,6 +13,7 @@
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/analyze_whole_pair.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 

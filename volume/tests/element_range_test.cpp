@@ -14,6 +14,7 @@
 #include "volume/intensity_map_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
 namespace {

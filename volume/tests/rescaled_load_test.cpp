@@ -18,6 +18,7 @@
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/scratch_folder.h"
