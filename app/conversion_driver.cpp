@@ -98,9 +98,9 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
         printVolumeFailure(kSourceReadError, status.reason);
         return false;
     }
-    std::string problem;
-    if (!choosePlacement(placement, file, settings.voxelSize, choice, problem)) {
-        printVolumeFailure(kHeaderPlacementError, problem);
+    const NiftiAffineCheck placed = choosePlacement(placement, file, settings.voxelSize, choice);
+    if (!placed.usable()) {
+        printVolumeFailure(kHeaderPlacementError, placed.reason);
         return false;
     }
     SliceSource& source = file.source();
@@ -317,9 +317,9 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
 {
     step.doing = "placing the volume by its header";
     HeaderPlan plan;
-    std::string problem;
-    if (!planHeaderPlacement(choice.world, series, settings.rescale, plan, problem)) {
-        printVolumeFailure(kHeaderPlacementError, problem);
+    const PlacementStatus planned = planHeaderPlacement(choice.world, series, settings.rescale, plan);
+    if (!planned.ok()) {
+        printVolumeFailure(kHeaderPlacementError, planned.reason);
         return kExitFailure;
     }
     HeaderViews views;
