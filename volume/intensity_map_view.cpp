@@ -1,6 +1,7 @@
 #include "volume/intensity_map_view.h"
 
 #include "volume/element_range.h"
+#include "volume/intensity_scan.h"
 
 VolumeStatus IntensityMapView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {

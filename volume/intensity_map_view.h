@@ -2,6 +2,7 @@
 #define SLICEGRAFT_VOLUME_INTENSITY_MAP_VIEW_H
 
 #include "volume/intensity_map.h"
+#include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
 // A source with its intensities mapped: the rows asked for are read from the

@@ -8,6 +8,7 @@
 #include "volume/intensity_scan.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         VolumeStatus status = loaded.loadAnalyzeScanning(path, &scan);
         if (!status) return status;
         if (!scan.foundFinite()) return noFiniteVoxel();
-        IntensityMap::forScan(scan, low, high).apply(loaded.voxels_.get(), static_cast<std::size_t>(loaded.voxelCount_));
+        intensityMapForScan(scan, low, high).apply(loaded.voxels_.get(), static_cast<std::size_t>(loaded.voxelCount_));
         takeVoxels(loaded);
         return status;
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #include "volume/intensity_map.h"
 #include "volume/intensity_scan.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 
 void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
@@ -23,5 +24,5 @@ void rescaleIntensity(FloatVolume& volume, double low, double high)
     const auto count = static_cast<std::size_t>(volume.voxelCount());
     IntensityScan scan;
     scan.add(volume.voxels(), count);
-    IntensityMap::forScan(scan, low, high).apply(volume.voxels(), count);
+    intensityMapForScan(scan, low, high).apply(volume.voxels(), count);
 }

@@ -7,3 +7,8 @@ VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double l
     if (found) map = IntensityMap::forRange(range, low, high);
     return found;
 }
+
+IntensityMap intensityMapForScan(const IntensityScan& scan, double low, double high)
+{
+    return IntensityMap::forRange(scan.minValue, scan.maxValue, scan.foundNonFinite(), low, high);
+}
