@@ -1,10 +1,9 @@
 #include "reference/reference_file.h"
 
-bool isUnchangedOnDisk(const DcmFileFormat* file)
+bool isUnchangedOnDisk(const ReferenceFile& reference)
 {
-    const ReferenceFile* reference = dynamic_cast<const ReferenceFile*>(file);
-    if (reference == nullptr)
+    if (reference.path.empty())
         return true;
     FileIdentity now;
-    return identifyRegularFile(reference->path(), now) && now == reference->identity();
+    return identifyRegularFile(reference.path, now) && now == reference.identity;
 }
