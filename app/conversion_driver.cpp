@@ -175,10 +175,11 @@ bool sliceFitsDicom(const VolumeGrid& volume)
 // line that follows.
 OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference, SliceOutput& output)
 {
-    if (isUnchangedOnDisk(reference))
+    const ReferenceStatus unchanged = checkUnchangedOnDisk(reference);
+    if (unchanged)
         return OutputStatus::done();
     output.lastPath = output.referenceName;
-    return OutputStatus::failed(formatMessage("Reference file %s changed during the run", output.referenceName.c_str()));
+    return OutputStatus::failed(unchanged.reason);
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,

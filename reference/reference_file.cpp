@@ -1,9 +1,19 @@
 #include "reference/reference_file.h"
 
+#include "common/console_messages.h"
+
 bool isUnchangedOnDisk(const ReferenceFile& reference)
 {
     if (reference.path.empty())
         return true;
     FileIdentity now;
     return identifyRegularFile(reference.path, now) && now == reference.identity;
+}
+
+ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference)
+{
+    if (isUnchangedOnDisk(reference))
+        return ReferenceStatus::fine();
+    return ReferenceStatus::refused(ReferenceProblem::Changed,
+                                    formatMessage("Reference file %s changed during the run", reference.path.c_str()));
 }

@@ -7,6 +7,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "reference/reference_status.h"
 #include "reference/regular_file.h"
 
 // A loaded reference file with where it came from, so that messages can name
@@ -22,5 +23,9 @@ struct ReferenceFile {
 // modification time it had when loaded (rewritten, replaced or removed
 // since); true otherwise, and for a file made in memory (no path).
 bool isUnchangedOnDisk(const ReferenceFile& reference);
+
+// Fine when isUnchangedOnDisk; refused (Changed) with the line that names the
+// file otherwise.
+ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference);
 
 #endif

@@ -34,9 +34,8 @@ ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<
     DcmDataset* dataset = reference.file ? reference.file->getDataset() : nullptr;
     if (dataset == nullptr)
         return refusal(ReferenceProblem::NoDataSet, path, "holds no data set");
-    if (!isUnchangedOnDisk(reference))
-        return ReferenceStatus::refused(ReferenceProblem::Changed,
-                                        formatMessage("Reference file %s changed during the run", path.c_str()));
+    if (const ReferenceStatus unchanged = checkUnchangedOnDisk(reference); !unchanged)
+        return unchanged;
     const ReferenceStatus admitted = admitReferenceFile(reference);
     if (!admitted)
         return admitted;

@@ -46,7 +46,7 @@ void PrintTo(const BadFolderCase& c, std::ostream* os) { *os << c.name; }
 
 class UnlistableFolderTest : public testing::TestWithParam<BadFolderCase> {};
 
-TEST_P(UnlistableFolderTest, GivesFalseAndAnEmptyList)
+TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
 {
     TempFolder folder;
     SeriesRequest request;
