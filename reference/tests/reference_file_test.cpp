@@ -189,7 +189,7 @@ TEST(ChangedOnDisk, AFileMadeInMemoryHasNothingToCompare)
 {
     const ReferenceFile made{std::string(), FileIdentity(), std::make_unique<DcmFileFormat>()};
     EXPECT_TRUE(isUnchangedOnDisk(made));
-    const ReferenceFile freed;
+    const ReferenceFile freed{};
     EXPECT_TRUE(isUnchangedOnDisk(freed));
 }
 
