@@ -33,6 +33,7 @@
 #include "output/kept_values.h"
 #include "output/output_status.h"
 #include "output/own_grid_layout.h"
+#include "output/preview_recorder.h"
 #include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
@@ -120,17 +121,17 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
 // the resample cannot be prepared.
 bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled, SliceSource*& pixels)
 {
-    if (series.count == 0 || series.items[0] == nullptr)
+    if (series.empty() || series.file(0) == nullptr)
         return true;
-    DcmFileFormat* middleFile = series.items[middleFileIndex(series.count)];
+    DcmFileFormat* middleFile = series.file(middleFileIndex(series.count()));
     DcmItem* middle = middleFile != nullptr ? middleFile->getDataset() : nullptr;
-    if (middle == nullptr || series.items[0]->getDataset() == nullptr)
+    if (middle == nullptr || series.file(0)->getDataset() == nullptr)
         return true;
     const unsigned short rows = readUint16(middle, DCM_Rows);
     const unsigned short columns = readUint16(middle, DCM_Columns);
     if (rows == 0 || columns == 0)
         return true;
-    const VolumeStatus status = resampled.open(columns, rows, series.count);
+    const VolumeStatus status = resampled.open(columns, rows, series.count());
     if (!status) {
         printVolumeFailure(kResampleError, status.reason);
         return false;
@@ -170,26 +171,16 @@ bool sliceFitsDicom(const VolumeGrid& volume)
     return false;
 }
 
-// The line for a folder that yields no file of the series; the
-// position/orientation error follows it.
-std::string noReferenceFileMessage(const ConversionSettings& settings, bool seriesChosen)
-{
-    const std::string series = seriesChosen ? " of series " + settings.seriesUid : std::string();
-    const char* where = settings.recursive ? " or its subfolders" : "";
-    const char* subfolders = settings.recursive ? "" : "; --recursive reads subfolders";
-    return formatMessage("No reference file%s in %s%s (bare data sets without the DICOM Part 10 preamble are not read%s)",
-                         series.c_str(), settings.referenceFolder.c_str(), where, subfolders);
-}
-
 // A reference file must be as it was loaded when a slice is made from it: its
 // pixel data are still on disk. The refusal names it, and so does the error
 // line that follows.
-OutputStatus checkUnchangedReferenceFile(const DcmFileFormat* file, SliceOutput& output)
+OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference, SliceOutput& output)
 {
-    if (isUnchangedOnDisk(file))
+    const ReferenceStatus unchanged = checkUnchangedOnDisk(reference);
+    if (unchanged)
         return OutputStatus::done();
     output.lastPath = output.referenceName;
-    return OutputStatus::failed(formatMessage("Reference file %s changed during the run", output.referenceName.c_str()));
+    return OutputStatus::failed(unchanged.reason);
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
@@ -197,17 +188,19 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
 {
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
-        output.referenceName = referenceFilePath(series.items[s]);
-        output.series.source = sourceInstanceOf(series.items[s]->getDataset());
-        OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
+        ReferenceFile& reference = series[s];
+        output.referenceName = reference.path;
+        output.series.source = sourceInstanceOf(reference.file->getDataset());
+        if (output.preview != nullptr)
+            output.preview->recordWrittenOver(s, reference.path, reference.identity);
+        OutputStatus written = checkUnchangedReferenceFile(reference, output);
         if (written.ok)
-            written = writeSameGeometrySlice(s, *series.items[s], volume, output);
+            written = writeSameGeometrySlice(s, *reference.file, volume, output);
         if (!written.ok)
             return written;
         // Saved: its pixel data are no longer needed, so the series' memory
         // stays flat however long it is.
-        delete series.items[s];
-        series.items[s] = nullptr;
+        reference.file.reset();
     }
     return OutputStatus::done();
 }
@@ -215,13 +208,13 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
 OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout,
                                  std::int32_t sliceCount, SliceWords& volume, SliceOutput& output)
 {
-    std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
+    std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.file(0)));
     std::vector<std::uint16_t> sliceBuffer;
-    output.referenceName = referenceFilePath(series.items[0]);
-    output.series.source = sourceInstanceOf(series.items[0]->getDataset());
+    output.referenceName = series[0].path;
+    output.series.source = sourceInstanceOf(series.file(0)->getDataset());
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        OutputStatus written = checkUnchangedReferenceFile(series.items[0], output);
+        OutputStatus written = checkUnchangedReferenceFile(series[0], output);
         if (written.ok)
             written = writeReslicedSlice(*templateFile, volume, b, layout, output, sliceBuffer);
         if (!written.ok)
@@ -250,7 +243,7 @@ bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, 
 // writeSlices writes (sliceCount of them) as output describes them, the line
 // that says why when it fails, and the preview after a complete series.
 template <typename WriteSlices>
-int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& series, SliceOutput& output,
+int writeOutputSeries(const ConversionSettings& settings, const ReferenceSeries& series, SliceOutput& output,
                       std::int32_t sliceCount, RunStep& step, WriteSlices writeSlices)
 {
     step.doing = "writing the output series";
@@ -283,7 +276,6 @@ int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& serie
     if (!preview.writeAfterCompleteRun(series))
         return kExitFailure;
 
-    releaseReferenceSeries(series);
     printRaw("\n");
     return kExitSuccess;
 }
@@ -348,8 +340,8 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
             return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out);
         });
     }
-    return writeOutputSeries(settings, series, output, series.count, step, [&](SliceOutput& out) {
-        return writeSameGeometrySeries(series, series.count, words, out);
+    return writeOutputSeries(settings, series, output, series.count(), step, [&](SliceOutput& out) {
+        return writeSameGeometrySeries(series, series.count(), words, out);
     });
 }
 
@@ -418,22 +410,27 @@ int convert(int argc, const char* const* argv, RunStep& step)
 
     step.doing = "listing the reference folder";
     FileNameList names;
-    if (!listReferenceFolder(settings, names)) {
-        printError("No files found in specified DICOM folder");
+    if (const ReferenceStatus listed = listReferenceFolder(settings.referenceFolder, settings.recursive, names);
+        !listed) {
+        printError(listed.reason);
         return kExitFailure;
     }
 
     step.doing = "loading the reference series";
     ReferenceSeries series;
-    ReferenceSeriesGuard seriesGuard(series);
     const bool seriesChosen = !settings.seriesUid.empty();
-    const SeriesLoadSummary loaded = loadReferenceSeries(settings, names, series);
-    printInformation(formatMessage("%d files found for series %s", series.count, settings.seriesUid.c_str()));
+    printRaw("\nReading DICOM dir...\n");
+    const SeriesLoadSummary loaded =
+        loadReferenceSeries(SeriesRequest{settings.referenceFolder, settings.seriesUid, settings.recursive}, names,
+                            series, [](std::int32_t fileNumber, std::int32_t count) {
+                                printProgress("Reading", fileNumber, count);
+                            });
+    printInformation(formatMessage("%d files found for series %s", series.count(), loaded.seriesUid.c_str()));
     if (!seriesChosen && loaded.otherSeries > 0)
         printInformation(formatMessage("%d other series in the folder skipped; --list-series lists them, -u chooses one",
                                        loaded.otherSeries));
-    if (series.count == 0)
-        printError(noReferenceFileMessage(settings, seriesChosen));
+    if (!loaded.status)
+        printError(loaded.status.reason);
     if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
         printError(admitted.reason);
         return kExitFailure;

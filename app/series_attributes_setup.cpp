@@ -19,8 +19,8 @@ constexpr const char* kReslicedMode = "resliced";
 // its template (the first file), which this covers too.
 bool holdsSeriesPixelRange(const ReferenceSeries& series)
 {
-    for (std::int32_t i = 0; i < series.count; ++i) {
-        DcmFileFormat* file = series.items[i];
+    for (std::int32_t i = 0; i < series.count(); ++i) {
+        DcmFileFormat* file = series.file(i);
         DcmDataset* dataset = file != nullptr ? file->getDataset() : nullptr;
         if (dataset != nullptr && (dataset->tagExists(DCM_SmallestPixelValueInSeries) ||
                                    dataset->tagExists(DCM_LargestPixelValueInSeries)))

@@ -64,11 +64,12 @@ std::string seriesTable(const std::vector<SeriesSummary>& series)
 int listReferenceSeries(const ConversionSettings& settings)
 {
     FileNameList names;
-    if (!listReferenceFolder(settings, names)) {
-        printError("No files found in specified DICOM folder");
+    if (const ReferenceStatus listed = listReferenceFolder(settings.referenceFolder, settings.recursive, names);
+        !listed) {
+        printError(listed.reason);
         return kExitFailure;
     }
-    const std::string table = seriesTable(catalogueSeries(settings, names));
+    const std::string table = seriesTable(catalogueSeries(settings.referenceFolder, settings.recursive, names));
     const bool written = std::fwrite(table.data(), 1, table.size(), stdout) == table.size();
     if (!written || std::fflush(stdout) != 0) {
         printError("Cannot write the list of series to standard output");

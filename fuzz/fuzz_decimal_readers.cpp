@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
@@ -79,21 +80,20 @@ void checkOrdering(const std::vector<std::unique_ptr<DcmFileFormat>>& files)
 
 // Sorts the files as a series; with every location readable the order must
 // come out ascending.
+// Takes the files over.
 void checkSort(std::vector<std::unique_ptr<DcmFileFormat>>& files)
 {
     ReferenceSeries series;
-    ReferenceSeriesGuard guard(series);
     bool allReadable = true;
     for (auto& file : files) {
         allReadable = allReadable && readSliceLocationKey(file.get()).readable;
-        if (series.insert(series.count, file.get()) >= 0)
-            file.release();
+        series.add(ReferenceFile{std::string(), FileIdentity(), std::move(file)});
     }
     sortBySliceLocation(series);
     if (!allReadable)
         return;
-    for (std::int32_t i = 0; i + 1 < series.count; ++i)
-        requireThat(compareSliceLocation(series.items[i], series.items[i + 1]) <= 0,
+    for (std::int32_t i = 0; i + 1 < series.count(); ++i)
+        requireThat(compareSliceLocation(series.file(i), series.file(i + 1)) <= 0,
                     "a series of readable slice locations sorts ascending");
 }
 

@@ -8,7 +8,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcvrds.h>
 
-#include "common/conversion_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "output/geometry_mapping.h"
@@ -67,12 +66,12 @@ private:
 };
 
 
-SliceOutput outputFor(const std::string& outputRoot, DcmFileFormat* reference)
+SliceOutput outputFor(const std::string& outputRoot, const ReferenceFile& reference)
 {
     SliceOutput output;
     output.outputRoot = outputRoot;
     output.seriesUid = kSeriesUid;
-    output.referenceName = referenceFilePath(reference);
+    output.referenceName = reference.path;
     return output;
 }
 
@@ -100,8 +99,8 @@ void writeResliced(const ReferenceSeries& series, const std::string& outputRoot,
     ReferenceGeometry geometry;
     if (!deriveGeometry(volume.grid(), series, geometry))
         return;
-    DcmFileFormat templateFile(*series.items[0]);
-    SliceOutput output = outputFor(outputRoot, series.items[0]);
+    DcmFileFormat templateFile(*series.file(0));
+    SliceOutput output = outputFor(outputRoot, series[0]);
     std::vector<std::uint16_t> sliceBuffer;
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
         if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer).ok)
@@ -125,9 +124,9 @@ void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, s
                           resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
     SliceWords volume(resample ? static_cast<SliceSource&>(resampled) : ramp);
     requireThat(volume.prepare().ok(), "the words of a small volume can be read");
-    for (std::int32_t s = 0; s < series.count; ++s) {
-        SliceOutput output = outputFor(outputRoot, series.items[s]);
-        if (!writeSameGeometrySlice(s, *series.items[s], volume, output).ok)
+    for (std::int32_t s = 0; s < series.count(); ++s) {
+        SliceOutput output = outputFor(outputRoot, series[s]);
+        if (!writeSameGeometrySlice(s, *series.file(s), volume, output).ok)
             return;
         saved.push_back(output.lastPath);
     }
@@ -156,15 +155,15 @@ void checkSaved(const std::vector<std::string>& saved)
 
 // Decoded pixels, when the file gives them, are one word for each of its rows
 // and columns.
-void checkDecodedPixels(DcmFileFormat& file)
+void checkDecodedPixels(const ReferenceFile& reference)
 {
     std::vector<std::uint16_t> pixels;
-    if (!readReferencePixels(file, pixels).ok)
+    if (!readReferencePixels(reference, pixels).ok())
         return;
     Uint16 rows = 0;
     Uint16 columns = 0;
-    file.getDataset()->findAndGetUint16(DCM_Rows, rows);
-    file.getDataset()->findAndGetUint16(DCM_Columns, columns);
+    reference.file->getDataset()->findAndGetUint16(DCM_Rows, rows);
+    reference.file->getDataset()->findAndGetUint16(DCM_Columns, columns);
     requireThat(pixels.size() == static_cast<std::size_t>(rows) * columns,
                 "decoded pixels are one word for each of the rows and columns");
 }
@@ -182,22 +181,21 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
     if (!writeWholeFile(folder + "/input.dcm", data, size))
         return 0;
 
-    ConversionSettings settings;
-    settings.referenceFolder = folder;
     FileNameList names;
-    requireThat(listReferenceFolder(settings, names) && names.count == 1, "the folder lists its one file");
+    requireThat(listReferenceFolder(folder, false, names).ok() && names.count() == 1, "the folder lists its one file");
     ReferenceSeries series;
-    ReferenceSeriesGuard guard(series);
-    loadReferenceSeries(settings, names, series);
-    requireThat(series.count <= 1, "one file loads at most once");
-    if (series.count == 0)
+    SeriesRequest request;
+    request.folder = folder;
+    loadReferenceSeries(request, names, series);
+    requireThat(series.count() <= 1, "one file loads at most once");
+    if (series.empty())
         return 0;
     // What a run refuses before writing, and the decoded pixels that a look at
     // a reference slice takes: hostile compressed data meet the decoders here.
     static const PixelDataDecoders decoders;
     if (!admitReferenceSeries(series))
         return 0;
-    checkDecodedPixels(*series.items[0]);
+    checkDecodedPixels(series[0]);
     orderReferenceSeries(series);
 
     std::vector<std::string> saved;

@@ -41,11 +41,11 @@ GeometryResult failed()
 GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t other, std::int32_t middle)
 {
     OFString seriesUid;
-    series.items[middle]->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, seriesUid, 0, OFFalse);
+    series.file(middle)->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, seriesUid, 0, OFFalse);
     GeometryResult result;
     result.refusal = "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
-                     referenceFilePath(series.items[other]) + " differs from " +
-                     referenceFilePath(series.items[middle]) + "); resliced output needs one orientation";
+                     series[other].path + " differs from " +
+                     series[middle].path + "); resliced output needs one orientation";
     return result;
 }
 
@@ -73,14 +73,14 @@ bool isSameGeometry(const ReferenceGeometry& geometry)
 
 GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry)
 {
-    const std::int32_t fileCount = series.count;
+    const std::int32_t fileCount = series.count();
     geometry.refSliceCount = fileCount;
     if (fileCount <= 0)
         return failed();
 
     const std::int32_t middleIndex = middleFileIndex(fileCount);
-    DcmFileFormat* middleFile = series.items[middleIndex];
-    DcmFileFormat* firstFile = series.items[0];
+    DcmFileFormat* middleFile = series.file(middleIndex);
+    DcmFileFormat* firstFile = series.file(0);
     if (middleFile == nullptr || firstFile == nullptr)
         return failed();
     DcmItem* middle = middleFile->getDataset();

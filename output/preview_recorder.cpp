@@ -6,7 +6,6 @@
 
 #include "output/preview_attributes.h"
 #include "output/preview_picture.h"
-#include "reference/reference_file.h"
 
 PreviewRecorder::PreviewRecorder(std::int32_t sliceCount)
 {
@@ -31,10 +30,16 @@ void PreviewRecorder::record(std::int32_t index, DcmFileFormat& file)
         if (dataset != nullptr && dataset->findAndGetUint16Array(DCM_PixelData, words, &count, OFFalse).good() &&
             words != nullptr)
             slice.image.words.assign(words, words + count);
-        if (const ReferenceFile* reference = dynamic_cast<const ReferenceFile*>(&file)) {
-            slice.referencePath = reference->path();
-            slice.referenceIdentity = reference->identity();
-        }
         slice.written = true;
+    }
+}
+
+void PreviewRecorder::recordWrittenOver(std::int32_t index, const std::string& path, const FileIdentity& identity)
+{
+    for (RecordedSlice& slice : slices_) {
+        if (slice.index != index)
+            continue;
+        slice.referencePath = path;
+        slice.referenceIdentity = identity;
     }
 }

@@ -33,6 +33,11 @@ public:
     // when it is one that the preview shows; passes over any other.
     void record(std::int32_t index, DcmFileFormat& file);
 
+    // Notes that slice index is written over the reference file at path
+    // (same-geometry mode), which was identity when it was loaded; passes
+    // over a slice that the preview does not show.
+    void recordWrittenOver(std::int32_t index, const std::string& path, const FileIdentity& identity);
+
     // The slices shown, in the order of previewSliceIndices; after a
     // complete run every one is written.
     const std::vector<RecordedSlice>& slices() const { return slices_; }

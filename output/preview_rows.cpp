@@ -1,6 +1,6 @@
 #include "output/preview_rows.h"
 
-#include <memory>
+#include <optional>
 #include <utility>
 
 #include <dcmtk/config/osconfig.h>
@@ -21,13 +21,13 @@ PreviewStatus changedDuringTheRun(const std::string& path)
 }
 
 // The reference side of a row: the file's stored pixel values, its plane and window.
-PreviewStatus showReference(DcmFileFormat& file, PreviewRow& row)
+PreviewStatus showReference(const ReferenceFile& reference, PreviewRow& row)
 {
     std::vector<std::uint16_t> pixels;
-    const ReferenceStatus read = readReferencePixels(file, pixels);
+    const ReferenceStatus read = readReferencePixels(reference, pixels);
     if (!read)
         return PreviewStatus::failure(read.reason);
-    DcmDataset* dataset = file.getDataset();
+    DcmDataset* dataset = reference.file->getDataset();
     row.reference.plane = slicePlaneOf(dataset);
     row.reference.signedWords = hasSignedPixels(dataset);
     row.reference.words = std::move(pixels);
@@ -38,21 +38,20 @@ PreviewStatus showReference(DcmFileFormat& file, PreviewRow& row)
 // The reference file a same-geometry slice was written over, as it is on disk now.
 PreviewStatus showWrittenOver(const RecordedSlice& slice, PreviewRow& row)
 {
-    const std::unique_ptr<DcmFileFormat> file = loadCandidate(slice.referencePath);
-    const ReferenceFile* loaded = dynamic_cast<const ReferenceFile*>(file.get());
-    if (loaded == nullptr || loaded->identity() != slice.referenceIdentity)
+    const std::optional<ReferenceFile> loaded = loadCandidate(slice.referencePath);
+    if (!loaded || loaded->identity != slice.referenceIdentity)
         return changedDuringTheRun(slice.referencePath);
-    return showReference(*file, row);
+    return showReference(*loaded, row);
 }
 
 // The planes of the series' files, read once for every resliced slice; a
 // file without a usable plane is passed over by nearestReferenceSlice.
 std::vector<SlicePlane> seriesPlanes(const ReferenceSeries& series)
 {
-    std::vector<SlicePlane> planes(static_cast<std::size_t>(series.count));
-    for (std::int32_t k = 0; k < series.count; ++k)
-        if (series.items[k] != nullptr)
-            planes[static_cast<std::size_t>(k)] = slicePlaneOf(series.items[k]->getDataset());
+    std::vector<SlicePlane> planes(static_cast<std::size_t>(series.count()));
+    for (std::int32_t k = 0; k < series.count(); ++k)
+        if (series.file(k) != nullptr)
+            planes[static_cast<std::size_t>(k)] = slicePlaneOf(series.file(k)->getDataset());
     return planes;
 }
 
@@ -77,7 +76,7 @@ PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const Refe
             std::size_t nearest = 0;
             status = nearestReferenceSlice(planes, slice.image.plane, nearest);
             if (status.ok())
-                status = showReference(*series.items[nearest], row);
+                status = showReference(series[static_cast<std::int32_t>(nearest)], row);
         }
         if (!status.ok())
             return status;

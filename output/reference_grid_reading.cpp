@@ -21,9 +21,9 @@ DcmItem* datasetOf(DcmFileFormat* file)
     return file != nullptr ? file->getDataset() : nullptr;
 }
 
-std::string missing(DcmFileFormat* file, const char* attribute)
+std::string missing(const ReferenceFile& reference, const char* attribute)
 {
-    return "reference file " + referenceFilePath(file) + " has no readable " + attribute;
+    return "reference file " + reference.path + " has no readable " + attribute;
 }
 
 std::string seriesUidOf(DcmItem* dataset)
@@ -38,13 +38,13 @@ std::string seriesUidOf(DcmItem* dataset)
 bool readReferenceGrid(const ReferenceSeries& series, ReferenceGrid& grid, std::string& problem)
 {
     grid = ReferenceGrid();
-    if (series.count <= 0) {
+    if (series.count() <= 0) {
         problem = "the reference series has no files";
         return false;
     }
-    const std::int32_t middleIndex = middleFileIndex(series.count);
-    DcmFileFormat* middleFile = series.items[middleIndex];
-    DcmItem* middle = datasetOf(middleFile);
+    const std::int32_t middleIndex = middleFileIndex(series.count());
+    const ReferenceFile& middleFile = series[middleIndex];
+    DcmItem* middle = datasetOf(middleFile.file.get());
     if (middle == nullptr) {
         problem = missing(middleFile, "data set");
         return false;
@@ -69,22 +69,22 @@ bool readReferenceGrid(const ReferenceSeries& series, ReferenceGrid& grid, std::
     const std::int32_t other = findOtherOrientation(series, orientation);
     if (other >= 0) {
         problem = "reference series " + seriesUidOf(middle) + " mixes image orientations (" +
-                  referenceFilePath(series.items[other]) + " differs from " + referenceFilePath(middleFile) +
+                  series[other].path + " differs from " + middleFile.path +
                   "); header placement needs one orientation";
         return false;
     }
 
     try {
-        grid.positions.reserve(static_cast<std::size_t>(series.count));
+        grid.positions.reserve(static_cast<std::size_t>(series.count()));
     } catch (const std::bad_alloc&) {
         problem = "out of memory for the reference's positions";
         return false;
     }
-    for (std::int32_t s = 0; s < series.count; ++s) {
-        DcmItem* dataset = datasetOf(series.items[s]);
+    for (std::int32_t s = 0; s < series.count(); ++s) {
+        DcmItem* dataset = datasetOf(series.file(s));
         double position[kPositionValues];
         if (dataset == nullptr || !readDecimals(dataset, DCM_ImagePositionPatient, position, kPositionValues)) {
-            problem = missing(series.items[s], "Image Position (Patient)");
+            problem = missing(series[s], "Image Position (Patient)");
             return false;
         }
         grid.positions.push_back({position[0], position[1], position[2]});

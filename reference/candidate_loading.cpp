@@ -1,6 +1,8 @@
 #include "reference/candidate_loading.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
@@ -8,7 +10,6 @@
 #include "reference/loaded_header.h"
 #include "reference/nesting_byte_source.h"
 #include "reference/nesting_depth_scan.h"
-#include "reference/reference_file.h"
 #include "reference/regular_file.h"
 
 // Loads one candidate with the toolkit's default options, then reads in every
@@ -24,27 +25,27 @@
 // (isUnchangedOnDisk) before each slice made from it. A file whose sequences
 // nest deeper than the toolkit's recursive parser can take is skipped before
 // it parses; the walk reads the same descriptor.
-std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path)
+std::optional<ReferenceFile> loadCandidate(const std::string& path)
 {
     RegularFile candidate;
     if (!candidate.open(path) || !hasPart10Marker(candidate))
-        return nullptr;
+        return std::nullopt;
     const FileIdentity identity = candidate.identity();
     const FileByteSource bytes(candidate.descriptor(), static_cast<std::uint64_t>(identity.size));
     if (scanNestingDepth(bytes, kMaxSequenceNesting).verdict != NestingVerdict::WithinLimit)
-        return nullptr;
-    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) ReferenceFile(path, identity));
+        return std::nullopt;
+    std::unique_ptr<DcmFileFormat> file(new (std::nothrow) DcmFileFormat());
     if (!file)
-        return nullptr;
+        return std::nullopt;
     const OFCondition status =
         file->loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
     if (status.bad() || !loadValuesButPixelData(*file))
-        return nullptr;
+        return std::nullopt;
     FileIdentity afterLoad;
     if (!identifyRegularFile(path, afterLoad) || afterLoad != identity)
-        return nullptr;
+        return std::nullopt;
     adoptMetaSopClass(*file);
-    return file;
+    return ReferenceFile{path, identity, std::move(file)};
 }
 
 // The lookup's status is deliberately ignored: a missing UID is a UID of its own.

@@ -1,17 +1,19 @@
 #ifndef SLICEGRAFT_REFERENCE_CANDIDATE_LOADING_H
 #define SLICEGRAFT_REFERENCE_CANDIDATE_LOADING_H
 
-#include <memory>
+#include <optional>
 #include <string>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-// Loads one file of the reference folder as a ReferenceFile, every value but
-// the top-level Pixel Data read in, the SOP class taken from the meta header
-// when the dataset has none; null when it is not a regular DICOM Part 10 file
-// that loads whole and stays the same file while it loads.
-std::unique_ptr<DcmFileFormat> loadCandidate(const std::string& path);
+#include "reference/reference_file.h"
+
+// Loads one file of the reference folder with its path and identity, every
+// value but the top-level Pixel Data read in, the SOP class taken from the
+// meta header when the dataset has none; nothing when it is not a regular
+// DICOM Part 10 file that loads whole and stays the same file while it loads.
+std::optional<ReferenceFile> loadCandidate(const std::string& path);
 
 // The file's Series Instance UID; empty when it has none (a missing UID is a
 // UID of its own).

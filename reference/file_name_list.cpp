@@ -1,37 +1,34 @@
 #include "reference/file_name_list.h"
 
-bool FileNameList::append(std::unique_ptr<char[]> name)
+#include <new>
+
+bool FileNameList::append(const char* name, std::size_t length)
 {
-    // A null name would end every reading of the list early.
-    if (!name)
+    // A name that finds no room is skipped like a file that does not load.
+    try {
+        names_.emplace_back(name, length);
+    } catch (const std::bad_alloc&) {
         return false;
-    if (names.insert(names.count, name.get()) < 0)
-        return false;
-    name.release();
-    ++count;
+    }
     return true;
 }
 
-const char* FileNameList::first()
+std::int32_t FileNameList::count() const
 {
-    if (count < 1)
-        return nullptr;
-    cursor = 1;
-    return names.items[0];
+    return static_cast<std::int32_t>(names_.size());
 }
 
-const char* FileNameList::next()
+const std::string& FileNameList::operator[](std::int32_t index) const
 {
-    if (cursor >= count)
-        return nullptr;
-    return names.items[cursor++];
+    return names_[static_cast<std::size_t>(index)];
 }
 
-void FileNameList::release()
+std::vector<std::string>::const_iterator FileNameList::begin() const
 {
-    for (std::int32_t i = 0; i < count; ++i)
-        delete[] names.items[i];
-    names.releaseStorage();
-    count = 0;
-    cursor = 0;
+    return names_.begin();
+}
+
+std::vector<std::string>::const_iterator FileNameList::end() const
+{
+    return names_.end();
 }

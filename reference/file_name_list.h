@@ -1,30 +1,26 @@
 #ifndef SLICEGRAFT_REFERENCE_FILE_NAME_LIST_H
 #define SLICEGRAFT_REFERENCE_FILE_NAME_LIST_H
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "reference/vorn_array.h"
-
-// The bare names of the reference folder's plain files, in listing order, with
-// a read cursor. Owns its name strings.
+// The names (relative to the reference folder) of its plain files, in
+// listing order.
 class FileNameList {
 public:
-    std::int32_t count = 0;
-    std::int32_t cursor = 0;
-    VornArray<char*> names;
+    // Appends the length bytes at name; false, with the list as it was, when
+    // there is no memory for it.
+    bool append(const char* name, std::size_t length);
 
-    FileNameList() = default;
-    FileNameList(const FileNameList&) = delete;
-    FileNameList& operator=(const FileNameList&) = delete;
-    ~FileNameList() { release(); }
+    std::int32_t count() const;
+    const std::string& operator[](std::int32_t index) const;
+    std::vector<std::string>::const_iterator begin() const;
+    std::vector<std::string>::const_iterator end() const;
 
-    // Takes ownership of name; false (name freed) when it cannot be stored.
-    bool append(std::unique_ptr<char[]> name);
-    const char* first();
-    const char* next();
-    // Frees every name and the slot storage; the list is empty afterwards.
-    void release();
+private:
+    std::vector<std::string> names_;
 };
 
 #endif

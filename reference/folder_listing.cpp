@@ -44,14 +44,6 @@ bool isPlainFile(const std::string& folder, const dirent& entry)
     return S_ISREG(status.st_mode);
 }
 
-std::unique_ptr<char[]> copyName(const char* name, std::size_t length)
-{
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
-    if (copy)
-        std::memcpy(copy.get(), name, length + 1);
-    return copy;
-}
-
 // A folder of the tree that --recursive walks: a real folder, never one
 // reached through a symbolic link (which could lead outside the tree or back
 // into it).
@@ -102,21 +94,21 @@ void appendTree(const std::string& root, const std::string& relative, FileNameLi
         const std::string name = relative.empty() ? entry.name : joinPath(relative, entry.name);
         if (entry.isFolder)
             appendTree(root, name, list, listedAny);
-        else if (list.append(copyName(name.c_str(), name.size())))
+        else if (list.append(name.c_str(), name.size()))
             listedAny = true;
     }
 }
 
-}  // namespace
-
-bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
+bool listTree(const std::string& folder, FileNameList& list)
 {
-    const std::string& folder = settings.referenceFolder;
-    if (settings.recursive) {
-        bool listedAny = false;
-        appendTree(folder, std::string(), list, listedAny);
-        return listedAny;
-    }
+    bool listedAny = false;
+    appendTree(folder, std::string(), list, listedAny);
+    return listedAny;
+}
+
+// The plain files directly inside folder, in directory order.
+bool listFolder(const std::string& folder, FileNameList& list)
+{
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
     if (!directory)
         return false;
@@ -130,10 +122,20 @@ bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list)
         const std::size_t length = std::strlen(entry->d_name);
         if (!isPlainFile(folder, *entry))
             continue;
-        if (list.append(copyName(entry->d_name, length)))
+        if (list.append(entry->d_name, length))
             listedAny = true;
     }
     return listedAny;
+}
+
+}  // namespace
+
+ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list)
+{
+    const bool listedAny = recursive ? listTree(folder, list) : listFolder(folder, list);
+    if (!listedAny)
+        return ReferenceStatus::refused(ReferenceProblem::NoFiles, "No files found in specified DICOM folder");
+    return ReferenceStatus::fine();
 }
 
 bool hasPart10Marker(const RegularFile& file)

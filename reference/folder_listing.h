@@ -1,17 +1,19 @@
 #ifndef SLICEGRAFT_REFERENCE_FOLDER_LISTING_H
 #define SLICEGRAFT_REFERENCE_FOLDER_LISTING_H
 
-#include "common/conversion_settings.h"
+#include <string>
+
 #include "reference/file_name_list.h"
+#include "reference/reference_status.h"
 #include "reference/regular_file.h"
 
-// Appends the bare name of every plain file directly inside the reference
-// folder (hidden files included, subfolders not), in directory order. With
-// --recursive, the names (relative to the folder) of the plain files in the
+// Appends the bare name of every plain file directly inside folder (hidden
+// files included, subfolders not), in directory order. With recursive
+// (--recursive), the names (relative to folder) of the plain files in the
 // folder and all its subfolders, in each folder's byte-wise order of names, a
 // subfolder's files at its place in that order; folders reached through a
-// symbolic link are not entered. True when at least one name was listed.
-bool listReferenceFolder(const ConversionSettings& settings, FileNameList& list);
+// symbolic link are not entered. Refused (NoFiles) when no name was listed.
+ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list);
 
 // True when the open file holds at least 132 bytes and bytes 128..131 are "DICM".
 bool hasPart10Marker(const RegularFile& file);

@@ -1,10 +1,19 @@
 #include "reference/reference_file.h"
 
-bool isUnchangedOnDisk(const DcmFileFormat* file)
+#include "common/console_messages.h"
+
+bool isUnchangedOnDisk(const ReferenceFile& reference)
 {
-    const ReferenceFile* reference = dynamic_cast<const ReferenceFile*>(file);
-    if (reference == nullptr)
+    if (reference.path.empty())
         return true;
     FileIdentity now;
-    return identifyRegularFile(reference->path(), now) && now == reference->identity();
+    return identifyRegularFile(reference.path, now) && now == reference.identity;
+}
+
+ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference)
+{
+    if (isUnchangedOnDisk(reference))
+        return ReferenceStatus::fine();
+    return ReferenceStatus::refused(ReferenceProblem::Changed,
+                                    formatMessage("Reference file %s changed during the run", reference.path.c_str()));
 }

@@ -1,38 +1,31 @@
 #ifndef SLICEGRAFT_REFERENCE_REFERENCE_FILE_H
 #define SLICEGRAFT_REFERENCE_REFERENCE_FILE_H
 
+#include <memory>
 #include <string>
-#include <utility>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "reference/reference_status.h"
 #include "reference/regular_file.h"
 
-// A loaded reference file that remembers where it came from, so that messages
-// can name it, and what that file was when it was loaded, so that a change on
-// disk is seen before its pixel data (the one value left there) are used.
-class ReferenceFile : public DcmFileFormat {
-public:
-    ReferenceFile(std::string path, const FileIdentity& identity) : path_(std::move(path)), identity_(identity) {}
-    const std::string& path() const { return path_; }
-    const FileIdentity& identity() const { return identity_; }
-
-private:
-    std::string path_;
-    FileIdentity identity_;
+// A loaded reference file with where it came from, so that messages can name
+// it, and what that file was when it was loaded, so that a change on disk is
+// seen before its pixel data (the one value left there) are used.
+struct ReferenceFile {
+    std::string path;
+    FileIdentity identity;
+    std::unique_ptr<DcmFileFormat> file;  // null once freed after use
 };
 
-// The path a reference file was loaded from; empty for any other file.
-inline std::string referenceFilePath(const DcmFileFormat* file)
-{
-    const ReferenceFile* reference = dynamic_cast<const ReferenceFile*>(file);
-    return reference ? reference->path() : std::string();
-}
+// False when path no longer names the regular file of the size and
+// modification time it had when loaded (rewritten, replaced or removed
+// since); true otherwise, and for a file made in memory (no path).
+bool isUnchangedOnDisk(const ReferenceFile& reference);
 
-// False when file is a reference file whose path no longer names the regular
-// file of the size and modification time it had when loaded (rewritten,
-// replaced or removed since); true otherwise, and for any other file.
-bool isUnchangedOnDisk(const DcmFileFormat* file);
+// Fine when isUnchangedOnDisk; refused (Changed) with the line that names the
+// file otherwise.
+ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference);
 
 #endif

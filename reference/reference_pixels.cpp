@@ -13,7 +13,6 @@
 
 #include "common/console_messages.h"
 #include "reference/attribute_readers.h"
-#include "reference/reference_file.h"
 #include "reference/series_admission.h"
 
 namespace {
@@ -21,50 +20,51 @@ namespace {
 constexpr std::uint16_t kWordBits = 16;
 constexpr std::uint16_t kSingleSample = 1;
 
-ReferenceStatus refusal(const std::string& path, const char* why)
+ReferenceStatus refusal(ReferenceProblem problem, const std::string& path, const char* why)
 {
-    return ReferenceStatus::refused(formatMessage("Reference file %s: %s", path.c_str(), why));
+    return ReferenceStatus::refused(problem, formatMessage("Reference file %s: %s", path.c_str(), why));
 }
 
 }  // namespace
 
-ReferenceStatus readReferencePixels(DcmFileFormat& file, std::vector<std::uint16_t>& pixels)
+ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<std::uint16_t>& pixels)
 {
     pixels.clear();
-    const std::string path = referenceFilePath(&file);
-    DcmDataset* dataset = file.getDataset();
+    const std::string& path = reference.path;
+    DcmDataset* dataset = reference.file ? reference.file->getDataset() : nullptr;
     if (dataset == nullptr)
-        return refusal(path, "holds no data set");
-    if (!isUnchangedOnDisk(&file))
-        return ReferenceStatus::refused(formatMessage("Reference file %s changed during the run", path.c_str()));
-    const ReferenceStatus admitted = admitReferenceFile(file);
+        return refusal(ReferenceProblem::NoDataSet, path, "holds no data set");
+    if (const ReferenceStatus unchanged = checkUnchangedOnDisk(reference); !unchanged)
+        return unchanged;
+    const ReferenceStatus admitted = admitReferenceFile(reference);
     if (!admitted)
         return admitted;
     const std::uint16_t rows = readUint16(dataset, DCM_Rows);
     const std::uint16_t columns = readUint16(dataset, DCM_Columns);
     if (readUint16(dataset, DCM_BitsAllocated) != kWordBits ||
         readUint16(dataset, DCM_SamplesPerPixel) != kSingleSample || rows == 0 || columns == 0)
-        return refusal(path, "has no single-sample 16-bit pixels");
+        return refusal(ReferenceProblem::NotSingleSample16Bit, path, "has no single-sample 16-bit pixels");
 
     // Decoding replaces the representation of the data set it works on: a
     // copy takes it, its values still on disk until they are read here.
     std::unique_ptr<DcmDataset> copy(new (std::nothrow) DcmDataset(*dataset));
     if (!copy)
-        return refusal(path, "out of memory for a copy of its data set");
+        return refusal(ReferenceProblem::OutOfMemory, path, "out of memory for a copy of its data set");
     if (DcmXfer(copy->getOriginalXfer()).isEncapsulated()) {
         const OFCondition decoded = copy->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
         if (decoded.bad())
-            return ReferenceStatus::refused(formatMessage("Reference file %s: its pixel data do not decode (%s)",
+            return ReferenceStatus::refused(ReferenceProblem::UndecodedPixelData,
+                                            formatMessage("Reference file %s: its pixel data do not decode (%s)",
                                                           path.c_str(), decoded.text()));
     }
     DcmElement* element = nullptr;
     const std::size_t words = static_cast<std::size_t>(rows) * columns;
     if (copy->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr ||
         element->getLength() != words * sizeof(std::uint16_t))
-        return refusal(path, "has no pixel data of exactly 2 x Rows x Columns bytes");
+        return refusal(ReferenceProblem::PixelDataSize, path, "has no pixel data of exactly 2 x Rows x Columns bytes");
     Uint16* values = nullptr;
     if (element->getUint16Array(values).bad() || values == nullptr)
-        return refusal(path, "its pixel data cannot be read");
+        return refusal(ReferenceProblem::UnreadablePixelData, path, "its pixel data cannot be read");
     pixels.assign(values, values + words);
     return ReferenceStatus::fine();
 }

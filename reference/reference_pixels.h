@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "reference/reference_file.h"
 #include "reference/reference_status.h"
-
-class DcmFileFormat;
 
 // The stored pixel values of a loaded reference file, Rows x Columns 16-bit
 // words row after row, decoded when they are compressed (the decoders of
@@ -17,7 +16,7 @@ class DcmFileFormat;
 // copy. Refused, with the reason, for a file changed on disk since it was
 // loaded, one that is not single-sample 16-bit, is multi-frame or has no
 // pixel data of exactly 2 x Rows x Columns bytes, and for data that do not
-// decode.
-ReferenceStatus readReferencePixels(DcmFileFormat& file, std::vector<std::uint16_t>& pixels);
+// decode; a freed file holds no data set.
+ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<std::uint16_t>& pixels);
 
 #endif

@@ -1,28 +1,30 @@
 #ifndef SLICEGRAFT_REFERENCE_REFERENCE_SERIES_H
 #define SLICEGRAFT_REFERENCE_REFERENCE_SERIES_H
 
-#include "reference/vorn_array.h"
+#include <cstdint>
+#include <vector>
 
-class DcmFileFormat;
+#include "reference/reference_file.h"
 
-// The loaded files of the selected series and echo time, in slice-location
-// order once sorted. The holder owns the files and frees them with
-// releaseReferenceSeries.
-using ReferenceSeries = VornArray<DcmFileFormat*>;
-
-// Destroys every loaded file of the series and clears its slots to null.
-void releaseReferenceSeries(ReferenceSeries& series);
-
-// Releases the series' files when it goes out of scope.
-class ReferenceSeriesGuard {
+// The loaded files of the selected series and echo time, in acceptance order
+// until ordered (orderReferenceSeries). Owns the files; a file can be freed
+// early (its path stays) once it is no longer needed.
+class ReferenceSeries {
 public:
-    explicit ReferenceSeriesGuard(ReferenceSeries& series) : series_(series) {}
-    ~ReferenceSeriesGuard() { releaseReferenceSeries(series_); }
-    ReferenceSeriesGuard(const ReferenceSeriesGuard&) = delete;
-    ReferenceSeriesGuard& operator=(const ReferenceSeriesGuard&) = delete;
+    std::int32_t count() const;
+    bool empty() const;
+
+    // Appends reference; false, with the series as it was, when there is no
+    // memory for one more.
+    bool add(ReferenceFile reference);
+
+    ReferenceFile& operator[](std::int32_t index);
+    const ReferenceFile& operator[](std::int32_t index) const;
+    // The loaded file at index; null once freed.
+    DcmFileFormat* file(std::int32_t index) const;
 
 private:
-    ReferenceSeries& series_;
+    std::vector<ReferenceFile> files_;
 };
 
 #endif

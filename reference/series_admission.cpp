@@ -8,7 +8,6 @@
 #include "common/console_messages.h"
 #include "reference/attribute_readers.h"
 #include "reference/pixel_decoders.h"
-#include "reference/reference_file.h"
 
 namespace {
 
@@ -16,15 +15,16 @@ constexpr double kSingleFrame = 1.0;
 
 }  // namespace
 
-ReferenceStatus admitReferenceFile(DcmFileFormat& file)
+ReferenceStatus admitReferenceFile(const ReferenceFile& reference)
 {
-    DcmDataset* dataset = file.getDataset();
+    DcmDataset* dataset = reference.file ? reference.file->getDataset() : nullptr;
     if (dataset == nullptr)
         return ReferenceStatus::fine();
-    const std::string path = referenceFilePath(&file);
+    const std::string& path = reference.path;
     const double frames = readDecimal(dataset, DCM_NumberOfFrames);
     if (frames > kSingleFrame)
         return ReferenceStatus::refused(
+            ReferenceProblem::MultiFrame,
             formatMessage("Reference file %s is a multi-frame image (%g frames); reference files must hold one "
                           "slice each",
                           path.c_str(), frames));
@@ -32,6 +32,7 @@ ReferenceStatus admitReferenceFile(DcmFileFormat& file)
     if (!canDecodePixelData(syntax)) {
         const DcmXfer named(syntax);
         return ReferenceStatus::refused(
+            ReferenceProblem::UndecodableSyntax,
             formatMessage("Reference file %s holds pixel data compressed as %s (%s), which this program cannot decode",
                           path.c_str(), named.getXferName(), named.getXferID()));
     }
@@ -40,10 +41,8 @@ ReferenceStatus admitReferenceFile(DcmFileFormat& file)
 
 ReferenceStatus admitReferenceSeries(const ReferenceSeries& series)
 {
-    for (std::int32_t i = 0; i < series.count; ++i) {
-        if (series.items[i] == nullptr)
-            continue;
-        const ReferenceStatus admitted = admitReferenceFile(*series.items[i]);
+    for (std::int32_t i = 0; i < series.count(); ++i) {
+        const ReferenceStatus admitted = admitReferenceFile(series[i]);
         if (!admitted)
             return admitted;
     }

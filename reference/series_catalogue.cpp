@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
+#include <optional>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -70,14 +70,15 @@ std::string orientationName(const SeriesTally& tally)
 
 }  // namespace
 
-std::vector<SeriesSummary> catalogueSeries(const ConversionSettings& settings, FileNameList& list)
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list)
 {
     std::vector<SeriesTally> tallies;
     std::map<std::string, std::size_t> indexOfUid;
-    for (const char* name = list.first(); name != nullptr; name = list.next()) {
-        const std::unique_ptr<DcmFileFormat> file = loadCandidate(joinPath(settings.referenceFolder, name));
-        if (!file || !canBeSeriesMember(*file, settings))
+    for (const std::string& name : list) {
+        const std::optional<ReferenceFile> candidate = loadCandidate(joinPath(folder, name));
+        if (!candidate || !canBeSeriesMember(*candidate->file, recursive))
             continue;
+        DcmFileFormat* file = candidate->file.get();
         DcmDataset* dataset = file->getDataset();
         if (dataset == nullptr)
             continue;

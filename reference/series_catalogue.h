@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/conversion_settings.h"
 #include "reference/file_name_list.h"
 
 // One series of a reference folder as --list-series shows it.
@@ -25,7 +24,8 @@ struct SeriesSummary {
 // The series of the listed files, in the order of their first files (so the
 // default series, the one a run without -u takes, comes first). A file counts
 // when the series loader could take it: it loads (loadCandidate) and can be a
-// series member (canBeSeriesMember). Each file is freed once looked at.
-std::vector<SeriesSummary> catalogueSeries(const ConversionSettings& settings, FileNameList& list);
+// series member (canBeSeriesMember, with recursive as --recursive). Each file
+// is freed once looked at.
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list);
 
 #endif

@@ -1,9 +1,10 @@
 #include "reference/series_loader.h"
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -27,47 +28,59 @@ bool isSameUid(const std::string& wanted, const OFString& uid)
     return wanted.compare(0, std::string::npos, uid.c_str(), uid.length()) == 0;
 }
 
+// The line for a folder that yields no file of the series; the
+// position/orientation error follows it.
+std::string noSeriesFileMessage(const SeriesRequest& request)
+{
+    const std::string series = request.seriesUid.empty() ? std::string() : " of series " + request.seriesUid;
+    const char* where = request.recursive ? " or its subfolders" : "";
+    const char* subfolders = request.recursive ? "" : "; --recursive reads subfolders";
+    return formatMessage("No reference file%s in %s%s (bare data sets without the DICOM Part 10 preamble are not read%s)",
+                         series.c_str(), request.folder.c_str(), where, subfolders);
+}
+
 }  // namespace
 
-SeriesLoadSummary loadReferenceSeries(ConversionSettings& settings, FileNameList& list, ReferenceSeries& series)
+SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list,
+                                      ReferenceSeries& series, const LoadProgress& progress)
 {
-    printRaw("\nReading DICOM dir...\n");
-
+    SeriesLoadSummary summary;
+    summary.seriesUid = request.seriesUid;
     double referenceEchoTime = 0.0;
-    int fileNumber = 0;
+    std::int32_t fileNumber = 0;
     std::set<std::string> otherSeries;
-    for (const char* name = list.first(); name != nullptr; name = list.next()) {
+    for (const std::string& name : list) {
         ++fileNumber;
-        printProgress("Reading", fileNumber, list.count);
+        if (progress)
+            progress(fileNumber, list.count());
 
-        std::unique_ptr<DcmFileFormat> file =
-            loadCandidate(joinPath(settings.referenceFolder, name));
-        if (!file || !canBeSeriesMember(*file, settings))
+        std::optional<ReferenceFile> candidate = loadCandidate(joinPath(request.folder, name));
+        if (!candidate || !canBeSeriesMember(*candidate->file, request.recursive))
             continue;
-
-        const OFString uid = seriesUidOf(*file);
+        DcmFileFormat& file = *candidate->file;
+        const OFString uid = seriesUidOf(file);
 
         // The first accepted file decides the series when none was given, and
         // the echo time always; every later file must match both.
-        if (series.count == 0 && settings.seriesUid.empty()) {
-            settings.seriesUid.assign(uid.c_str(), uid.length());
+        if (series.empty() && summary.seriesUid.empty()) {
+            summary.seriesUid.assign(uid.c_str(), uid.length());
         } else {
-            if (!isSameUid(settings.seriesUid, uid)) {
+            if (!isSameUid(summary.seriesUid, uid)) {
                 otherSeries.insert(std::string(uid.c_str(), uid.length()));
                 continue;
             }
-            if (series.count > 0 && echoTimeOf(*file) != referenceEchoTime)
+            if (!series.empty() && echoTimeOf(file) != referenceEchoTime)
                 continue;
         }
 
-        if (series.insert(series.count, file.get()) < 0)
+        if (!series.add(std::move(*candidate)))
             continue;
-        DcmFileFormat* accepted = file.release();
-        if (series.count == 1)
-            referenceEchoTime = echoTimeOf(*accepted);
+        if (series.count() == 1)
+            referenceEchoTime = echoTimeOf(*series.file(0));
     }
 
-    SeriesLoadSummary summary;
     summary.otherSeries = static_cast<std::int32_t>(otherSeries.size());
+    if (series.empty())
+        summary.status = ReferenceStatus::refused(ReferenceProblem::NoSeriesFile, noSeriesFileMessage(request));
     return summary;
 }

@@ -2,20 +2,36 @@
 #define SLICEGRAFT_REFERENCE_SERIES_LOADER_H
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
-#include "common/conversion_settings.h"
 #include "reference/file_name_list.h"
 #include "reference/reference_series.h"
+#include "reference/reference_status.h"
 
-// What the load passed over besides unreadable files and other echo times.
+// The fields of the command line that pick the reference series.
+struct SeriesRequest {
+    std::string folder;      // -R
+    std::string seriesUid;   // -u; empty: the series of the first file taken
+    bool recursive = false;  // --recursive
+};
+
+// What the load found.
 struct SeriesLoadSummary {
+    // NoSeriesFile when no file was taken; the run goes on to say what that
+    // leaves it without.
+    ReferenceStatus status;
+    std::string seriesUid;          // the one asked for, or the first file's when none was
     std::int32_t otherSeries = 0;   // distinct Series Instance UIDs of files skipped for theirs
 };
 
+// Called before each listed file is looked at: its number from 1, of count.
+using LoadProgress = std::function<void(std::int32_t fileNumber, std::int32_t count)>;
+
 // Loads the listed DICOM files of one series and one echo time into series,
-// adopting the first accepted file's series UID into settings when none was
-// given; only files that canBeSeriesMember are taken. Prints its progress lines.
-SeriesLoadSummary loadReferenceSeries(ConversionSettings& settings, FileNameList& list,
-                                      ReferenceSeries& series);
+// taking the first accepted file's series when request names none; only
+// files that canBeSeriesMember are taken.
+SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list,
+                                      ReferenceSeries& series, const LoadProgress& progress = LoadProgress());
 
 #endif

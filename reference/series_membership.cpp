@@ -6,6 +6,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
+#include "common/conversion_settings.h"
 #include "reference/candidate_loading.h"
 
 bool isDirectoryFile(DcmFileFormat& file)
@@ -16,10 +17,10 @@ bool isDirectoryFile(DcmFileFormat& file)
            sopClass == UID_MediaStorageDirectoryStorage;
 }
 
-bool canBeSeriesMember(DcmFileFormat& file, const ConversionSettings& settings)
+bool canBeSeriesMember(DcmFileFormat& file, bool recursive)
 {
     if (isDirectoryFile(file) || seriesUidOf(file).length() > kMaxTextLength)
         return false;
     DcmDataset* dataset = file.getDataset();
-    return !settings.recursive || (dataset != nullptr && dataset->tagExists(DCM_PixelData, OFFalse));
+    return !recursive || (dataset != nullptr && dataset->tagExists(DCM_PixelData, OFFalse));
 }

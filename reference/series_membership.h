@@ -1,8 +1,6 @@
 #ifndef SLICEGRAFT_REFERENCE_SERIES_MEMBERSHIP_H
 #define SLICEGRAFT_REFERENCE_SERIES_MEMBERSHIP_H
 
-#include "common/conversion_settings.h"
-
 class DcmFileFormat;
 
 // True for a DICOMDIR: a file whose meta header names the Media Storage
@@ -11,9 +9,9 @@ bool isDirectoryFile(DcmFileFormat& file);
 
 // Whether a loaded file may be a member of a reference series (of its own
 // Series Instance UID) at all: never a DICOMDIR, never a file whose Series
-// Instance UID is longer than any -u value can be, and with --recursive, where
-// a folder tree brings reports, presentation states and the like along, never
-// a file without Pixel Data.
-bool canBeSeriesMember(DcmFileFormat& file, const ConversionSettings& settings);
+// Instance UID is longer than any -u value can be, and with recursive
+// (--recursive), where a folder tree brings reports, presentation states and
+// the like along, never a file without Pixel Data.
+bool canBeSeriesMember(DcmFileFormat& file, bool recursive);
 
 #endif

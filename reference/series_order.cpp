@@ -85,29 +85,28 @@ private:
 
 void orderReferenceSeries(ReferenceSeries& series)
 {
-    const std::int32_t n = series.count;
+    const std::int32_t n = series.count();
     if (n <= 1)
         return;
-    DcmFileFormat** files = series.items.get();
 
     std::unique_ptr<OrderKey[]> keys(new (std::nothrow) OrderKey[n]);
     std::unique_ptr<std::int32_t[]> order(new (std::nothrow) std::int32_t[n]);
-    std::unique_ptr<DcmFileFormat*[]> ordered(new (std::nothrow) DcmFileFormat*[n]);
+    std::unique_ptr<ReferenceFile[]> ordered(new (std::nothrow) ReferenceFile[n]);
     if (!keys || !order || !ordered) {
         sortBySliceLocation(series);
         return;
     }
 
     double normal[3] = {0.0, 0.0, 0.0};
-    const bool oriented = files[0] != nullptr && readSliceNormal(files[0]->getDataset(), normal);
+    const bool oriented = series.file(0) != nullptr && readSliceNormal(series.file(0)->getDataset(), normal);
     bool allLocated = true;
     bool allPlaced = oriented;
     for (std::int32_t i = 0; i < n; ++i) {
         OrderKey& key = keys[i];
-        key.location = readSliceLocationKey(files[i]);
+        key.location = readSliceLocationKey(series.file(i));
         allLocated = allLocated && key.location.readable;
-        if (oriented && files[i] != nullptr)
-            key.placed = readPositionAlong(files[i]->getDataset(), normal, key.distance);
+        if (oriented && series.file(i) != nullptr)
+            key.placed = readPositionAlong(series.file(i)->getDataset(), normal, key.distance);
         allPlaced = allPlaced && key.placed;
     }
 
@@ -123,16 +122,16 @@ void orderReferenceSeries(ReferenceSeries& series)
     }
 
     for (std::int32_t i = 0; i < n; ++i)
-        ordered[i] = files[order[i]];
-    std::copy(ordered.get(), ordered.get() + n, files);
+        ordered[i] = std::move(series[order[i]]);
+    for (std::int32_t i = 0; i < n; ++i)
+        series[i] = std::move(ordered[i]);
 }
 
 void sortBySliceLocation(ReferenceSeries& series)
 {
-    const std::int32_t n = series.count;
+    const std::int32_t n = series.count();
     if (n <= 1)
         return;
-    DcmFileFormat** files = series.items.get();
 
     // Each Slice Location is read once; the keys move with their files, so the
     // exchanges are exactly those that comparing the files themselves would
@@ -140,16 +139,16 @@ void sortBySliceLocation(ReferenceSeries& series)
     std::unique_ptr<SliceLocationKey[]> keys(new (std::nothrow) SliceLocationKey[n]);
     if (!keys) {
         exchangeSort(
-            n, [&](std::int32_t p, std::int32_t j) { return compareSliceLocation(files[p], files[j]); },
-            [&](std::int32_t p, std::int32_t j) { std::swap(files[p], files[j]); });
+            n, [&](std::int32_t p, std::int32_t j) { return compareSliceLocation(series.file(p), series.file(j)); },
+            [&](std::int32_t p, std::int32_t j) { std::swap(series[p], series[j]); });
         return;
     }
     for (std::int32_t i = 0; i < n; ++i)
-        keys[i] = readSliceLocationKey(files[i]);
+        keys[i] = readSliceLocationKey(series.file(i));
     exchangeSort(
         n, [&](std::int32_t p, std::int32_t j) { return compareSliceLocationKeys(keys[p], keys[j]); },
         [&](std::int32_t p, std::int32_t j) {
-            std::swap(files[p], files[j]);
+            std::swap(series[p], series[j]);
             std::swap(keys[p], keys[j]);
         });
 }

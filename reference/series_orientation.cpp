@@ -18,8 +18,8 @@ bool isSameOrientation(const double a[kOrientationValues], const double b[kOrien
 
 std::int32_t findOtherOrientation(const ReferenceSeries& series, const double orientation[kOrientationValues])
 {
-    for (std::int32_t i = 0; i < series.count; ++i) {
-        DcmFileFormat* file = series.items[i];
+    for (std::int32_t i = 0; i < series.count(); ++i) {
+        DcmFileFormat* file = series.file(i);
         double cosines[kOrientationValues];
         if (file == nullptr ||
             !readDecimals(file->getDataset(), DCM_ImageOrientationPatient, cosines, kOrientationValues))

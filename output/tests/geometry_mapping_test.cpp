@@ -236,8 +236,8 @@ TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
     reference.orientation = "0\\1\\0\\0\\0\\-1";  // a sagittal file among axial ones
     fillSeries(owned, reference, {"4"});
     VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
-    for (std::int32_t i = 0; i < owned.series.count; ++i)
-        owned.series.items[i]->getDataset()->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.13");
+    for (std::int32_t i = 0; i < owned.series.count(); ++i)
+        owned.series.file(i)->getDataset()->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.13");
     ReferenceGeometry g;
     const GeometryResult result = deriveGeometry(volume, owned.series, g);
     EXPECT_FALSE(result);
@@ -259,18 +259,18 @@ TEST(DeriveGeometry, OrientationsEqualWithinTheToleranceAreOne)
     EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
 }
 
-// One file stands for each of 65,537: only the middle and first are read
-// for values, every one for its orientation.
+// 65,537 files, of which only the middle and first are read for values: the
+// others are left freed, as a file is once written.
 TEST(DeriveGeometry, CountsMoreThan65535FilesWithoutWrapping)
 {
     InMemoryReference reference;
-    std::unique_ptr<DcmFileFormat> file = reference.make();
-    ReferenceSeries series;
     const std::int32_t count = 65537;
-    series.setSize(count, count);
-    ASSERT_EQ(series.count, count);
+    const std::int32_t middle = middleFileIndex(count);
+    OwnedSeries owned;
     for (std::int32_t i = 0; i < count; ++i)
-        series.items[i] = file.get();
+        owned.add(i == 0 || i == middle ? reference.make() : nullptr);
+    const ReferenceSeries& series = owned.series;
+    ASSERT_EQ(series.count(), count);
     VolumeGrid volume = volumeWithVoxelSize(4, 4, 1, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
     deriveGeometry(volume, series, g);

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
@@ -31,11 +32,10 @@ struct InMemoryReference {
     std::unique_ptr<DcmFileFormat> make() const;
 };
 
-// Owns the files of a series for a test.
+// The files of a series made in memory (they have no path).
 struct OwnedSeries {
     ReferenceSeries series;
-    ~OwnedSeries() { releaseReferenceSeries(series); }
-    void add(std::unique_ptr<DcmFileFormat> file) { series.insert(series.count, file.release()); }
+    void add(std::unique_ptr<DcmFileFormat> file) { series.add(ReferenceFile{std::string(), FileIdentity(), std::move(file)}); }
 };
 
 // A volume whose voxel at index i holds value(i), as a source (which counts

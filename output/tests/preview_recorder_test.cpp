@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,12 +102,14 @@ protected:
         options.columns = 3;
         options.sliceCount = 1;
         ASSERT_TRUE(fixtures::writeReferenceSeries(folder_ + "/ref", options, &files_));
-        std::unique_ptr<DcmFileFormat> file = loadCandidate(files_[0]);
-        ASSERT_NE(file, nullptr);
+        std::optional<ReferenceFile> loaded = loadCandidate(files_[0]);
+        ASSERT_TRUE(loaded.has_value());
         TestVolume volume(3, 2, 1, indexValue);
         SliceOutput output = outputInto(folder_, &recorder_);
-        ASSERT_TRUE(writeSameGeometrySlice(0, *file, volume.words, output).ok);
-        written_ = pixelWords(file->getDataset());
+        // As the driver notes it before the writer writes over the file.
+        recorder_.recordWrittenOver(0, loaded->path, loaded->identity);
+        ASSERT_TRUE(writeSameGeometrySlice(0, *loaded->file, volume.words, output).ok);
+        written_ = pixelWords(loaded->file->getDataset());
     }
 
     std::string folder_;

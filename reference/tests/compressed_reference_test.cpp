@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,20 +80,20 @@ class LosslessReference : public CompressedReference, public testing::WithParamI
 TEST_P(LosslessReference, IsAdmittedAndDecodesToTheOriginalPixels)
 {
     const PixelDataDecoders decoders;
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(compressed(GetParam().compression));
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->getDataset()->getOriginalXfer(), fixtures::compressionSyntax(GetParam().compression));
+    std::optional<ReferenceFile> file = loadCandidate(compressed(GetParam().compression));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->file->getDataset()->getOriginalXfer(), fixtures::compressionSyntax(GetParam().compression));
     const ReferenceStatus admitted = admitReferenceFile(*file);
-    EXPECT_TRUE(admitted.ok) << admitted.reason;
+    EXPECT_TRUE(admitted.ok()) << admitted.reason;
 
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(*file, pixels);
-    ASSERT_TRUE(read.ok) << read.reason;
+    ASSERT_TRUE(read.ok()) << read.reason;
     EXPECT_EQ(pixels, expectedPixels(options));
     // The loaded file itself is as it was: compressed, its pixel data unread.
-    EXPECT_EQ(file->getDataset()->getOriginalXfer(), fixtures::compressionSyntax(GetParam().compression));
+    EXPECT_EQ(file->file->getDataset()->getOriginalXfer(), fixtures::compressionSyntax(GetParam().compression));
     std::vector<std::uint16_t> again;
-    EXPECT_TRUE(readReferencePixels(*file, again).ok);
+    EXPECT_TRUE(readReferencePixels(*file, again).ok());
     EXPECT_EQ(again, pixels);
 }
 
@@ -105,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Syntaxes, LosslessReference,
 
 TEST_F(CompressedReference, UncompressedPixelsAreReadAsTheyStand)
 {
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(folder.file("plain.dcm"));
-    ASSERT_NE(file, nullptr);
+    std::optional<ReferenceFile> file = loadCandidate(folder.file("plain.dcm"));
+    ASSERT_TRUE(file.has_value());
     std::vector<std::uint16_t> pixels;
-    ASSERT_TRUE(readReferencePixels(*file, pixels).ok);
+    ASSERT_TRUE(readReferencePixels(*file, pixels).ok());
     EXPECT_EQ(pixels, expectedPixels(options));
 }
 
@@ -116,10 +117,10 @@ TEST_F(CompressedReference, LossyPixelsDecodeNearTheOriginal)
 {
     // JPEG-LS near-lossless keeps every sample within its deviation of 2.
     const PixelDataDecoders decoders;
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(compressed(Compression::JpegLsNearLossless));
-    ASSERT_NE(file, nullptr);
+    std::optional<ReferenceFile> file = loadCandidate(compressed(Compression::JpegLsNearLossless));
+    ASSERT_TRUE(file.has_value());
     std::vector<std::uint16_t> pixels;
-    ASSERT_TRUE(readReferencePixels(*file, pixels).ok);
+    ASSERT_TRUE(readReferencePixels(*file, pixels).ok());
     const std::vector<std::uint16_t> expected = expectedPixels(options);
     ASSERT_EQ(pixels.size(), expected.size());
     for (std::size_t i = 0; i < pixels.size(); ++i)
@@ -128,16 +129,16 @@ TEST_F(CompressedReference, LossyPixelsDecodeNearTheOriginal)
 
 TEST_F(CompressedReference, WithoutTheDecodersACompressedFileIsRefused)
 {
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(compressed(Compression::JpegLossless));
-    ASSERT_NE(file, nullptr);
+    std::optional<ReferenceFile> file = loadCandidate(compressed(Compression::JpegLossless));
+    ASSERT_TRUE(file.has_value());
     const std::string path = folder.file("compressed.dcm");
     const ReferenceStatus admitted = admitReferenceFile(*file);
-    EXPECT_FALSE(admitted.ok);
+    EXPECT_EQ(admitted.problem, ReferenceProblem::UndecodableSyntax);
     EXPECT_EQ(admitted.reason, "Reference file " + path +
                                    " holds pixel data compressed as JPEG Lossless, Non-hierarchical, 1st Order "
                                    "Prediction (1.2.840.10008.1.2.4.70), which this program cannot decode");
     std::vector<std::uint16_t> pixels;
-    EXPECT_FALSE(readReferencePixels(*file, pixels).ok);
+    EXPECT_FALSE(readReferencePixels(*file, pixels).ok());
     EXPECT_TRUE(pixels.empty());
 }
 
@@ -147,9 +148,10 @@ TEST_F(CompressedReference, Jpeg2000IsRefusedByName)
     fixtures::SeriesOptions marked = options;
     marked.markedJpeg2000 = true;
     ASSERT_TRUE(fixtures::writeReferenceFile(folder.file("j2k.dcm"), marked, 0));
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(folder.file("j2k.dcm"));
-    ASSERT_NE(file, nullptr);
+    std::optional<ReferenceFile> file = loadCandidate(folder.file("j2k.dcm"));
+    ASSERT_TRUE(file.has_value());
     const ReferenceStatus admitted = admitReferenceFile(*file);
+    EXPECT_EQ(admitted.problem, ReferenceProblem::UndecodableSyntax);
     EXPECT_EQ(admitted.reason, "Reference file " + folder.file("j2k.dcm") +
                                    " holds pixel data compressed as JPEG 2000 (Lossless only) "
                                    "(1.2.840.10008.1.2.4.90), which this program cannot decode");
@@ -168,10 +170,10 @@ TEST_F(CompressedReference, MultiFrameFilesAreRefused)
         fixtures::SeriesOptions frames = options;
         frames.numberOfFrames = c.frames;
         ASSERT_TRUE(fixtures::writeReferenceFile(folder.file("frames.dcm"), frames, 0));
-        std::unique_ptr<DcmFileFormat> file = loadCandidate(folder.file("frames.dcm"));
-        ASSERT_NE(file, nullptr);
+        std::optional<ReferenceFile> file = loadCandidate(folder.file("frames.dcm"));
+        ASSERT_TRUE(file.has_value());
         const ReferenceStatus admitted = admitReferenceFile(*file);
-        EXPECT_EQ(admitted.ok, c.admitted);
+        EXPECT_EQ(admitted.problem, c.admitted ? ReferenceProblem::None : ReferenceProblem::MultiFrame);
         if (!c.admitted) {
             EXPECT_EQ(admitted.reason, "Reference file " + folder.file("frames.dcm") + " is a multi-frame image (" +
                                            std::to_string(c.frames) +
@@ -183,12 +185,13 @@ TEST_F(CompressedReference, MultiFrameFilesAreRefused)
 TEST_F(CompressedReference, PixelsOfAFileChangedSinceLoadingAreRefused)
 {
     const PixelDataDecoders decoders;
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(compressed(Compression::Rle));
-    ASSERT_NE(file, nullptr);
+    std::optional<ReferenceFile> file = loadCandidate(compressed(Compression::Rle));
+    ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(writeBytes(folder.file("compressed.dcm"), "rewritten"));
     std::vector<std::uint16_t> pixels;
-    EXPECT_EQ(readReferencePixels(*file, pixels).reason,
-              "Reference file " + folder.file("compressed.dcm") + " changed during the run");
+    const ReferenceStatus read = readReferencePixels(*file, pixels);
+    EXPECT_EQ(read.problem, ReferenceProblem::Changed);
+    EXPECT_EQ(read.reason, "Reference file " + folder.file("compressed.dcm") + " changed during the run");
 }
 
 TEST_F(CompressedReference, OnlySingleSample16BitPixelsAreRead)
@@ -198,11 +201,12 @@ TEST_F(CompressedReference, OnlySingleSample16BitPixelsAreRead)
     bytes.bitsStored = 8;
     bytes.highBit = 7;
     ASSERT_TRUE(fixtures::writeReferenceFile(folder.file("bytes.dcm"), bytes, 0));
-    std::unique_ptr<DcmFileFormat> file = loadCandidate(folder.file("bytes.dcm"));
-    ASSERT_NE(file, nullptr);
+    std::optional<ReferenceFile> file = loadCandidate(folder.file("bytes.dcm"));
+    ASSERT_TRUE(file.has_value());
     std::vector<std::uint16_t> pixels;
-    EXPECT_EQ(readReferencePixels(*file, pixels).reason,
-              "Reference file " + folder.file("bytes.dcm") + ": has no single-sample 16-bit pixels");
+    const ReferenceStatus read = readReferencePixels(*file, pixels);
+    EXPECT_EQ(read.problem, ReferenceProblem::NotSingleSample16Bit);
+    EXPECT_EQ(read.reason, "Reference file " + folder.file("bytes.dcm") + ": has no single-sample 16-bit pixels");
 }
 
 }  // namespace

@@ -22,12 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> listedNames(FileNameList& list)
+std::vector<std::string> listedNames(const FileNameList& list)
 {
-    std::vector<std::string> names;
-    for (const char* name = list.first(); name != nullptr; name = list.next())
-        names.push_back(name);
-    return names;
+    return std::vector<std::string>(list.begin(), list.end());
 }
 
 CandidateFile dicomNamed(const std::string& name)
@@ -49,18 +46,18 @@ void PrintTo(const BadFolderCase& c, std::ostream* os) { *os << c.name; }
 
 class UnlistableFolderTest : public testing::TestWithParam<BadFolderCase> {};
 
-TEST_P(UnlistableFolderTest, GivesFalseAndAnEmptyList)
+TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
 {
     TempFolder folder;
-    ConversionSettings settings;
-    settings.referenceFolder = folder.path();
+    SeriesRequest request;
+    request.folder = folder.path();
     switch (GetParam().kind) {
     case BadFolder::Missing:
-        settings.referenceFolder = folder.file("absent");
+        request.folder = folder.file("absent");
         break;
     case BadFolder::IsAFile:
         ASSERT_TRUE(writeCandidate(folder.file("one.dcm"), dicomNamed("one.dcm")));
-        settings.referenceFolder = folder.file("one.dcm");
+        request.folder = folder.file("one.dcm");
         break;
     case BadFolder::Empty:
         break;
@@ -79,9 +76,10 @@ TEST_P(UnlistableFolderTest, GivesFalseAndAnEmptyList)
     }
 
     FileNameList list;
-    EXPECT_FALSE(listReferenceFolder(settings, list));
-    EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(list.first(), nullptr);
+    const ReferenceStatus listed = listReferenceFolder(request.folder, request.recursive, list);
+    EXPECT_EQ(listed.problem, ReferenceProblem::NoFiles);
+    EXPECT_EQ(listed.reason, "No files found in specified DICOM folder");
+    EXPECT_EQ(list.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnlistableFolderTest,
@@ -98,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnlistableFolderTest,
 class MixedFolderTest : public testing::Test {
 protected:
     TempFolder folder;
-    ConversionSettings settings;
+    SeriesRequest request;
     // The longest name the system allows: the listing keeps it.
     const std::string longestName = std::string(NAME_MAX, 'n');
     const std::set<std::string> plainFiles = {"a.dcm", ".hidden.dcm", "notes.txt", "link_to_file",
@@ -108,7 +106,7 @@ protected:
     {
         OFLog::configure(OFLogger::OFF_LOG_LEVEL);
         ASSERT_FALSE(folder.path().empty());
-        settings.referenceFolder = folder.path();
+        request.folder = folder.path();
         ASSERT_TRUE(writeCandidate(folder.file("a.dcm"), dicomNamed("a.dcm")));
         ASSERT_TRUE(writeCandidate(folder.file(".hidden.dcm"), dicomNamed(".hidden.dcm")));
         ASSERT_TRUE(writeBytes(folder.file("notes.txt"), "notes\n"));
@@ -126,7 +124,7 @@ protected:
 TEST_F(MixedFolderTest, ListsThePlainFilesInDirectoryOrder)
 {
     FileNameList list;
-    ASSERT_TRUE(listReferenceFolder(settings, list));
+    ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     const std::vector<std::string> listed = listedNames(list);
 
     // The directory's own order, unsorted.
@@ -137,32 +135,28 @@ TEST_F(MixedFolderTest, ListsThePlainFilesInDirectoryOrder)
             expected.push_back(name);
     }
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(list.count, static_cast<std::int32_t>(plainFiles.size()));
+    EXPECT_EQ(list.count(), static_cast<std::int32_t>(plainFiles.size()));
 }
 
 TEST_F(MixedFolderTest, ListedDicomFilesLoadHiddenOnesIncluded)
 {
     FileNameList list;
-    ASSERT_TRUE(listReferenceFolder(settings, list));
+    ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     ReferenceSeries series;
-    ReferenceSeriesGuard guard(series);
-
-    testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
-    testing::internal::GetCapturedStderr();
+    const SeriesLoadSummary summary = loadReferenceSeries(request, list, series);
 
     // a.dcm, .hidden.dcm and the link to a.dcm; not the file in the subfolder.
-    EXPECT_EQ(series.count, 3);
-    EXPECT_EQ(settings.seriesUid, kSeriesA);
+    EXPECT_EQ(series.count(), 3);
+    EXPECT_EQ(summary.seriesUid, kSeriesA);
 }
 
 TEST_F(MixedFolderTest, RecursiveListingEntersRealSubfoldersOnly)
 {
     // Sorted: the link to the folder, the dangling link and the pipe are left
     // out, the subfolder's file comes at the subfolder's place.
-    settings.recursive = true;
+    request.recursive = true;
     FileNameList list;
-    ASSERT_TRUE(listReferenceFolder(settings, list));
+    ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     EXPECT_EQ(listedNames(list), (std::vector<std::string>{".hidden.dcm", "a.dcm", "link_to_file", longestName,
                                                            "notes.txt", "sub/inner.dcm"}));
 }
@@ -176,11 +170,11 @@ TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
         ASSERT_TRUE(fs::create_directory(folder.file(sub)));
     for (const char* name : {"b", "a-b", "A", "\xC3\xA9", "a/z", "a/y/x", "b.d/f"})
         ASSERT_TRUE(writeBytes(folder.file(name), "x"));
-    ConversionSettings settings;
-    settings.referenceFolder = folder.path();
-    settings.recursive = true;
+    SeriesRequest request;
+    request.folder = folder.path();
+    request.recursive = true;
     FileNameList list;
-    ASSERT_TRUE(listReferenceFolder(settings, list));
+    ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     EXPECT_EQ(listedNames(list),
               (std::vector<std::string>{"A", "a/y/x", "a/z", "a-b", "b", "b.d/f", "\xC3\xA9"}));
 }
@@ -189,24 +183,24 @@ TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
 {
     TempFolder folder;
     ASSERT_TRUE(fs::create_directories(folder.file("one/two/three")));
-    ConversionSettings settings;
-    settings.referenceFolder = folder.path();
-    settings.recursive = true;
+    SeriesRequest request;
+    request.folder = folder.path();
+    request.recursive = true;
     FileNameList list;
-    EXPECT_FALSE(listReferenceFolder(settings, list));
-    EXPECT_EQ(list.count, 0);
-    settings.referenceFolder = folder.file("absent");
-    EXPECT_FALSE(listReferenceFolder(settings, list));
+    EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).problem, ReferenceProblem::NoFiles);
+    EXPECT_EQ(list.count(), 0);
+    request.folder = folder.file("absent");
+    EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).problem, ReferenceProblem::NoFiles);
 }
 
 TEST(FolderListing, TrailingSeparatorIsAccepted)
 {
     TempFolder folder;
     ASSERT_TRUE(writeBytes(folder.file("only"), "x"));
-    ConversionSettings settings;
-    settings.referenceFolder = folder.path() + "/";
+    SeriesRequest request;
+    request.folder = folder.path() + "/";
     FileNameList list;
-    ASSERT_TRUE(listReferenceFolder(settings, list));
+    ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     EXPECT_EQ(listedNames(list), std::vector<std::string>{"only"});
 }
 

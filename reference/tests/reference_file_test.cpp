@@ -72,33 +72,23 @@ bool writeFileWithLongValues(const std::string& path)
            std::rename((path + ".new").c_str(), path.c_str()) == 0;
 }
 
-std::unique_ptr<char[]> heapName(const std::string& text)
-{
-    std::unique_ptr<char[]> name(new char[text.size() + 1]);
-    std::memcpy(name.get(), text.c_str(), text.size() + 1);
-    return name;
-}
-
 // Loads one file of folder through the series loader.
 class LoadedReferenceTest : public testing::Test {
 protected:
     TempFolder folder;
     ReferenceSeries series;
-    ReferenceSeriesGuard guard{series};
 
     void SetUp() override { OFLog::configure(OFLogger::OFF_LOG_LEVEL); }
 
-    DcmFileFormat* load(const std::string& name)
+    const ReferenceFile* load(const std::string& name)
     {
-        ConversionSettings settings;
-        settings.referenceFolder = folder.path();
+        SeriesRequest request;
+        request.folder = folder.path();
         FileNameList list;
-        if (!list.append(heapName(name)))
+        if (!list.append(name.c_str(), name.size()))
             return nullptr;
-        testing::internal::CaptureStderr();
-        loadReferenceSeries(settings, list, series);
-        testing::internal::GetCapturedStderr();
-        return series.count == 1 ? series.items[0] : nullptr;
+        loadReferenceSeries(request, list, series);
+        return series.count() == 1 ? &series[0] : nullptr;
     }
 };
 
@@ -113,12 +103,12 @@ DcmElement* elementOf(DcmItem* item, const DcmTagKey& tag)
 TEST_F(LoadedReferenceTest, EveryValueButThePixelDataIsReadAtLoad)
 {
     ASSERT_TRUE(writeFileWithLongValues(folder.file("long.dcm")));
-    DcmFileFormat* file = load("long.dcm");
-    ASSERT_NE(file, nullptr);
+    const ReferenceFile* loaded = load("long.dcm");
+    ASSERT_NE(loaded, nullptr);
     // Nothing may be read from the file after this.
     fs::remove(folder.file("long.dcm"));
 
-    DcmDataset* dataset = file->getDataset();
+    DcmDataset* dataset = loaded->file->getDataset();
     DcmElement* top = elementOf(dataset, kLongPrivateValue);
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->valueLoaded());
@@ -158,11 +148,12 @@ TEST_P(ChangedOnDiskTest, SeesWhetherTheFileIsAsLoaded)
     const std::string path = folder.file("a.dcm");
     ASSERT_TRUE(fixtures::writeReferenceFile(path, fixtures::SeriesOptions(), 0));
     setModified(path, 1000000000);
-    DcmFileFormat* file = load("a.dcm");
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(isUnchangedOnDisk(file));
+    const ReferenceFile* loaded = load("a.dcm");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->path, path);
+    EXPECT_TRUE(isUnchangedOnDisk(*loaded));
     GetParam().change(path);
-    EXPECT_EQ(isUnchangedOnDisk(file), GetParam().unchanged);
+    EXPECT_EQ(isUnchangedOnDisk(*loaded), GetParam().unchanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,11 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
-TEST(ChangedOnDisk, AFileNotLoadedFromAFolderHasNothingToCompare)
+TEST(ChangedOnDisk, AFileMadeInMemoryHasNothingToCompare)
 {
-    DcmFileFormat file;
-    EXPECT_TRUE(isUnchangedOnDisk(&file));
-    EXPECT_TRUE(isUnchangedOnDisk(nullptr));
+    const ReferenceFile made{std::string(), FileIdentity(), std::make_unique<DcmFileFormat>()};
+    EXPECT_TRUE(isUnchangedOnDisk(made));
+    const ReferenceFile freed{};
+    EXPECT_TRUE(isUnchangedOnDisk(freed));
 }
 
 }  // namespace

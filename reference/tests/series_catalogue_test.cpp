@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "reference/candidate_loading.h"
 #include "reference/series_catalogue.h"
+#include "reference/series_loader.h"
 #include "reference/series_membership.h"
 #include "reference/slice_plane.h"
 #include "reference/tests/candidate_files.h"
@@ -47,7 +49,7 @@ protected:
     void SetUp() override
     {
         OFLog::configure(OFLogger::OFF_LOG_LEVEL);
-        settings.referenceFolder = folder.path();
+        request.folder = folder.path();
     }
 
     // Writes the series' files under prefix_N and lists them.
@@ -61,13 +63,11 @@ protected:
 
     void list(const std::string& name)
     {
-        std::unique_ptr<char[]> copy(new char[name.size() + 1]);
-        std::memcpy(copy.get(), name.c_str(), name.size() + 1);
-        ASSERT_TRUE(names.append(std::move(copy)));
+        ASSERT_TRUE(names.append(name.c_str(), name.size()));
     }
 
     TempFolder folder;
-    ConversionSettings settings;
+    SeriesRequest request;
     FileNameList names;
 };
 
@@ -107,7 +107,7 @@ TEST_F(SeriesCatalogueTest, OneSummaryPerSeriesInTheOrderOfTheirFirstFiles)
     ASSERT_TRUE(writeCandidate(folder.file("DICOMDIR"), directory));
     list("DICOMDIR");
 
-    const std::vector<SeriesSummary> series = catalogueSeries(settings, names);
+    const std::vector<SeriesSummary> series = catalogueSeries(request.folder, request.recursive, names);
     ASSERT_EQ(series.size(), 3u);
     EXPECT_EQ(series[0].uid, "1.2.3.10");
     EXPECT_EQ(series[0].modality, "MR");
@@ -136,7 +136,7 @@ TEST_F(SeriesCatalogueTest, OrientationIsMixedOrAbsentAsTheFilesHaveIt)
     planeless.omitOrientation = true;
     addSeries("none", planeless);
 
-    const std::vector<SeriesSummary> series = catalogueSeries(settings, names);
+    const std::vector<SeriesSummary> series = catalogueSeries(request.folder, request.recursive, names);
     ASSERT_EQ(series.size(), 2u);
     EXPECT_EQ(series[0].orientation, "mixed");
     EXPECT_EQ(series[1].orientation, "");
@@ -153,14 +153,14 @@ TEST_F(SeriesCatalogueTest, CountsWhatTheLoaderWouldTake)
     report.omitPixelData = true;
     addSeries("sr", report);
 
-    std::vector<SeriesSummary> series = catalogueSeries(settings, names);
+    std::vector<SeriesSummary> series = catalogueSeries(request.folder, request.recursive, names);
     ASSERT_EQ(series.size(), 2u);
     EXPECT_EQ(series[0].uid, "");
     EXPECT_EQ(series[0].files, 2);
     EXPECT_EQ(series[1].uid, "1.2.3.60");
 
-    settings.recursive = true;
-    series = catalogueSeries(settings, names);
+    request.recursive = true;
+    series = catalogueSeries(request.folder, request.recursive, names);
     ASSERT_EQ(series.size(), 1u);
     EXPECT_EQ(series[0].uid, "");
 }
@@ -173,15 +173,14 @@ TEST(SeriesMembership, ADirectoryFileLoadsAndIsKnownByItsMetaHeader)
     directory.kind = CandidateKind::Directory;
     ASSERT_TRUE(writeCandidate(folder.file("DICOMDIR"), directory));
     ASSERT_TRUE(writeCandidate(folder.file("image"), CandidateFile{}));
-    std::unique_ptr<DcmFileFormat> loaded = loadCandidate(folder.file("DICOMDIR"));
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(isDirectoryFile(*loaded));
-    ConversionSettings settings;
-    EXPECT_FALSE(canBeSeriesMember(*loaded, settings));
-    std::unique_ptr<DcmFileFormat> image = loadCandidate(folder.file("image"));
-    ASSERT_NE(image, nullptr);
-    EXPECT_FALSE(isDirectoryFile(*image));
-    EXPECT_TRUE(canBeSeriesMember(*image, settings));
+    const std::optional<ReferenceFile> loaded = loadCandidate(folder.file("DICOMDIR"));
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_TRUE(isDirectoryFile(*loaded->file));
+    EXPECT_FALSE(canBeSeriesMember(*loaded->file, false));
+    const std::optional<ReferenceFile> image = loadCandidate(folder.file("image"));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_FALSE(isDirectoryFile(*image->file));
+    EXPECT_TRUE(canBeSeriesMember(*image->file, false));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -24,23 +25,15 @@
 
 namespace {
 
-std::unique_ptr<char[]> heapName(const std::string& text)
-{
-    std::unique_ptr<char[]> name(new char[text.size() + 1]);
-    std::memcpy(name.get(), text.c_str(), text.size() + 1);
-    return name;
-}
-
 // Writes candidate files into a fresh folder and lists them in the given
 // order, which stands for the directory order. Each file carries its list
 // position as its Slice Location, so that the accepted files can be named.
 class SeriesLoaderTest : public testing::Test {
 protected:
     TempFolder folder;
-    ConversionSettings settings;
+    SeriesRequest request;
     FileNameList list;
     ReferenceSeries series;
-    ReferenceSeriesGuard guard{series};
 
     void SetUp() override
     {
@@ -48,7 +41,7 @@ protected:
         // console, whose lines some tests compare.
         OFLog::configure(OFLogger::OFF_LOG_LEVEL);
         ASSERT_FALSE(folder.path().empty());
-        settings.referenceFolder = folder.path();
+        request.folder = folder.path();
     }
 
     void write(std::vector<CandidateFile> files)
@@ -57,16 +50,18 @@ protected:
             CandidateFile& file = files[i];
             file.sliceLocation = static_cast<double>(i);
             ASSERT_TRUE(writeCandidate(folder.file(file.name), file)) << file.name;
-            ASSERT_TRUE(list.append(heapName(file.name)));
+            append(file.name);
             names_.push_back(file.name);
         }
     }
 
+    void append(const std::string& name) { ASSERT_TRUE(list.append(name.c_str(), name.size())); }
+
     std::vector<std::string> acceptedNames() const
     {
         std::vector<std::string> accepted;
-        for (std::int32_t i = 0; i < series.count; ++i) {
-            const double position = readDecimal(series.items[i]->getDataset(), DCM_SliceLocation);
+        for (std::int32_t i = 0; i < series.count(); ++i) {
+            const double position = readDecimal(series.file(i)->getDataset(), DCM_SliceLocation);
             accepted.push_back(names_.at(static_cast<std::size_t>(position)));
         }
         return accepted;
@@ -118,16 +113,17 @@ TEST_P(LoaderSelectionTest, AcceptsOneSeriesAndOneEchoTime)
 {
     const LoaderCase& c = GetParam();
     write(c.files);
-    settings.seriesUid = c.givenUid;
-    settings.recursive = c.recursive;
+    request.seriesUid = c.givenUid;
+    request.recursive = c.recursive;
 
     testing::internal::CaptureStderr();
-    const SeriesLoadSummary summary = loadReferenceSeries(settings, list, series);
-    testing::internal::GetCapturedStderr();
+    const SeriesLoadSummary summary = loadReferenceSeries(request, list, series);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the driver prints, the loader reports
 
     EXPECT_EQ(acceptedNames(), c.accepted);
-    EXPECT_EQ(settings.seriesUid, c.finalUid);
+    EXPECT_EQ(summary.seriesUid, c.finalUid);
     EXPECT_EQ(summary.otherSeries, c.otherSeries);
+    EXPECT_EQ(summary.status.problem, c.accepted.empty() ? ReferenceProblem::NoSeriesFile : ReferenceProblem::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", {"long"}, "1." + std::string(253, '1'), false, 1}),
     [](const testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
 
-TEST_F(SeriesLoaderTest, PrintsOneProgressLineForEveryListedName)
+TEST_F(SeriesLoaderTest, ReportsProgressForEveryListedName)
 {
     std::vector<CandidateFile> files;
     for (int i = 0; i < 10; ++i) {
@@ -196,14 +192,15 @@ TEST_F(SeriesLoaderTest, PrintsOneProgressLineForEveryListedName)
     }
     write(files);  // DICOM at positions 1, 4 and 7
 
-    testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
-    const std::string printed = testing::internal::GetCapturedStderr();
+    std::vector<std::pair<std::int32_t, std::int32_t>> reported;
+    loadReferenceSeries(request, list, series, [&](std::int32_t fileNumber, std::int32_t count) {
+        reported.emplace_back(fileNumber, count);
+    });
 
-    std::string expected = "\nReading DICOM dir...\n";
-    for (int i = 1; i <= 10; ++i)
-        expected += "\rReading file " + std::to_string(i) + " out of 10";
-    EXPECT_EQ(printed, expected);
+    std::vector<std::pair<std::int32_t, std::int32_t>> expected;
+    for (std::int32_t i = 1; i <= 10; ++i)
+        expected.emplace_back(i, 10);
+    EXPECT_EQ(reported, expected);
     EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"file1", "file4", "file7"}));
 }
 
@@ -214,22 +211,20 @@ TEST_F(SeriesLoaderTest, JoinedPathsAreBoundOnlyByTheSystem)
     write({dicom(longest, kSeriesA), dicom(std::string(NAME_MAX - 1, 'y'), kSeriesA), dicom("b2", kSeriesB)});
     ASSERT_GT(folder.path().size() + 1 + longest.size(), 255u);
 
-    testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
-    testing::internal::GetCapturedStderr();
+    const SeriesLoadSummary summary = loadReferenceSeries(request, list, series);
 
     EXPECT_EQ(acceptedNames(), (std::vector<std::string>{longest, std::string(NAME_MAX - 1, 'y')}));
-    EXPECT_EQ(settings.seriesUid, kSeriesA);
+    EXPECT_EQ(summary.seriesUid, kSeriesA);
 }
 
 TEST_F(SeriesLoaderTest, NameThatCannotBeOpenedIsSkipped)
 {
     // Longer than any name a folder can hold: no such file can be opened.
     write({dicom("a1", kSeriesA)});
-    ASSERT_TRUE(list.append(heapName(std::string(NAME_MAX + 1, 'z'))));
+    append(std::string(NAME_MAX + 1, 'z'));
 
     testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
+    loadReferenceSeries(request, list, series);
     testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"a1"}));
@@ -241,15 +236,16 @@ TEST_F(SeriesLoaderTest, PixelDataStayOnDiskUntilUsed)
     options.rows = 64;
     options.columns = 64;  // 8 KiB of pixel data, past the toolkit's read length
     ASSERT_TRUE(fixtures::writeReferenceFile(folder.file("big.dcm"), options, 0));
-    ASSERT_TRUE(list.append(heapName("big.dcm")));
+    append("big.dcm");
 
     testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
+    loadReferenceSeries(request, list, series);
     testing::internal::GetCapturedStderr();
 
-    ASSERT_EQ(series.count, 1);
+    ASSERT_EQ(series.count(), 1);
+    EXPECT_EQ(series[0].path, folder.file("big.dcm"));
     DcmElement* pixels = nullptr;
-    ASSERT_TRUE(series.items[0]->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
+    ASSERT_TRUE(series.file(0)->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
     EXPECT_FALSE(pixels->valueLoaded());
 }
 
@@ -263,10 +259,10 @@ TEST_F(SeriesLoaderTest, NamesThatAreNoLongerRegularFilesAreSkippedWithoutBlocki
     std::filesystem::create_symlink(folder.file("pipe"), folder.file("link_to_pipe"));
     std::filesystem::create_symlink("/dev/zero", folder.file("link_to_device"));
     for (const char* name : {"pipe", "link_to_pipe", "link_to_device"})
-        ASSERT_TRUE(list.append(heapName(name)));
+        append(name);
 
     testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
+    loadReferenceSeries(request, list, series);
     testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(acceptedNames(), (std::vector<std::string>{"a1", "a2"}));
@@ -274,11 +270,40 @@ TEST_F(SeriesLoaderTest, NamesThatAreNoLongerRegularFilesAreSkippedWithoutBlocki
 
 TEST_F(SeriesLoaderTest, EmptyListLoadsNothing)
 {
-    testing::internal::CaptureStderr();
-    loadReferenceSeries(settings, list, series);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nReading DICOM dir...\n");
-    EXPECT_EQ(series.count, 0);
-    EXPECT_EQ(settings.seriesUid, "");
+    const SeriesLoadSummary summary = loadReferenceSeries(request, list, series);
+    EXPECT_EQ(series.count(), 0);
+    EXPECT_EQ(summary.seriesUid, "");
+    EXPECT_EQ(summary.status.problem, ReferenceProblem::NoSeriesFile);
+}
+
+// The line that the driver prints for a folder without a file of the series,
+// before the position/orientation error.
+struct NoSeriesFileCase {
+    const char* name;
+    std::string seriesUid;
+    bool recursive;
+    std::string after;  // what follows "No reference file" and the folder's part
+};
+
+TEST_F(SeriesLoaderTest, NamesTheFolderTheSeriesAndTheSubfolders)
+{
+    const NoSeriesFileCase cases[] = {
+        {"Flat", "", false, ""},
+        {"GivenSeries", "1.2.3", false, " of series 1.2.3"},
+        {"Recursive", "", true, ""},
+    };
+    for (const NoSeriesFileCase& c : cases) {
+        request.seriesUid = c.seriesUid;
+        request.recursive = c.recursive;
+        ReferenceSeries none;
+        const ReferenceStatus status = loadReferenceSeries(request, list, none).status;
+        const std::string expected =
+            "No reference file" + c.after + " in " + folder.path() + (c.recursive ? " or its subfolders" : "") +
+            " (bare data sets without the DICOM Part 10 preamble are not read" +
+            (c.recursive ? "" : "; --recursive reads subfolders") + ")";
+        EXPECT_EQ(status.problem, ReferenceProblem::NoSeriesFile) << c.name;
+        EXPECT_EQ(status.reason, expected) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -17,20 +18,21 @@ namespace {
 
 using Location = std::optional<std::string>;  // nullopt: no Slice Location
 
-// Files in memory, owned here, and a series that points at them in the given
-// order.
+// Files in memory, owned by a series in the given order, and where each
+// file was in that order.
 class SliceOrderTest : public testing::Test {
 protected:
-    std::vector<std::unique_ptr<DcmFileFormat>> files;
+    std::vector<DcmFileFormat*> files;
     ReferenceSeries series;
 
     void build(const std::vector<Location>& locations)
     {
         for (const Location& location : locations) {
-            files.push_back(std::make_unique<DcmFileFormat>());
+            auto file = std::make_unique<DcmFileFormat>();
             if (location)
-                files.back()->getDataset()->putAndInsertString(DCM_SliceLocation, location->c_str());
-            series.insert(series.count, files.back().get());
+                file->getDataset()->putAndInsertString(DCM_SliceLocation, location->c_str());
+            files.push_back(file.get());
+            series.add(ReferenceFile{std::string(), FileIdentity(), std::move(file)});
         }
     }
 
@@ -38,9 +40,9 @@ protected:
     std::vector<int> order() const
     {
         std::vector<int> positions;
-        for (std::int32_t i = 0; i < series.count; ++i)
+        for (std::int32_t i = 0; i < series.count(); ++i)
             for (std::size_t k = 0; k < files.size(); ++k)
-                if (files[k].get() == series.items[i])
+                if (files[k] == series.file(i))
                     positions.push_back(static_cast<int>(k));
         return positions;
     }
@@ -80,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The ordering as first written: the exchange sort that compares the files
 // themselves on every step.
+std::vector<DcmFileFormat*> filesOf(const ReferenceSeries& series)
+{
+    std::vector<DcmFileFormat*> files;
+    for (std::int32_t i = 0; i < series.count(); ++i)
+        files.push_back(series.file(i));
+    return files;
+}
+
 void exchangeSortComparingFiles(std::vector<DcmFileFormat*>& files)
 {
     const std::size_t n = files.size();
@@ -98,7 +108,7 @@ TEST_F(SliceOrderTest, MatchesTheFileComparingSortOnRandomSeries)
 
     for (int trial = 0; trial < 300; ++trial) {
         files.clear();
-        series.releaseStorage();
+        series = ReferenceSeries();
         std::vector<Location> locations;
         const int n = size(random);
         for (int i = 0; i < n; ++i) {
@@ -112,10 +122,10 @@ TEST_F(SliceOrderTest, MatchesTheFileComparingSortOnRandomSeries)
         }
         build(locations);
 
-        std::vector<DcmFileFormat*> expected(series.items.get(), series.items.get() + series.count);
+        std::vector<DcmFileFormat*> expected = filesOf(series);
         exchangeSortComparingFiles(expected);
         sortBySliceLocation(series);
-        const std::vector<DcmFileFormat*> sorted(series.items.get(), series.items.get() + series.count);
+        const std::vector<DcmFileFormat*> sorted = filesOf(series);
         ASSERT_EQ(sorted, expected) << "trial " << trial << " with " << n << " files";
     }
 }
@@ -225,28 +235,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"30", std::nullopt}, {"-10", std::nullopt}, {"20", std::nullopt}}, {1, 2, 0}}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
-TEST(ReleaseReferenceSeries, DestroysEveryFileAndClearsItsSlot)
+TEST(ReferenceSeries, KeepsItsFilesInOrderAndFreesOneEarly)
 {
     ReferenceSeries series;
-    for (int i = 0; i < 3; ++i)
-        series.insert(series.count, new DcmFileFormat());
-    series.insert(1, nullptr);  // an empty slot is passed over
-
-    releaseReferenceSeries(series);  // the leak checker sees any file left behind
-    ASSERT_EQ(series.count, 4);
-    for (std::int32_t i = 0; i < series.count; ++i)
-        EXPECT_EQ(series.items[i], nullptr);
-    releaseReferenceSeries(series);  // a second release finds nothing to free
-}
-
-TEST(ReferenceSeriesGuard, ReleasesOnScopeExit)
-{
-    ReferenceSeries series;
-    {
-        ReferenceSeriesGuard guard(series);
-        series.insert(series.count, new DcmFileFormat());
+    EXPECT_TRUE(series.empty());
+    std::vector<const DcmFileFormat*> added;
+    for (const char* path : {"a", "b", "c"}) {
+        auto file = std::make_unique<DcmFileFormat>();
+        added.push_back(file.get());
+        ASSERT_TRUE(series.add(ReferenceFile{path, FileIdentity(), std::move(file)}));
     }
-    EXPECT_EQ(series.items[0], nullptr);
+    ASSERT_EQ(series.count(), 3);
+    for (std::int32_t i = 0; i < series.count(); ++i)
+        EXPECT_EQ(series.file(i), added[static_cast<std::size_t>(i)]);
+
+    series[1].file.reset();  // as a file is freed once written; the leak checker sees any file left behind
+    EXPECT_EQ(series.file(1), nullptr);
+    EXPECT_EQ(series[1].path, "b");
+    EXPECT_EQ(series.count(), 3);
 }
 
 }  // namespace

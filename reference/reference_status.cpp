@@ -1,0 +1,16 @@
+#include "reference/reference_status.h"
+
+#include <utility>
+
+ReferenceStatus ReferenceStatus::fine()
+{
+    return ReferenceStatus();
+}
+
+ReferenceStatus ReferenceStatus::refused(ReferenceProblem problem, std::string why)
+{
+    ReferenceStatus status;
+    status.problem = problem;
+    status.reason = std::move(why);
+    return status;
+}
