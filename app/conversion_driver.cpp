@@ -355,11 +355,11 @@ int convert(int argc, const char* const* argv, RunStep& step)
     const PixelDataDecoders decoders;
     ConversionSettings settings;
     std::string programName;
-    std::string refusal;
-    if (!parseCommandLine(argc, argv, settings, programName, refusal)) {
+    const CommandLineStatus parsed = parseCommandLine(argc, argv, settings, programName);
+    if (!parsed.ok()) {
         printUsage(programName);
-        if (!refusal.empty())
-            printError(refusal);
+        if (!parsed.reason.empty())
+            printError(parsed.reason);
         return kExitUsage;
     }
     if (settings.listSeries) {
