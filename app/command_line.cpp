@@ -161,20 +161,3 @@ void printUsage(const std::string& programName)
 {
     std::fputs(usageText(programName).c_str(), stderr);
 }
-
-std::string stripKnownExtensions(const std::string& path)
-{
-    static const char* const kKnownExtensions[] = {".rec", ".img", ".ifh", ".hdr", ".4dfp", ".4dint"};
-    std::string stripped = path;
-    for (;;) {
-        const std::size_t dot = stripped.rfind('.');
-        if (dot == std::string::npos)
-            return stripped;
-        bool known = false;
-        for (const char* extension : kKnownExtensions)
-            known = known || stripped.compare(dot, std::string::npos, extension) == 0;
-        if (!known)
-            return stripped;
-        stripped.erase(dot);
-    }
-}

@@ -40,8 +40,4 @@ std::string programNameOf(const char* argument0);
 // The usage text: the single-letter options, then the long options.
 void printUsage(const std::string& programName);
 
-// The path less its trailing known image-file extensions (".rec", ".img",
-// ".ifh", ".hdr", ".4dfp", ".4dint", case-sensitive, repeatedly).
-std::string stripKnownExtensions(const std::string& path);
-
 #endif

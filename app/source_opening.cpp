@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "app/command_line.h"
-
 namespace {
 
 constexpr const char* kNiftiSuffix = ".nii";
@@ -28,6 +26,23 @@ SourceFormat sourceFormatOf(const std::string& path)
 {
     const bool niftiName = endsWith(path, kNiftiSuffix) || endsWith(path, kCompressedNiftiSuffix);
     return niftiName && !exists(path + kAnalyzeHeaderSuffix) ? SourceFormat::NiftiFile : SourceFormat::AnalyzePair;
+}
+
+std::string stripKnownExtensions(const std::string& path)
+{
+    static const char* const kKnownExtensions[] = {".rec", ".img", ".ifh", ".hdr", ".4dfp", ".4dint"};
+    std::string stripped = path;
+    for (;;) {
+        const std::size_t dot = stripped.rfind('.');
+        if (dot == std::string::npos)
+            return stripped;
+        bool known = false;
+        for (const char* extension : kKnownExtensions)
+            known = known || stripped.compare(dot, std::string::npos, extension) == 0;
+        if (!known)
+            return stripped;
+        stripped.erase(dot);
+    }
 }
 
 std::string defaultOutputRoot(const std::string& path, SourceFormat format)

@@ -17,6 +17,10 @@ enum class SourceFormat {
 // otherwise.
 SourceFormat sourceFormatOf(const std::string& path);
 
+// The path less its trailing known image-file extensions (".rec", ".img",
+// ".ifh", ".hdr", ".4dfp", ".4dint", case-sensitive, repeatedly).
+std::string stripKnownExtensions(const std::string& path);
+
 // The default output root: the source path less its extensions (".nii" or
 // ".nii.gz" for a NIfTI file, the known image extensions for a pair), plus
 // ".dcm".
