@@ -20,7 +20,8 @@
 #include "reference/pixel_decoders.h"
 #include "reference/reference_pixels.h"
 #include "reference/series_admission.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -63,7 +64,7 @@ protected:
         return path;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     const fixtures::SeriesOptions options = smallImage();
 };
 
@@ -185,7 +186,7 @@ TEST_F(CompressedReference, PixelsOfAFileChangedSinceLoadingAreRefused)
     const PixelDataDecoders decoders;
     std::unique_ptr<DcmFileFormat> file = loadCandidate(compressed(Compression::Rle));
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(writeBytes(folder.file("compressed.dcm"), "rewritten"));
+    ASSERT_TRUE(writeTextFile(folder.file("compressed.dcm"), "rewritten"));
     std::vector<std::uint16_t> pixels;
     EXPECT_EQ(readReferencePixels(*file, pixels).reason,
               "Reference file " + folder.file("compressed.dcm") + " changed during the run");

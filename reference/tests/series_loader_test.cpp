@@ -19,7 +19,8 @@
 
 #include "reference/attribute_readers.h"
 #include "reference/tests/candidate_files.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::unique_ptr<char[]> heapName(const std::string& text)
 // position as its Slice Location, so that the accepted files can be named.
 class SeriesLoaderTest : public testing::Test {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
     ConversionSettings settings;
     FileNameList list;
     ReferenceSeries series;

@@ -1,4 +1,5 @@
 #include "tests/bad_runs/output_values.h"
+#include "tests/support/dicom_values.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,14 +15,6 @@ namespace badruns {
 namespace {
 
 constexpr double kPositionTolerance = 1e-6;
-
-std::string textOf(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    if (item == nullptr || item->findAndGetOFStringArray(tag, value).bad())
-        return std::string();
-    return value.c_str();
-}
 
 // The three numbers of a position text; false unless it holds three.
 bool parsePosition(const std::string& text, Position& position)
@@ -56,7 +49,7 @@ OutputCheck positionsAre(const std::vector<Position>& positions)
             DcmFileFormat file;
             if (file.loadFile(run.outputs[i].c_str()).bad())
                 return run.outputs[i] + " does not load";
-            const std::string text = textOf(file.getDataset(), DCM_ImagePositionPatient);
+            const std::string text = valueText(file.getDataset(), DCM_ImagePositionPatient);
             Position found{};
             if (!parsePosition(text, found))
                 return run.outputs[i] + " has position [" + text + "]";
@@ -84,8 +77,8 @@ OutputCheck sopClassInBothPlaces(const std::string& sopClass)
             DcmFileFormat file;
             if (file.loadFile(output.c_str()).bad())
                 return output + " does not load";
-            const std::string inDataset = textOf(file.getDataset(), DCM_SOPClassUID);
-            const std::string inMeta = textOf(file.getMetaInfo(), DCM_MediaStorageSOPClassUID);
+            const std::string inDataset = valueText(file.getDataset(), DCM_SOPClassUID);
+            const std::string inMeta = valueText(file.getMetaInfo(), DCM_MediaStorageSOPClassUID);
             if (inDataset != sopClass || inMeta != sopClass)
                 return output + " names class [" + inDataset + "] in its dataset and [" + inMeta +
                        "] in its meta header";

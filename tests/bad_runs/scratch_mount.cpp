@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
