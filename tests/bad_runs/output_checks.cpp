@@ -1,5 +1,4 @@
 #include "tests/bad_runs/output_checks.h"
-#include "tests/support/dicom_values.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+
+#include "tests/support/dicom_values.h"
 
 namespace fs = std::filesystem;
 

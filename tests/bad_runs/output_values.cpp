@@ -1,14 +1,18 @@
 #include "tests/bad_runs/output_values.h"
-#include "tests/support/dicom_values.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+
+#include "tests/support/dicom_values.h"
+
+namespace fs = std::filesystem;
 
 namespace badruns {
 
@@ -93,6 +97,29 @@ OutputCheck reportsFilesFound(int count, const std::string& uid)
     return [line](const RunResult& run) -> std::string {
         if (run.standardError.find(line) == std::string::npos)
             return "no line" + line.substr(0, line.size() - 1) + " in:\n" + run.standardError;
+        return std::string();
+    };
+}
+
+OutputCheck reportsText(const std::string& text)
+{
+    return [text](const RunResult& run) -> std::string {
+        if (run.standardError.find(text) == std::string::npos)
+            return "no text [" + text + "] in:\n" + run.standardError;
+        return std::string();
+    };
+}
+
+OutputCheck slicesFromTheFirst()
+{
+    return [](const RunResult& run) -> std::string {
+        for (std::size_t i = 0; i < run.outputs.size(); ++i) {
+            char index[32];
+            std::snprintf(index, sizeof index, "%03zu_", i);
+            const std::string name = fs::path(run.outputs[i]).filename().string();
+            if (name.rfind(index, 0) != 0)
+                return "output " + std::to_string(i) + " is " + name;
+        }
         return std::string();
     };
 }

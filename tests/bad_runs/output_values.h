@@ -29,6 +29,13 @@ OutputCheck sopClassInBothPlaces(const std::string& sopClass);
 // The run reported "<count> files found for series <uid>".
 OutputCheck reportsFilesFound(int count, const std::string& uid);
 
+// The run's standard error holds text.
+OutputCheck reportsText(const std::string& text);
+
+// Output i is slice i (its name begins with i in three or more digits): the
+// slices before a failure, none skipped.
+OutputCheck slicesFromTheFirst();
+
 // Every check in turn; the first complaint.
 OutputCheck allOf(const std::vector<OutputCheck>& checks);
 
