@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dctag.h>
 
 #include "tests/support/dicom_values.h"
 
@@ -97,6 +99,21 @@ OutputCheck reportsFilesFound(int count, const std::string& uid)
     return [line](const RunResult& run) -> std::string {
         if (run.standardError.find(line) == std::string::npos)
             return "no line" + line.substr(0, line.size() - 1) + " in:\n" + run.standardError;
+        return std::string();
+    };
+}
+
+OutputCheck everyOutputHas(const DcmTagKey& tag, const std::string& text)
+{
+    return [tag, text](const RunResult& run) -> std::string {
+        for (const std::string& output : run.outputs) {
+            const std::unique_ptr<DcmFileFormat> file = loadDicomFile(output);
+            if (file == nullptr)
+                return output + " does not load";
+            const std::string found = valueText(file->getDataset(), tag, "<absent>");
+            if (found != text)
+                return output + " holds " + DcmTag(tag).getTagName() + " [" + found + "], not [" + text + "]";
+        }
         return std::string();
     };
 }

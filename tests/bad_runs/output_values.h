@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dctagkey.h>
+
 #include "tests/bad_runs/bad_run.h"
 
 namespace badruns {
@@ -28,6 +31,9 @@ OutputCheck sopClassInBothPlaces(const std::string& sopClass);
 
 // The run reported "<count> files found for series <uid>".
 OutputCheck reportsFilesFound(int count, const std::string& uid);
+
+// Every output holds text as the element's whole value.
+OutputCheck everyOutputHas(const DcmTagKey& tag, const std::string& text);
 
 // The run's standard error holds text.
 OutputCheck reportsText(const std::string& text);
