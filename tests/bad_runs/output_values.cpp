@@ -118,6 +118,21 @@ OutputCheck everyOutputHas(const DcmTagKey& tag, const std::string& text)
     };
 }
 
+OutputCheck writtenAs(const std::string& syntaxUid)
+{
+    return [syntaxUid](const RunResult& run) -> std::string {
+        for (const std::string& output : run.outputs) {
+            const std::unique_ptr<DcmFileFormat> file = loadDicomFile(output);
+            if (file == nullptr)
+                return output + " does not load";
+            const std::string found = valueText(file->getMetaInfo(), DCM_TransferSyntaxUID, "<absent>");
+            if (found != syntaxUid)
+                return output + " is written as [" + found + "], not [" + syntaxUid + "]";
+        }
+        return std::string();
+    };
+}
+
 OutputCheck reportsText(const std::string& text)
 {
     return [text](const RunResult& run) -> std::string {

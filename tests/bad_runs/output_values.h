@@ -35,6 +35,9 @@ OutputCheck reportsFilesFound(int count, const std::string& uid);
 // Every output holds text as the element's whole value.
 OutputCheck everyOutputHas(const DcmTagKey& tag, const std::string& text);
 
+// Every output's meta header names the transfer syntax syntaxUid.
+OutputCheck writtenAs(const std::string& syntaxUid);
+
 // The run's standard error holds text.
 OutputCheck reportsText(const std::string& text);
 

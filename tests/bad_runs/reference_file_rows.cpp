@@ -14,6 +14,7 @@
 #include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
+#include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -203,6 +204,26 @@ Arguments sixRowsEightColumns(RowSetup& setup, int x, int y)
 const std::vector<Position> kTransposedResliced = {
     {-119.0, -111.0, 10.5}, {-119.0, -111.0, 11.5}, {-119.0, -111.0, 12.5}, {-119.0, -111.0, 13.5}};
 
+const char* const kCutSeries = "1.2.826.0.1.3680043.2.1143.31";
+
+// The series of options re-encoded file by file as the toolkit's tools do,
+// and a volume of nx x ny x nz voxels.
+Arguments compressedSeries(RowSetup& setup, const fixtures::SeriesOptions& options, fixtures::Compression compression,
+                           int nx, int ny, int nz, std::vector<std::string>* files = nullptr)
+{
+    std::vector<std::string> plain;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("plain"), options, &plain));
+    fs::create_directories(setup.path("ref"));
+    for (const std::string& file : plain) {
+        const std::string compressed = setup.path("ref/" + fs::path(file).filename().string());
+        EXPECT_TRUE(fixtures::recompressFile(file, compressed, compression)) << file;
+        if (files != nullptr)
+            files->push_back(compressed);
+    }
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    return standardArguments();
+}
+
 }  // namespace
 
 std::vector<BadRun> referenceFileRows()
@@ -371,6 +392,26 @@ std::vector<BadRun> referenceFileRows()
         {"rows_and_columns_unequal_transposed_resliced", [](RowSetup& s) { return sixRowsEightColumns(s, 6, 8); },
          0, "", "out", 4,
          allOf({positionsAre(kTransposedResliced), everyOutputHas(DCM_Rows, "8"), everyOutputHas(DCM_Columns, "6")})},
+        // Compressed references: their pixel data are replaced, never
+        // decoded; the outputs are explicit VR little endian.
+        {"rle_reference",
+         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::Rle, 8, 8, 4); },
+         0, "", "out", 4, allOf({graftedInOrder(4), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
+        {"jpeg_lossless_reference_resliced",
+         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::JpegLossless, 3, 3, 3); },
+         0, "", "out", 3, allOf({positionsAre(kResliced3x3x3), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
+        {"rle_reference_file_cut_inside_its_pixel_data",
+         [](RowSetup& s) {
+             // As an uncompressed one: the cut file is left out; the three
+             // others match the volume.
+             std::vector<std::string> files;
+             fixtures::SeriesOptions options = seriesOf(64, 64, 4);
+             options.seriesUid = kCutSeries;
+             const Arguments arguments = compressedSeries(s, options, fixtures::Compression::Rle, 64, 64, 3, &files);
+             EXPECT_TRUE(cutFile(files[1], fs::file_size(files[1]) - 2000));
+             return arguments;
+         },
+         0, "", "out", 3, allOf({reportsFilesFound(3, kCutSeries), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
         {"jpeg_2000_reference_file", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 8, 8, 4); },
          1, kJpeg2000Refusal, "out", kNoOutputFolder},
         {"jpeg_2000_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 3, 3, 3); },
