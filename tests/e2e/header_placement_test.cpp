@@ -26,7 +26,7 @@ bool havePeers()
     return runShell("command -v dcm2niix >/dev/null 2>&1") == 0 && fs::exists("/usr/bin/python3");
 }
 
-std::string readText(const std::string& file)
+std::string readTextFile(const std::string& file)
 {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -88,7 +88,7 @@ protected:
         fs::create_directories(out);
         const std::string log = path(folder + ".dcm2niix.log");
         EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + out + "' '" + path(folder) + "' >'" + log + "' 2>&1"), 0)
-            << readText(log);
+            << readTextFile(log);
         return out + "/volume.nii";
     }
 
@@ -99,7 +99,7 @@ protected:
         EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_NIFTI_VOLUMES + " " + arguments + " >'" + log +
                            "' 2>&1"),
                   expected)
-            << arguments << "\n" << readText(log);
+            << arguments << "\n" << readTextFile(log);
     }
 
     // The program's output files, in slice order; the run must succeed and
