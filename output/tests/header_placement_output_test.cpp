@@ -17,6 +17,7 @@
 #include "output/tests/placement_cases.h"
 #include "output/world_resampled_view.h"
 #include "output/world_resampling.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ float indexPlusOne(int index) { return static_cast<float>(index + 1); }
 std::int32_t indexOf(const std::int32_t dims[3], std::int32_t a, std::int32_t b, std::int32_t c)
 {
     return a + dims[0] * (b + dims[1] * c);
-}
-
-OFString lookUp(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFStringArray(tag, value);
-    return value;
 }
 
 std::vector<float> sliceOf(SliceSource& source, std::int32_t s)
@@ -82,20 +76,20 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
         DcmFileFormat saved;
         ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
         DcmDataset* d = saved.getDataset();
-        EXPECT_EQ(lookUp(d, DCM_Rows), "3");
-        EXPECT_EQ(lookUp(d, DCM_Columns), "2");
-        EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "");
-        EXPECT_EQ(lookUp(d, DCM_ImageOrientationPatient),
+        EXPECT_EQ(valueText(d, DCM_Rows), "3");
+        EXPECT_EQ(valueText(d, DCM_Columns), "2");
+        EXPECT_EQ(valueText(d, DCM_AcquisitionMatrix), "");
+        EXPECT_EQ(valueText(d, DCM_ImageOrientationPatient),
                   "1.0000000000\\0.0000000000\\0.0000000000\\0.0000000000\\1.0000000000\\0.0000000000");
-        EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "1.0000000000\\1.0000000000");
-        EXPECT_EQ(lookUp(d, DCM_SliceThickness), "1.5000000000");
-        EXPECT_EQ(lookUp(d, DCM_SpacingBetweenSlices), "1.5000000000");
+        EXPECT_EQ(valueText(d, DCM_PixelSpacing), "1.0000000000\\1.0000000000");
+        EXPECT_EQ(valueText(d, DCM_SliceThickness), "1.5000000000");
+        EXPECT_EQ(valueText(d, DCM_SpacingBetweenSlices), "1.5000000000");
         // The first pixel is voxel (0, 2, s): (-10, -18 - 2, 29 + 1.5 s).
         char z[2][32];
         std::snprintf(z[0], sizeof z[0], "%.11f", 29 + 1.5 * s);
         std::snprintf(z[1], sizeof z[1], "%.13f", 29 + 1.5 * s);
-        EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), OFString(("-10.00000000000\\-20.00000000000\\" + std::string(z[0])).c_str()));
-        EXPECT_EQ(lookUp(d, DCM_SliceLocation), OFString(z[1]));
+        EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), OFString(("-10.00000000000\\-20.00000000000\\" + std::string(z[0])).c_str()));
+        EXPECT_EQ(valueText(d, DCM_SliceLocation), OFString(z[1]));
         // Pixel (i, j) of slice s is voxel (j, 2 - i, s).
         const Uint16* pixels = nullptr;
         ASSERT_TRUE(d->findAndGetUint16Array(DCM_PixelData, pixels).good());

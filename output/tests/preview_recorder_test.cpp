@@ -18,19 +18,11 @@
 #include "output/tests/in_memory_reference.h"
 #include "reference/candidate_loading.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
 float indexValue(int index) { return static_cast<float>(index); }
-
-std::vector<Uint16> pixelWords(DcmItem* item)
-{
-    const Uint16* words = nullptr;
-    unsigned long count = 0;
-    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
-        return {};
-    return std::vector<Uint16>(words, words + count);
-}
 
 SliceOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
 {

@@ -18,7 +18,8 @@
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -8,26 +8,11 @@
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
 float indexValue(int index) { return static_cast<float>(index); }
-
-OFString lookUp(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFStringArray(tag, value);
-    return value;
-}
-
-std::vector<Uint16> pixelWords(DcmItem* item)
-{
-    const Uint16* words = nullptr;
-    unsigned long count = 0;
-    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
-        return {};
-    return std::vector<Uint16>(words, words + count);
-}
 
 ReferenceGeometry axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t Z)
 {
@@ -83,17 +68,17 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
-    EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "0\\3\\2\\0");
-    EXPECT_EQ(lookUp(d, DCM_Rows), "2");
-    EXPECT_EQ(lookUp(d, DCM_Columns), "3");
+    EXPECT_EQ(valueText(d, DCM_AcquisitionMatrix), "0\\3\\2\\0");
+    EXPECT_EQ(valueText(d, DCM_Rows), "2");
+    EXPECT_EQ(valueText(d, DCM_Columns), "3");
     // Between rows (vy) first, then between columns (vx).
-    EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "0.500000\\0.937500");
+    EXPECT_EQ(valueText(d, DCM_PixelSpacing), "0.500000\\0.937500");
     // k = 0 - 40/2 = -20 steps of 2 mm along (0, 0, 1) from the origin.
-    EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-5.00000000000");
-    EXPECT_EQ(lookUp(d, DCM_SliceLocation), "10.0000000000000");
-    EXPECT_EQ(lookUp(d, DCM_SliceThickness), "2.000000");
-    EXPECT_EQ(lookUp(d, DCM_ImageOrientationPatient), "1\\0\\0\\0\\1\\0");
-    EXPECT_EQ(lookUp(d, DCM_InstanceNumber), "1");
+    EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-5.00000000000");
+    EXPECT_EQ(valueText(d, DCM_SliceLocation), "10.0000000000000");
+    EXPECT_EQ(valueText(d, DCM_SliceThickness), "2.000000");
+    EXPECT_EQ(valueText(d, DCM_ImageOrientationPatient), "1\\0\\0\\0\\1\\0");
+    EXPECT_EQ(valueText(d, DCM_InstanceNumber), "1");
     DcmElement* pixelData = nullptr;
     ASSERT_TRUE(d->findAndGetElement(DCM_PixelData, pixelData).good());
     EXPECT_EQ(pixelData->getVR(), EVR_OW);
@@ -105,9 +90,9 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 1, g, output, buffer).ok);
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 2, g, output, buffer).ok);
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_InstanceNumber), "3");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_InstanceNumber), "3");
     // Each slice brings its own pixels, also into the words the slice before put.
     const std::vector<Uint16> third = pixelWords(saved.getDataset());
     ASSERT_EQ(third.size(), 6u);
@@ -130,9 +115,9 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, buffer).ok);
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
     // Across z the location is the position along the normal: -27.5 * 1.
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
 }
 
 TEST(ReslicedSliceLocation, FollowsZUnlessTheNormalLiesMostlyAcrossIt)
@@ -181,8 +166,8 @@ TEST(WriteReslicedSlice, NamesTheNewSliceStepAndCountWhereTheTemplateHasThem)
         EXPECT_EQ(saved.getDataset()->tagExists(DCM_SpacingBetweenSlices), templateHasThem);
         EXPECT_EQ(saved.getDataset()->tagExists(DCM_ImagesInAcquisition), templateHasThem);
         if (templateHasThem) {
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_SpacingBetweenSlices), "2.000000");
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagesInAcquisition), "40");
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_SpacingBetweenSlices), "2.000000");
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagesInAcquisition), "40");
         }
     }
 }
@@ -212,9 +197,9 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
         ASSERT_TRUE(written.ok) << written.reason;
         DcmFileFormat saved;
         ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-        EXPECT_EQ(lookUp(saved.getDataset(), DCM_SmallestImagePixelValue), "16");
-        EXPECT_EQ(lookUp(saved.getDataset(), DCM_LargestImagePixelValue), "31");
-        EXPECT_EQ(lookUp(saved.getDataset(), DCM_LargestPixelValueInSeries), "31");
+        EXPECT_EQ(valueText(saved.getDataset(), DCM_SmallestImagePixelValue), "16");
+        EXPECT_EQ(valueText(saved.getDataset(), DCM_LargestImagePixelValue), "31");
+        EXPECT_EQ(valueText(saved.getDataset(), DCM_LargestPixelValueInSeries), "31");
         EXPECT_FALSE(saved.getDataset()->tagExists(DCM_SmallestPixelValueInSeries));
     }
 }
@@ -266,9 +251,9 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
             }
             DcmFileFormat saved;
             ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_BitsStored), c.outputBitsStored);
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_PixelRepresentation), c.outputRepresentation);
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_HighBit),
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_BitsStored), c.outputBitsStored);
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_PixelRepresentation), c.outputRepresentation);
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_HighBit),
                       std::to_string(std::stoi(c.outputBitsStored) - 1));
         }
     }
@@ -293,10 +278,10 @@ TEST(WriteSameGeometrySlice, CopiesTheSliceWithoutReversal)
     ASSERT_EQ(words.size(), 12u);
     EXPECT_EQ(words[9], 1 + 4 * (2 + 3 * 5));
     EXPECT_EQ(words[0], 4 * 3 * 5);
-    EXPECT_EQ(lookUp(d, DCM_InstanceNumber), "6");
-    EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), "-120\\-110\\35");
-    EXPECT_EQ(lookUp(d, DCM_SliceLocation), "10");
-    EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "1\\1");
+    EXPECT_EQ(valueText(d, DCM_InstanceNumber), "6");
+    EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), "-120\\-110\\35");
+    EXPECT_EQ(valueText(d, DCM_SliceLocation), "10");
+    EXPECT_EQ(valueText(d, DCM_PixelSpacing), "1\\1");
     EXPECT_EQ(std::filesystem::path(output.lastPath).filename().string().substr(0, 4), "005_");
 }
 

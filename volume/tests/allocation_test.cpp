@@ -12,7 +12,8 @@
 #include "volume/row_bands.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
 namespace {

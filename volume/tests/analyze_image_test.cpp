@@ -9,7 +9,8 @@
 #include "volume/analyze_header.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/bad_pairs.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

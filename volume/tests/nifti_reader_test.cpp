@@ -12,7 +12,8 @@
 
 #include "volume/nifti_reader.h"
 #include "volume/tests/nifti_fixture_set.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
