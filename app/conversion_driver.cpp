@@ -183,25 +183,25 @@ std::string noReferenceFileMessage(const ConversionSettings& settings, bool seri
 // A reference file must be as it was loaded when a slice is made from it: its
 // pixel data are still on disk. The refusal names it, and so does the error
 // line that follows.
-OutputStatus checkUnchangedReferenceFile(const DcmFileFormat* file, SliceOutput& output)
+OutputStatus checkUnchangedReferenceFile(const DcmFileFormat* file, const std::string& referenceName)
 {
     if (isUnchangedOnDisk(file))
         return OutputStatus::done();
-    output.lastPath = output.referenceName;
-    return OutputStatus::failed(formatMessage("Reference file %s changed during the run", output.referenceName.c_str()));
+    return OutputStatus::failed(OutputFailure::ReferenceChanged,
+                                formatMessage("Reference file %s changed during the run", referenceName.c_str()));
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
-                                     SliceOutput& output)
+                                     SeriesOutput& output, SliceAttempt& attempt)
 {
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
-        output.referenceName = referenceFilePath(series.items[s]);
+        attempt = SliceAttempt{referenceFilePath(series.items[s]), std::string()};
         output.series.source = sourceInstanceOf(series.items[s]->getDataset());
-        OutputStatus written = checkUnchangedReferenceFile(series.items[s], output);
-        if (written.ok)
-            written = writeSameGeometrySlice(s, *series.items[s], volume, output);
-        if (!written.ok)
+        OutputStatus written = checkUnchangedReferenceFile(series.items[s], attempt.referenceName);
+        if (written)
+            written = writeSameGeometrySlice(s, *series.items[s], volume, output, attempt);
+        if (!written)
             return written;
         // Saved: its pixel data are no longer needed, so the series' memory
         // stays flat however long it is.
@@ -212,33 +212,48 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
 }
 
 OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout,
-                                 std::int32_t sliceCount, SliceWords& volume, SliceOutput& output)
+                                 std::int32_t sliceCount, SliceWords& volume, SeriesOutput& output,
+                                 SliceAttempt& attempt)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
-    output.referenceName = referenceFilePath(series.items[0]);
+    const std::string templateName = referenceFilePath(series.items[0]);
     output.series.source = sourceInstanceOf(series.items[0]->getDataset());
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        OutputStatus written = checkUnchangedReferenceFile(series.items[0], output);
-        if (written.ok)
-            written = writeReslicedSlice(*templateFile, volume, b, layout, output, sliceBuffer);
-        if (!written.ok)
+        attempt = SliceAttempt{templateName, std::string()};
+        OutputStatus written = checkUnchangedReferenceFile(series.items[0], attempt.referenceName);
+        if (written)
+            written = writeReslicedSlice(*templateFile, volume, b, layout, output, attempt, sliceBuffer);
+        if (!written)
             return written;
     }
     return OutputStatus::done();
+}
+
+// What the command line asks of the series' attributes.
+SeriesRequest seriesRequestOf(const ConversionSettings& settings)
+{
+    SeriesRequest request;
+    request.description = settings.seriesDescription;
+    request.number = settings.seriesNumber;
+    request.derived = settings.derived;
+    request.sourcePath = settings.sourcePath;
+    request.resampled = settings.rescale;
+    request.uidRoot = settings.uidRoot;
+    return request;
 }
 
 // The run's series attributes in output (description, number, derivation,
 // UIDs, pixel values), for the mode and the words it writes. False, with the
 // error line printed, when they cannot be had.
 bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
-                             const WrittenPixels& pixels, SliceOutput& output)
+                             const WrittenPixels& pixels, SeriesOutput& output)
 {
-    const OutputStatus prepared = setUpSeriesAttributes(settings, resliced, series, pixels, output.series);
-    if (prepared.ok)
+    const OutputStatus prepared = setUpSeriesAttributes(seriesRequestOf(settings), resliced, series, pixels, output.series);
+    if (prepared)
         return true;
-    if (prepared.sourceFailed)
+    if (prepared.failure == OutputFailure::SourceFailed)
         printVolumeFailure(kSourceReadError, prepared.reason);
     else
         printError(prepared.reason);
@@ -249,7 +264,7 @@ bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, 
 // writeSlices writes (sliceCount of them) as output describes them, the line
 // that says why when it fails, and the preview after a complete series.
 template <typename WriteSlices>
-int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& series, SliceOutput& output,
+int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& series, SeriesOutput& output,
                       std::int32_t sliceCount, RunStep& step, WriteSlices writeSlices)
 {
     step.doing = "writing the output series";
@@ -264,17 +279,15 @@ int writeOutputSeries(const ConversionSettings& settings, ReferenceSeries& serie
     output.preview = preview.recorder();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
-    const OutputStatus written = writeSlices(output);
-    if (!written.ok && written.sourceFailed) {
+    SliceAttempt attempt;
+    const OutputStatus written = writeSlices(output, attempt);
+    if (written.failure == OutputFailure::SourceFailed) {
         printVolumeFailure(kSourceReadError, written.reason);
         return kExitFailure;
     }
-    if (!written.ok) {
-        // A slice that failed before its output path was formed is named by
-        // the reference file it came from.
-        const std::string& failed = output.lastPath.empty() ? output.referenceName : output.lastPath;
+    if (!written) {
         printError(written.reason);
-        printError(formatMessage("Error writing %s", failed.c_str()));
+        printError(formatMessage("Error writing %s", failedFileOf(attempt).c_str()));
         return kExitFailure;
     }
 
@@ -334,7 +347,7 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
     printInformation(plan.note);
 
     step.doing = "preparing the output series";
-    SliceOutput output;
+    SeriesOutput output;
     const bool ownGrid = plan.mode == HeaderMode::OwnGrid;
     // Resampled by world position, voxels can repeat or fall outside.
     pixelWords.words = &words;
@@ -343,12 +356,12 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
         return kExitFailure;
     if (ownGrid) {
         const OwnGridLayout layout(plan.ownGrid);
-        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step, [&](SliceOutput& out) {
-            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out);
+        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out, attempt);
         });
     }
-    return writeOutputSeries(settings, series, output, series.count, step, [&](SliceOutput& out) {
-        return writeSameGeometrySeries(series, series.count, words, out);
+    return writeOutputSeries(settings, series, output, series.count, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+        return writeSameGeometrySeries(series, series.count, words, out, attempt);
     });
 }
 
@@ -480,7 +493,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printInformation(choice.note);
 
     step.doing = "preparing the output series";
-    SliceOutput output;
+    SeriesOutput output;
     // A resample to the file's own dimensions gives the file's voxels.
     WrittenPixels pixelWords = filePixels;
     pixelWords.words = &words;
@@ -489,12 +502,12 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (!prepareSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output))
         return kExitFailure;
     if (mode == WriteMode::SameGeometry)
-        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step, [&](SliceOutput& out) {
-            return writeSameGeometrySeries(series, geometry.refSliceCount, words, out);
+        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+            return writeSameGeometrySeries(series, geometry.refSliceCount, words, out, attempt);
         });
     const CentredLayout layout(geometry);
-    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step, [&](SliceOutput& out) {
-        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out);
+    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out, attempt);
     });
 }
 

@@ -32,7 +32,7 @@ std::string decimalText(const char* format, std::int32_t value)
 
 OutputStatus systemFailure(int error)
 {
-    return OutputStatus::failed(std::strerror(error));
+    return OutputStatus::failed(OutputFailure::SaveFailed, std::strerror(error));
 }
 
 // Closes the descriptor it holds unless it was closed (and checked) by hand.
@@ -77,9 +77,9 @@ OutputStatus writeWholeFile(DcmFileFormat& file, OpenDescriptor& descriptor)
     if (stream.writeError() != 0)
         return systemFailure(stream.writeError());
     if (written.bad())
-        return OutputStatus::failed(written.text());
+        return OutputStatus::failed(OutputFailure::SaveFailed, written.text());
     if (!finished)
-        return OutputStatus::failed("the toolkit did not write the whole file");
+        return OutputStatus::failed(OutputFailure::SaveFailed, "the toolkit did not write the whole file");
     if (!descriptor.close())
         return systemFailure(errno);
     return OutputStatus::done();
@@ -97,9 +97,9 @@ OutputStatus saveThenRename(DcmFileFormat& file, const std::string& temporaryPat
     if (descriptor.get() < 0)
         return systemFailure(errno);
     OutputStatus status = writeWholeFile(file, descriptor);
-    if (status.ok && std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
+    if (status.ok() && std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
         status = systemFailure(errno);
-    if (!status.ok)
+    if (!status.ok())
         ::unlink(temporaryPath.c_str());
     return status;
 }
@@ -123,18 +123,18 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
-        return OutputStatus::failed("the file holds no data set");
+        return OutputStatus::failed(OutputFailure::NoDataSet, "the file holds no data set");
     std::string reason;
     if (!applySeriesAttributes(dataset, series, reason))
-        return OutputStatus::failed(reason);
+        return OutputStatus::failed(OutputFailure::AttributeRefused, reason);
     OFCondition put = dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue);
     if (put.bad())
-        return OutputStatus::failed(put.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
     const std::string uid = series.instanceUids.instanceUid(index);
     put = dataset->putAndInsertString(DCM_SOPInstanceUID, uid.c_str(), OFTrue);
     if (put.bad())
-        return OutputStatus::failed(put.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
     const std::string name = outputFileName(index, uid);
     outputPath = joinPath(outputRoot, name);
@@ -142,7 +142,7 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
     const std::string instanceNumber = decimalText("%d", index + 1);
     put = dataset->putAndInsertString(DCM_InstanceNumber, instanceNumber.c_str(), OFTrue);
     if (put.bad())
-        return OutputStatus::failed(put.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
     return saveThenRename(file, joinPath(outputRoot, temporaryFileName(name)), outputPath);
 }

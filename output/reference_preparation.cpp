@@ -10,6 +10,7 @@
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include "common/console_messages.h"
 #include "output/image_type.h"
 
 namespace {
@@ -34,7 +35,7 @@ OutputStatus replaceCompressedPixelData(DcmDataset& dataset, std::size_t sliceWo
     if (!syntax.isEncapsulated())
         return OutputStatus::done();
     if (sliceWords > kMaxWords)
-        return OutputStatus::failed("the slice is too large for one pixel data value");
+        return OutputStatus::failed(OutputFailure::SliceTooLarge, "the slice is too large for one pixel data value");
     DcmPixelData* words = new DcmPixelData(DCM_PixelData);
     Uint16* value = nullptr;
     OFCondition made = words->setVR(EVR_OW);
@@ -45,7 +46,7 @@ OutputStatus replaceCompressedPixelData(DcmDataset& dataset, std::size_t sliceWo
         made = dataset.insert(words, OFTrue);
     if (made.bad()) {
         delete words;
-        return OutputStatus::failed(made.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, made.text());
     }
     // Pixel data now uncompressed: the data set's syntax becomes explicit VR
     // little endian, which the save then writes.
@@ -76,9 +77,26 @@ OutputStatus prepareReferenceForOutput(DcmFileFormat& file, std::size_t sliceWor
     if (dataset == nullptr)
         return OutputStatus::done();
     const OutputStatus replaced = replaceCompressedPixelData(*dataset, sliceWords);
-    if (!replaced.ok)
+    if (!replaced.ok())
         return replaced;
     if (use == SliceUse::NewSlices)
         stopDeclaringMosaic(*dataset);
+    return OutputStatus::done();
+}
+
+OutputStatus prepareReferenceFile(DcmFileFormat& file, const std::string& referenceName, std::size_t sliceWords,
+                                  SliceUse use, PixelFormat& format)
+{
+    DcmDataset* dataset = file.getDataset();
+    if (dataset == nullptr)
+        return OutputStatus::failed(OutputFailure::NoDataSet,
+                                    formatMessage("Reference file %s holds no data set", referenceName.c_str()));
+    format = readPixelFormat(dataset);
+    if (!isSupportedPixelFormat(format))
+        return OutputStatus::failed(OutputFailure::UnsupportedPixelFormat, unsupportedPixelFormatMessage(format));
+    if (OutputStatus prepared = prepareReferenceForOutput(file, sliceWords, use); !prepared.ok())
+        return prepared;
+    if (hasEncapsulatedPixelData(dataset))
+        return OutputStatus::failed(OutputFailure::CompressedPixelData, encapsulatedPixelDataMessage(referenceName));
     return OutputStatus::done();
 }

@@ -11,7 +11,6 @@
 #include "common/console_messages.h"
 #include "output/decimal_text.h"
 #include "output/instance_saving.h"
-#include "output/pixel_format.h"
 #include "output/preview_recorder.h"
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
@@ -125,24 +124,18 @@ VolumeStatus CentredLayout::packPixels(SliceWords& volume, std::int32_t b, std::
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReslicedLayout& layout, SliceOutput& output,
+                                const ReslicedLayout& layout, const SeriesOutput& output, SliceAttempt& attempt,
                                 std::vector<std::uint16_t>& sliceBuffer)
 {
-    output.lastPath.clear();
-    DcmDataset* dataset = templateFile.getDataset();
-    if (dataset == nullptr)
-        return refuseReferenceFile(output, formatMessage("Reference file %s holds no data set",
-                                                         output.referenceName.c_str()));
-
-    const PixelFormat format = readPixelFormat(dataset);
-    if (!isSupportedPixelFormat(format))
-        return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
+    attempt.outputPath.clear();
+    PixelFormat format;
     const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
-    if (OutputStatus prepared = prepareReferenceForOutput(templateFile, volumeSliceWords, SliceUse::NewSlices); !prepared.ok)
+    if (OutputStatus prepared = prepareReferenceFile(templateFile, attempt.referenceName, volumeSliceWords,
+                                                     SliceUse::NewSlices, format);
+        !prepared.ok())
         return prepared;
-    if (hasEncapsulatedPixelData(dataset))
-        return refuseReferenceFile(output, encapsulatedPixelDataMessage(output.referenceName));
 
+    DcmDataset* dataset = templateFile.getDataset();
     layout.putGeometry(*dataset, b);
 
     widenStoredBitsWhenNeeded(dataset, format);
@@ -161,16 +154,16 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
         const OFCondition put = dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
                                                                  static_cast<unsigned long>(wordCount));
         if (put.bad())
-            return OutputStatus::failed(put.text());
+            return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
     }
 
     recordPreviewSlice(output.preview, b, templateFile);
-    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, output.lastPath, output.series);
+    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath, output.series);
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, SliceOutput& output,
-                                std::vector<std::uint16_t>& sliceBuffer)
+                                const ReferenceGeometry& geometry, const SeriesOutput& output,
+                                SliceAttempt& attempt, std::vector<std::uint16_t>& sliceBuffer)
 {
-    return writeReslicedSlice(templateFile, volume, b, CentredLayout(geometry), output, sliceBuffer);
+    return writeReslicedSlice(templateFile, volume, b, CentredLayout(geometry), output, attempt, sliceBuffer);
 }

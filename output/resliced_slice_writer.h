@@ -51,18 +51,18 @@ private:
 };
 
 // Rewrites the template's geometry (the layout's attributes) and pixel data
-// (16-bit words, OW) for output slice b and saves it. sliceBuffer is reused
-// from call to call. Refuses (with the refusal as its reason) a template of
-// another pixel format or with compressed pixel data. A slice that the volume
-// cannot deliver saves nothing and comes back as the volume's failure
-// (sourceFailed, its reason).
+// (16-bit words, OW) for output slice b and saves it; attempt.outputPath
+// receives its path. sliceBuffer is reused from call to call. Refuses (with
+// the refusal as its reason) a template that prepareReferenceFile refuses. A
+// slice that the volume cannot deliver saves nothing and comes back as the
+// volume's failure (SourceFailed, its reason).
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReslicedLayout& layout, SliceOutput& output,
+                                const ReslicedLayout& layout, const SeriesOutput& output, SliceAttempt& attempt,
                                 std::vector<std::uint16_t>& sliceBuffer);
 
 // The same with the volume centred on the reference (CentredLayout).
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, SliceOutput& output,
-                                std::vector<std::uint16_t>& sliceBuffer);
+                                const ReferenceGeometry& geometry, const SeriesOutput& output,
+                                SliceAttempt& attempt, std::vector<std::uint16_t>& sliceBuffer);
 
 #endif

@@ -72,16 +72,17 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
     ASSERT_TRUE(words.prepare());
 
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
-    SliceOutput output;
+    SeriesOutput output;
+    SliceAttempt attempt{"ref-0", ""};
     output.outputRoot = freshFolder("own_grid");
     output.seriesUid = "1.2.826.0.1.8";
     std::vector<std::uint16_t> buffer;
     const OwnGridLayout layout(placement);
     for (std::int32_t s = 0; s < placement.sliceCount; ++s) {
         SCOPED_TRACE(s);
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, words, s, layout, output, buffer).ok);
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, words, s, layout, output, attempt, buffer).ok());
         DcmFileFormat saved;
-        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         DcmDataset* d = saved.getDataset();
         EXPECT_EQ(lookUp(d, DCM_Rows), "3");
         EXPECT_EQ(lookUp(d, DCM_Columns), "2");

@@ -31,12 +31,11 @@ std::vector<Uint16> pixelWords(DcmItem* item)
     return std::vector<Uint16>(words, words + count);
 }
 
-SliceOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
+SeriesOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
 {
-    SliceOutput output;
+    SeriesOutput output;
     output.outputRoot = folder;
     output.seriesUid = "1.2.826.0.1.7";
-    output.referenceName = "ref-0";
     output.preview = recorder;
     return output;
 }
@@ -58,13 +57,14 @@ TEST(PreviewRecorder, KeepsTheShownSlicesAsTheyAreSaved)
     g.sliceNormal[2] = 1.0;
     g.outputOrigin[2] = 35.0;
     PreviewRecorder recorder(5);
-    SliceOutput output = outputInto(folder, &recorder);
+    SeriesOutput output = outputInto(folder, &recorder);
+    SliceAttempt attempt{"ref-0", ""};
     std::vector<std::uint16_t> buffer;
     std::vector<std::vector<Uint16>> saved;
     for (std::int32_t b = 0; b < 5; ++b) {
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, b, g, output, buffer).ok);
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, b, g, output, attempt, buffer).ok());
         DcmFileFormat file;
-        ASSERT_TRUE(file.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(file.loadFile(attempt.outputPath.c_str()).good());
         saved.push_back(pixelWords(file.getDataset()));
     }
 
@@ -104,8 +104,9 @@ protected:
         std::unique_ptr<DcmFileFormat> file = loadCandidate(files_[0]);
         ASSERT_NE(file, nullptr);
         TestVolume volume(3, 2, 1, indexValue);
-        SliceOutput output = outputInto(folder_, &recorder_);
-        ASSERT_TRUE(writeSameGeometrySlice(0, *file, volume.words, output).ok);
+        SeriesOutput output = outputInto(folder_, &recorder_);
+        SliceAttempt attempt{"ref-0", ""};
+        ASSERT_TRUE(writeSameGeometrySlice(0, *file, volume.words, output, attempt).ok());
         written_ = pixelWords(file->getDataset());
     }
 
