@@ -31,8 +31,10 @@
 #include "output/interruption_cleanup.h"
 #include "output/kept_values.h"
 #include "output/output_status.h"
+#include "output/output_range.h"
 #include "output/own_grid_layout.h"
 #include "output/reference_geometry.h"
+#include "output/centred_layout.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_words.h"
@@ -56,8 +58,6 @@
 
 namespace {
 
-constexpr double kIntensityLow = 0.0;
-constexpr double kIntensityHigh = 2048.0;
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
 
 enum class WriteMode { SameGeometry, Resliced };
@@ -311,7 +311,7 @@ VolumeStatus openHeaderViews(const HeaderPlan& plan, SliceSource& mapped, Header
 {
     pixels = &mapped;
     if (plan.mode == HeaderMode::Resampled) {
-        views.resampled = std::make_unique<WorldResampledView>(mapped, plan.resampling, static_cast<float>(kIntensityLow));
+        views.resampled = std::make_unique<WorldResampledView>(mapped, plan.resampling, static_cast<float>(kOutputLow));
         pixels = views.resampled.get();
         return views.resampled->open();
     }
@@ -416,7 +416,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     std::optional<KeptValues> kept;
     if (settings.keepValues)
         kept = keptValuesFor(range);
-    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kIntensityLow, kIntensityHigh);
+    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kOutputLow, kOutputHigh);
     file.setVoxelSize(static_cast<float>(choice.voxelSize[0]), static_cast<float>(choice.voxelSize[1]),
                       static_cast<float>(choice.voxelSize[2]));
     IntensityMapView mapped(file.source(), map);
@@ -452,7 +452,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     }
     orderReferenceSeries(series);
 
-    const WrittenPixels filePixels{range, kIntensityLow, kIntensityHigh, kept, &map, nullptr, true};
+    const WrittenPixels filePixels{range, kOutputLow, kOutputHigh, kept, &map, nullptr, true};
     if (choice.rule == PlacementRule::Header)
         return writeByHeader(settings, choice, series, mapped, filePixels, step);
 

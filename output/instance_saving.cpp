@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcwcache.h>
 
+#include "common/open_descriptor.h"
 #include "common/path_join.h"
 #include "output/checked_file_stream.h"
 #include "output/interruption_cleanup.h"
@@ -34,32 +35,6 @@ OutputStatus systemFailure(int error)
 {
     return OutputStatus::failed(OutputFailure::SaveFailed, std::strerror(error));
 }
-
-// Closes the descriptor it holds unless it was closed (and checked) by hand.
-class OpenDescriptor {
-public:
-    explicit OpenDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~OpenDescriptor()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    OpenDescriptor(const OpenDescriptor&) = delete;
-    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
-
-    int get() const { return descriptor_; }
-    // True when the close reported no error: a file system may report a
-    // failed write only here.
-    bool close()
-    {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int descriptor_;
-};
 
 // Writes the file into the open descriptor as the toolkit's saveFile with its
 // default options would (the dataset's own transfer syntax, a file meta

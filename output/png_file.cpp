@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/open_descriptor.h"
 #include "output/interruption_cleanup.h"
 #include "output/png_library.h"
 #include "reference/regular_file.h"
+#include "volume/file_stream.h"
 
 namespace {
 
@@ -129,8 +131,7 @@ class TemporaryFile {
 public:
     ~TemporaryFile()
     {
-        if (stream_)
-            std::fclose(stream_);
+        stream_.reset();
         if (!path_.empty())
             ::unlink(path_.c_str());
         pending_.reset();
@@ -143,9 +144,9 @@ public:
             const std::string candidate = (std::filesystem::path(folder) /
                                            (".preview-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(attempt) + ".tmp")).string();
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                  kNewFileMode);
-            if (fd < 0) {
+            OpenDescriptor fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                     kNewFileMode));
+            if (fd.get() < 0) {
                 error = errno;
                 if (error == EEXIST)
                     continue;
@@ -153,18 +154,18 @@ public:
             }
             path_ = candidate;
             pending_.emplace(path_);
-            stream_ = ::fdopen(fd, "wb");
+            stream_.reset(::fdopen(fd.get(), "wb"));
             if (!stream_) {
                 error = errno;
-                ::close(fd);
                 break;
             }
+            fd.release();   // the stream closes it now
             return PreviewStatus::success();
         }
         return PreviewStatus::failure("cannot create a file in " + folder + ": " + errnoText(error));
     }
 
-    std::FILE* stream() const { return stream_; }
+    std::FILE* stream() const { return stream_.get(); }
     const std::string& path() const { return path_; }
 
     // Flushes and closes the file, then renames it to target. It is not
@@ -172,12 +173,10 @@ public:
     // cost more than the whole picture on a busy disk.
     PreviewStatus renameTo(const std::string& target)
     {
-        std::FILE* stream = stream_;
-        stream_ = nullptr;
         errno = 0;
-        const bool flushed = std::fflush(stream) == 0;
+        const bool flushed = std::fflush(stream_.get()) == 0;
         const int flushError = errno;
-        const bool closed = std::fclose(stream) == 0;
+        const bool closed = closeFile(stream_);
         if (!flushed || !closed)
             return PreviewStatus::failure("cannot write " + target + ": " + errnoText(flushed ? errno : flushError));
         if (::rename(path_.c_str(), target.c_str()) != 0)
@@ -189,7 +188,7 @@ public:
 
 private:
     std::string path_;
-    std::FILE* stream_ = nullptr;
+    FileStream stream_;
     std::optional<PendingOutputFile> pending_;   // names path_ while it is set
 };
 

@@ -13,6 +13,7 @@
 #include "output/grid_match.h"
 #include "output/own_grid_layout.h"
 #include "output/reference_grid_reading.h"
+#include "output/resliced_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
 #include "output/tests/placement_cases.h"
 #include "output/world_resampled_view.h"
