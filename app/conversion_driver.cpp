@@ -250,7 +250,8 @@ SeriesRequest seriesRequestOf(const ConversionSettings& settings)
 bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
                              const WrittenPixels& pixels, SeriesOutput& output)
 {
-    const OutputStatus prepared = setUpSeriesAttributes(seriesRequestOf(settings), resliced, series, pixels, output.series);
+    const OutputStatus prepared =
+        setUpSeriesAttributes(seriesRequestOf(settings), resliced, series, pixels, output.series);
     if (prepared)
         return true;
     if (prepared.failure == OutputFailure::SourceFailed)
@@ -356,11 +357,13 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
         return kExitFailure;
     if (ownGrid) {
         const OwnGridLayout layout(plan.ownGrid);
-        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step,
+                                 [&](SeriesOutput& out, SliceAttempt& attempt) {
             return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out, attempt);
         });
     }
-    return writeOutputSeries(settings, series, output, series.count, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+    return writeOutputSeries(settings, series, output, series.count, step,
+                             [&](SeriesOutput& out, SliceAttempt& attempt) {
         return writeSameGeometrySeries(series, series.count, words, out, attempt);
     });
 }
@@ -502,11 +505,13 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (!prepareSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output))
         return kExitFailure;
     if (mode == WriteMode::SameGeometry)
-        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step,
+                                 [&](SeriesOutput& out, SliceAttempt& attempt) {
             return writeSameGeometrySeries(series, geometry.refSliceCount, words, out, attempt);
         });
     const CentredLayout layout(geometry);
-    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step,
+                             [&](SeriesOutput& out, SliceAttempt& attempt) {
         return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out, attempt);
     });
 }

@@ -73,7 +73,8 @@ OutputStatus setUpSeriesAttributes(const SeriesRequest& request, bool resliced, 
         std::uint64_t runNumber = 0;
         std::string reason;
         if (!drawRunNumber(runNumber, reason))
-            return OutputStatus::failed(OutputFailure::NoRunNumber, "No random number for the UIDs under --uid-root: " + reason);
+            return OutputStatus::failed(OutputFailure::NoRunNumber,
+                                        "No random number for the UIDs under --uid-root: " + reason);
         attributes.instanceUids = InstanceUids(request.uidRoot, runNumber);
     }
     if (holdsSeriesPixelRange(series)) {

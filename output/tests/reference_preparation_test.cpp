@@ -114,8 +114,9 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
         geometry.sliceNormal[2] = 1.0;
-        const OutputStatus written = resliced ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
-                                              : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+        const OutputStatus written = resliced
+                                         ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
+                                         : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
         ASSERT_TRUE(written.ok()) << written.reason;
         EXPECT_EQ(metaSyntax(attempt.outputPath), UID_LittleEndianExplicitTransferSyntax);
         std::unique_ptr<DcmFileFormat> saved = loaded(attempt.outputPath);

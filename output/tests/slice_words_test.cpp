@@ -98,8 +98,9 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
         std::vector<std::uint16_t> buffer;
-        const OutputStatus written = resliced ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
-                                              : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+        const OutputStatus written = resliced
+                                         ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
+                                         : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
         EXPECT_FALSE(written.ok());
         EXPECT_EQ(written.failure, OutputFailure::SourceFailed);
         EXPECT_EQ(written.reason, "the test volume changed while it was being read (its size or modification time)");

@@ -178,7 +178,8 @@ TEST(WriteReslicedSlice, NamesTheNewSliceStepAndCountWhereTheTemplateHasThem)
         SeriesOutput output = outputInto(folder);
         SliceAttempt attempt{"ref-0", ""};
         std::vector<std::uint16_t> buffer;
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, axialGeometry(3, 2, 40), output, attempt, buffer).ok());
+        ASSERT_TRUE(
+            writeReslicedSlice(*templateFile, volume.words, 0, axialGeometry(3, 2, 40), output, attempt, buffer).ok());
         DcmFileFormat saved;
         ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         EXPECT_EQ(saved.getDataset()->tagExists(DCM_SpacingBetweenSlices), templateHasThem);
