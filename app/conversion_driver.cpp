@@ -483,8 +483,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
         mode = WriteMode::SameGeometry;
     } else if (derived) {
         mode = WriteMode::Resliced;
-    } else if (!derived.refusal.empty()) {
-        printError(derived.refusal);
+    } else if (derived.failure == GeometryFailure::MixedOrientations) {
+        printError(derived.reason);
         return kExitFailure;
     } else {
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
