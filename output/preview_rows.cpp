@@ -17,7 +17,8 @@ namespace {
 
 PreviewStatus changedDuringTheRun(const std::string& path)
 {
-    return PreviewStatus::failure(formatMessage("Reference file %s changed during the run", path.c_str()));
+    return PreviewStatus::failed(PreviewFailure::ReferenceChanged,
+                                 formatMessage("Reference file %s changed during the run", path.c_str()));
 }
 
 // The reference side of a row: the file's stored pixel values, its plane and window.
@@ -26,7 +27,7 @@ PreviewStatus showReference(DcmFileFormat& file, PreviewRow& row)
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(file, pixels);
     if (!read)
-        return PreviewStatus::failure(read.reason);
+        return PreviewStatus::failed(PreviewFailure::ReferenceUnreadable, read.reason);
     DcmDataset* dataset = file.getDataset();
     row.reference.plane = slicePlaneOf(dataset);
     row.reference.signedWords = hasSignedPixels(dataset);
@@ -65,7 +66,8 @@ PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const Refe
     std::vector<SlicePlane> planes;
     for (const RecordedSlice& slice : slices) {
         if (!slice.written)
-            return PreviewStatus::failure(formatMessage("output slice %d was not written", slice.index));
+            return PreviewStatus::failed(PreviewFailure::SliceNotWritten,
+                                         formatMessage("output slice %d was not written", slice.index));
         PreviewRow row;
         row.output = slice.image;
         PreviewStatus status = PreviewStatus::success();

@@ -136,8 +136,9 @@ TEST_F(WrittenOverReference, ChangedSinceItWasLoadedIsRefused)
 {
     std::ofstream(files_[0], std::ios::app) << 'x';
     std::vector<PreviewRow> rows;
-    EXPECT_EQ(previewRowsOf(recorder_.slices(), empty_, rows).reason(),
-              "Reference file " + files_[0] + " changed during the run");
+    const PreviewStatus status = previewRowsOf(recorder_.slices(), empty_, rows);
+    EXPECT_EQ(status.failure(), PreviewFailure::ReferenceChanged);
+    EXPECT_EQ(status.reason(), "Reference file " + files_[0] + " changed during the run");
 }
 
 TEST(PreviewRows, ASliceNotWrittenIsNamed)
@@ -145,7 +146,9 @@ TEST(PreviewRows, ASliceNotWrittenIsNamed)
     PreviewRecorder recorder(3);
     ReferenceSeries empty;
     std::vector<PreviewRow> rows;
-    EXPECT_EQ(previewRowsOf(recorder.slices(), empty, rows).reason(), "output slice 0 was not written");
+    const PreviewStatus status = previewRowsOf(recorder.slices(), empty, rows);
+    EXPECT_EQ(status.failure(), PreviewFailure::SliceNotWritten);
+    EXPECT_EQ(status.reason(), "output slice 0 was not written");
 }
 
 // Resliced: the reference file whose plane is nearest to the slice's centre,
