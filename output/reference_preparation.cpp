@@ -1,6 +1,7 @@
 #include "output/reference_preparation.h"
 
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <dcmtk/config/osconfig.h>
@@ -36,18 +37,17 @@ OutputStatus replaceCompressedPixelData(DcmDataset& dataset, std::size_t sliceWo
         return OutputStatus::done();
     if (sliceWords > kMaxWords)
         return OutputStatus::failed(OutputFailure::SliceTooLarge, "the slice is too large for one pixel data value");
-    DcmPixelData* words = new DcmPixelData(DCM_PixelData);
+    auto words = std::make_unique<DcmPixelData>(DCM_PixelData);
     Uint16* value = nullptr;
     OFCondition made = words->setVR(EVR_OW);
     if (made.good())
         made = words->createUint16Array(static_cast<Uint32>(sliceWords), value);
     // The compressed value is removed with the insert, never read.
     if (made.good())
-        made = dataset.insert(words, OFTrue);
-    if (made.bad()) {
-        delete words;
+        made = dataset.insert(words.get(), OFTrue);
+    if (made.bad())
         return OutputStatus::failed(OutputFailure::AttributeRefused, made.text());
-    }
+    words.release();   // the data set owns it now
     // Pixel data now uncompressed: the data set's syntax becomes explicit VR
     // little endian, which the save then writes.
     dataset.updateOriginalXfer();
@@ -66,7 +66,7 @@ void stopDeclaringMosaic(DcmDataset& dataset)
     change.dropMosaic = true;
     dataset.putAndInsertOFStringArray(DCM_ImageType, changedImageType(values, change).c_str());
     for (const DcmTagKey& tag : {kImagesInMosaic, kMosaicAcquisitionTimes, kCsaImageHeader})
-        delete dataset.remove(tag);
+        dataset.findAndDeleteElement(tag);
 }
 
 }  // namespace

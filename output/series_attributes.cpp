@@ -26,7 +26,7 @@ OFCondition putText(DcmItem* item, const DcmTagKey& tag, const std::string& valu
 // One item naming the source: a new sequence in place of any the reference had.
 OFCondition putSourceImageSequence(DcmItem* dataset, const SourceInstance& source)
 {
-    delete dataset->remove(DCM_SourceImageSequence);
+    dataset->findAndDeleteElement(DCM_SourceImageSequence);
     if (source.sopClassUid.empty() || source.sopInstanceUid.empty())
         return EC_Normal;
     DcmItem* item = nullptr;

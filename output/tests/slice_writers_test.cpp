@@ -4,8 +4,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
-#include "output/pixel_value_range.h"
 #include "output/centred_layout.h"
+#include "output/pixel_value_range.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
