@@ -196,8 +196,8 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
 {
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
-        attempt = SliceAttempt{referenceFilePath(series.items[s]), std::string()};
-        output.series.source = sourceInstanceOf(series.items[s]->getDataset());
+        attempt = SliceAttempt{referenceFilePath(series.items[s]), sourceInstanceOf(series.items[s]->getDataset()),
+                               std::string()};
         OutputStatus written = checkUnchangedReferenceFile(series.items[s], attempt.referenceName);
         if (written)
             written = writeSameGeometrySlice(s, *series.items[s], volume, output, attempt);
@@ -217,11 +217,12 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLa
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.items[0]));
     std::vector<std::uint16_t> sliceBuffer;
-    const std::string templateName = referenceFilePath(series.items[0]);
-    output.series.source = sourceInstanceOf(series.items[0]->getDataset());
+    // Every slice is made from the template, the first file.
+    const SliceAttempt fromTemplate{referenceFilePath(series.items[0]), sourceInstanceOf(series.items[0]->getDataset()),
+                                    std::string()};
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        attempt = SliceAttempt{templateName, std::string()};
+        attempt = fromTemplate;
         OutputStatus written = checkUnchangedReferenceFile(series.items[0], attempt.referenceName);
         if (written)
             written = writeReslicedSlice(*templateFile, volume, b, layout, output, attempt, sliceBuffer);

@@ -101,7 +101,7 @@ void writeResliced(const ReferenceSeries& series, const std::string& outputRoot,
         return;
     DcmFileFormat templateFile(*series.items[0]);
     const SeriesOutput output = outputFor(outputRoot);
-    SliceAttempt attempt{referenceFilePath(series.items[0]), std::string()};
+    SliceAttempt attempt{referenceFilePath(series.items[0]), {}, std::string()};
     std::vector<std::uint16_t> sliceBuffer;
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
         if (!writeReslicedSlice(templateFile, volume, b, geometry, output, attempt, sliceBuffer).ok())
@@ -127,7 +127,7 @@ void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, s
     requireThat(volume.prepare().ok(), "the words of a small volume can be read");
     const SeriesOutput output = outputFor(outputRoot);
     for (std::int32_t s = 0; s < series.count; ++s) {
-        SliceAttempt attempt{referenceFilePath(series.items[s]), std::string()};
+        SliceAttempt attempt{referenceFilePath(series.items[s]), {}, std::string()};
         if (!writeSameGeometrySlice(s, *series.items[s], volume, output, attempt).ok())
             return;
         saved.push_back(attempt.outputPath);

@@ -93,14 +93,14 @@ std::string temporaryFileName(const std::string& outputName)
 
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
                                 const std::string& outputRoot, std::string& outputPath,
-                                const SeriesAttributes& series)
+                                const SeriesAttributes& series, const SourceInstance& source)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
         return OutputStatus::failed(OutputFailure::NoDataSet, "the file holds no data set");
     std::string reason;
-    if (!applySeriesAttributes(dataset, series, reason))
+    if (!applySeriesAttributes(dataset, series, source, reason))
         return OutputStatus::failed(OutputFailure::AttributeRefused, reason);
     OFCondition put = dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue);
     if (put.bad())

@@ -68,7 +68,8 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     }
 
     recordPreviewSlice(output.preview, b, templateFile);
-    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath, output.series);
+    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath,
+                              output.series, attempt.source);
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,

@@ -87,5 +87,6 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
 
     widenStoredBitsWhenNeeded(dataset, format);
     recordPreviewSlice(output.preview, s, file);
-    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series);
+    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series,
+                              attempt.source);
 }

@@ -15,11 +15,13 @@ struct SeriesOutput {
     PreviewRecorder* preview = nullptr;   // given only when a preview is asked for
 };
 
-// One slice's attempt, for the driver's error line when it fails: the
-// reference file it is made from (named in refusals) and its output path,
-// empty until the path is formed.
+// One slice's attempt: the reference file it is made from (named in
+// refusals and in the driver's error line), that file's instance (named by a
+// derived series' Source Image Sequence), and the slice's output path, empty
+// until the path is formed.
 struct SliceAttempt {
     std::string referenceName;
+    SourceInstance source;
     std::string outputPath;
 };
 

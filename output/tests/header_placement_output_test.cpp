@@ -74,7 +74,7 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
 
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
     SeriesOutput output;
-    SliceAttempt attempt{"ref-0", ""};
+    SliceAttempt attempt{"ref-0", {}, ""};
     output.outputRoot = freshFolder("own_grid");
     output.seriesUid = "1.2.826.0.1.8";
     std::vector<std::uint16_t> buffer;

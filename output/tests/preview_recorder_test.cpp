@@ -58,7 +58,7 @@ TEST(PreviewRecorder, KeepsTheShownSlicesAsTheyAreSaved)
     g.outputOrigin[2] = 35.0;
     PreviewRecorder recorder(5);
     SeriesOutput output = outputInto(folder, &recorder);
-    SliceAttempt attempt{"ref-0", ""};
+    SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
     std::vector<std::vector<Uint16>> saved;
     for (std::int32_t b = 0; b < 5; ++b) {
@@ -105,7 +105,7 @@ protected:
         ASSERT_NE(file, nullptr);
         TestVolume volume(3, 2, 1, indexValue);
         SeriesOutput output = outputInto(folder_, &recorder_);
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         ASSERT_TRUE(writeSameGeometrySlice(0, *file, volume.words, output, attempt).ok());
         written_ = pixelWords(file->getDataset());
     }

@@ -71,7 +71,7 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
 
         SeriesOutput output;
 
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
         const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
@@ -111,7 +111,7 @@ TEST(ReferencePixelData, OfOddLengthAreRefused)
 
         SeriesOutput output;
 
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder + "/out";
         output.seriesUid = "1.2.826.0.1.7";
             const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);

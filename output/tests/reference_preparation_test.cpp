@@ -103,7 +103,7 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         ASSERT_NE(file, nullptr);
         const std::string folder = freshFolder("out");
         SeriesOutput output;
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
             TestVolume volume(kSide, kSide, 2, indexValue);

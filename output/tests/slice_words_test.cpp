@@ -90,7 +90,7 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
         TestVolume volume(4, 4, 2, indexValue);
         volume.source.failAtRead = 0;
         SeriesOutput output;
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
             ReferenceGeometry geometry;

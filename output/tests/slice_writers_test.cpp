@@ -77,7 +77,7 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     TestVolume volume(3, 2, 40, indexValue);
     ReferenceGeometry g = axialGeometry(3, 2, 40);
     SeriesOutput output = outputInto(folder);
-    SliceAttempt attempt{"ref-0", ""};
+    SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
 
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, attempt, buffer).ok());
@@ -127,7 +127,7 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     g.sliceNormal[2] = 0.0;
     g.outputOrigin[0] = 12.5;
     SeriesOutput output = outputInto(folder);
-    SliceAttempt attempt{"ref-0", ""};
+    SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, attempt, buffer).ok());
     DcmFileFormat saved;
@@ -176,7 +176,7 @@ TEST(WriteReslicedSlice, NamesTheNewSliceStepAndCountWhereTheTemplateHasThem)
         }
         TestVolume volume(3, 2, 40, indexValue);
         SeriesOutput output = outputInto(folder);
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         std::vector<std::uint16_t> buffer;
         ASSERT_TRUE(
             writeReslicedSlice(*templateFile, volume.words, 0, axialGeometry(3, 2, 40), output, attempt, buffer).ok());
@@ -205,7 +205,7 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
         d->putAndInsertUint16(DcmTag(DCM_LargestPixelValueInSeries, EVR_US), 7);
         TestVolume volume(4, 4, 2, indexValue);
         SeriesOutput output = outputInto(folder);
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         PixelValueRange series;
         ASSERT_TRUE(scanPixelWords(volume.words, series));
         output.series.seriesPixels = series;
@@ -258,7 +258,7 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
             std::unique_ptr<DcmFileFormat> file = reference.make();
             TestVolume volume(4, 4, 2, indexValue);
             SeriesOutput output = outputInto(folder);
-            SliceAttempt attempt{"ref-0", ""};
+            SliceAttempt attempt{"ref-0", {}, ""};
             std::vector<std::uint16_t> buffer;
             testing::internal::CaptureStderr();
             const OutputStatus written = resliced
@@ -293,7 +293,7 @@ TEST(WriteSameGeometrySlice, CopiesTheSliceWithoutReversal)
     std::unique_ptr<DcmFileFormat> file = reference.make();
     TestVolume volume(4, 3, 6, indexValue);
     SeriesOutput output = outputInto(folder);
-    SliceAttempt attempt{"ref-0", ""};
+    SliceAttempt attempt{"ref-0", {}, ""};
     ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume.words, output, attempt).ok());
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
@@ -331,7 +331,7 @@ TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
         std::unique_ptr<DcmFileFormat> file = reference.make();
         TestVolume volume(4, 4, 1, indexValue);
         SeriesOutput output = outputInto(folder);
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         const OutputStatus written = writeSameGeometrySlice(0, *file, volume.words, output, attempt);
         EXPECT_EQ(written.failure, OutputFailure::PixelDataMismatch);
         EXPECT_EQ(written.reason.rfind("Reference file ref-0 ", 0), 0u) << written.reason;
@@ -350,7 +350,7 @@ TEST(WriteSameGeometrySlice, RefusesASliceOutsideTheVolume)
         std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
         TestVolume volume(4, 4, 2, indexValue);
         const SeriesOutput output = outputInto(folder);
-        SliceAttempt attempt{"ref-0", ""};
+        SliceAttempt attempt{"ref-0", {}, ""};
         const OutputStatus written = writeSameGeometrySlice(s, *file, volume.words, output, attempt);
         EXPECT_EQ(written.failure, OutputFailure::SliceOutOfRange);
         EXPECT_EQ(written.reason, "Slice " + std::to_string(s) + " is outside the volume's 2 slices");
