@@ -98,7 +98,7 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
         return false;
     }
     std::string problem;
-    if (!choosePlacement(placement, file, settings, choice, problem)) {
+    if (!choosePlacement(placement, file, settings.voxelSize, choice, problem)) {
         printVolumeFailure(kHeaderPlacementError, problem);
         return false;
     }
@@ -393,7 +393,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
 
     const SourceFormat format = sourceFormatOf(settings.sourcePath);
     const Placement placement = placementFor(settings, format);
-    const std::string voxelSizes = voxelSizeRefusal(settings, placement);
+    const std::string voxelSizes = voxelSizeRefusal(settings.voxelSizeGiven, placement);
     if (!voxelSizes.empty()) {
         printUsage(programName);
         printError(voxelSizes);
