@@ -5,9 +5,13 @@
 # size, NaN and infinite voxels, constant volumes, the benchmark's CT-like
 # cases, 1024 x 1024 slices, widths that leave a part band, references that
 # name their pixel values, a sagittal series, failing runs, refused command
-# lines) and compares their messages, exit codes, output files (every
-# element, the three new UIDs and the meta group length masked, sizes less
-# the UIDs) and diagnostic copies byte for byte. Then, with the new build
+# lines, the long options: --keep-values, --derived, --series-description and
+# --series-number, --uid-root, RLE and JPEG lossless references, --recursive
+# on a nested folder, --list-series, --preview, --placement with NIfTI files
+# and an Analyze pair) and compares their messages (standard output too),
+# exit codes, output files (every element, the three new UIDs and the meta
+# group length masked, sizes less the UIDs; under --uid-root the root each
+# UID starts with), previews and diagnostic copies byte for byte. Then, with the new build
 # alone, NIfTI files on the reference's grid (as dcm2niix stores it, .nii and
 # .nii.gz) against the Analyze pairs of the same voxels: the same output,
 # element by element.
@@ -73,7 +77,20 @@ save('const', np.full((64, 64, 24), 7.5))
 e = a.copy(); e[:, :, 5] = -3e38; e[:, :, 6] = 3e38; save('huge', e)
 save('rand', a)
 f = np.zeros((64,64,24), np.float32); f[2,2,2] = np.nan; save('allzero_nan', f)
+# NIfTI files placed by their header off the reference's grid: one turned
+# 20 degrees about z, one on the mr grid's axes but shifted and finer.
+v = r.normal(300, 80, (40, 36, 12)).astype(np.int16)
+t = np.radians(20); c, s = np.cos(t), np.sin(t)
+nib.save(nib.Nifti1Image(v, np.array([[c, -s, 0, -15], [s, c, 0, 10], [0, 0, 2.5, -5], [0, 0, 0, 1]])), 'tilted.nii')
+nib.save(nib.Nifti1Image(v.astype(np.float32), np.array([[-0.8, 0, 0, 12], [0, 0.7, 0, -9], [0, 0, 1.5, 3], [0, 0, 0, 1]])), 'shifted.nii.gz')
 PY
+# References as the toolkit's own tools compress them, and a nested folder:
+# the mr series spread over subfolders beside a second series.
+for tool in dcmcrle dcmcjpeg; do
+  mkdir -p ct-$tool; for f in ct/*.dcm; do $tool "$f" ct-$tool/$(basename "$f") || { echo "$tool failed on $f"; exit 1; }; done
+done
+mkdir -p nest/a/b nest/a/c nest/z; cp mr/slice_000[0-3].dcm nest/a/; cp mr/slice_000[4-6].dcm nest/a/b/; cp mr/slice_000[7-9].dcm nest/a/c/
+mk series nest/z --modality MR --rows 32 --columns 48 --slices 4 --series-uid 1.2.826.0.1.3680043.9.7777.1.2
 run() {  # name args...
   local name=$1; shift
   for side in base new; do
@@ -83,6 +100,10 @@ run() {  # name args...
   if ! cmp -s base-$name/stderr new-$name/stderr || ! cmp -s base-$name/rc new-$name/rc || ! cmp -s base-$name/stdout new-$name/stdout; then
     echo "MESSAGES DIFFER: $name"; fail=1; diff base-$name/stderr new-$name/stderr | head -5
   fi
+  for f in base-$name/*.png; do
+    [[ -e $f ]] || continue
+    cmp -s "$f" new-$name/$(basename "$f") || { echo "PREVIEW DIFFERS: $name $(basename "$f")"; fail=1; }
+  done
   for f in mat_norm.hdr mat_norm.img; do
     [[ ! -e base-$name/D:/test/$f && ! -e new-$name/D:/test/$f ]] && continue
     if ! cmp -s base-$name/D:/test/$f new-$name/D:/test/$f; then echo "DIAGNOSTIC COPY DIFFERS: $name $f"; fail=1; fi
@@ -136,6 +157,53 @@ run bandresample -R ../ct1024 -S ../band16.img -o out -r
 run bigsame -R ../big -S ../bigv.img -o out
 run bigresl -R ../big -S ../bigr.img -o out -x0.9 -y0.9 -z1.5
 run bigresample -R ../big -S ../bigr.img -o out -r
+# The long options.
+run keep16 -R ../ct -S ../v16.img -o out --keep-values
+run keep32 -R ../ct -S ../rand.img -o out --keep-values
+run keepresl -R ../mr -S ../mrr.img -o out -x1.5 -y1.1 -z4 --keep-values
+run keepresample -R ../ct -S ../small.img -o out -r --keep-values
+run derived -R ../ct -S ../v16.img -o out --derived
+run derivedresl -R ../ctpv -S ../small.img -o out -x1 -y1 -z3 --derived --keep-values
+run described -R ../ct -S ../v16.img -o out --series-description "Registered CT, graft" --series-number 901
+run describedeq -R ../mr -S ../mrr.img -o out -r --series-description=Registered --series-number=-7 -g
+uid_root=1.2.826.0.1.3680043.9.7777
+run uidroot -R ../ct -S ../v16.img -o out --uid-root $uid_root
+run uidrootall -R ../mr -S ../mrz.img -o out -x1 -y1 -z3 --uid-root=$uid_root --derived --series-number 3 --series-description Graft
+for name in uidroot uidrootall; do
+  for side in base new; do
+    /usr/bin/python3 - $side-$name/out $uid_root <<'PY' || { echo "UIDS NOT UNDER THE ROOT: $side $name"; fail=1; }
+import os, sys, pydicom
+folder, root = sys.argv[1], sys.argv[2] + '.'
+for f in os.listdir(folder):
+    ds = pydicom.dcmread(os.path.join(folder, f))
+    for uid in (ds.SOPInstanceUID, ds.SeriesInstanceUID, ds.file_meta.MediaStorageSOPInstanceUID):
+        if not str(uid).startswith(root): sys.exit(1)
+PY
+  done
+done
+run rle -R ../ct-dcmcrle -S ../v16.img -o out
+run rleresl -R ../ct-dcmcrle -S ../small.img -o out -x1 -y1 -z3
+run jpeg -R ../ct-dcmcjpeg -S ../v32.img -o out
+run jpegresample -R ../ct-dcmcjpeg -S ../small16.img -o out -r
+run jpegkeep -R ../ct-dcmcjpeg -S ../v16.img -o out --keep-values --derived
+run recursive -R ../nest --recursive -S ../mrv.img -o out
+run recursivechosen -R ../nest --recursive -u 1.2.826.0.1.3680043.9.7777.1.2 -S ../mrz.img -o out -x1 -y1 -z3
+run notrecursive -R ../nest -S ../mrv.img -o out
+run list -R ../ct --list-series
+run listnest -R ../nest --recursive --list-series
+run listflat -R ../nest/a --list-series
+run preview -R ../ct -S ../v16.img -o out --preview p.png
+run previewresl -R ../mr -S ../mrr.img -o out -x1.5 -y1.1 -z4 --preview=p.png
+run previewresample -R ../ctpv -S ../small.img -o out -r --preview p.png --keep-values
+run previewtilted -R ../mr -S ../tilted.nii -o out --preview p.png
+run headersame -R ../ct512 -S ../bench16.grid.nii -o out --placement header
+run headertilted -R ../mr -S ../tilted.nii -o out --placement header
+run headertiltedct -R ../ct -S ../tilted.nii -o out --derived --keep-values
+run headershifted -R ../mr -S ../shifted.nii.gz -o out --placement=header
+run headeranalyze -R ../mr -S ../mrr.img -o out --placement header
+run centrenifti -R ../mr -S ../tilted.nii -o out --placement centre -x1 -y1 -z3
+run centreniftisame -R ../ct512 -S ../bench16.grid.nii -o out --placement centre
+run headerwithx -R ../mr -S ../tilted.nii -o out --placement header -x2
 run missing -R ../ct -S ../nothere.img -o out
 run nodir -R ../nodir -S ../v16.img -o out
 # Refused command lines: the usage text, then the reason.

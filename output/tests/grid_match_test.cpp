@@ -7,7 +7,6 @@
 
 namespace {
 
-const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 // An axial series of 3 rows and 4 columns, 0.8 mm between rows and 0.5 mm
 // between columns, count files 2 mm apart from (-10, -20, 30) upwards.

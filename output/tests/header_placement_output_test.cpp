@@ -21,7 +21,6 @@
 
 namespace {
 
-const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 // The README's series: 5 files of 3 rows x 4 columns, PixelSpacing 0.8\0.5,
 // orientation 1\0\0\0\1\0, file s at (-10, -20, 30 + 2s).

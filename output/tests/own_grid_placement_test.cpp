@@ -7,7 +7,6 @@
 
 namespace {
 
-const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 ReferenceGrid axialReference()
 {

@@ -9,6 +9,9 @@
 
 // Builders for the grids of the placement tests, every value given by hand.
 
+// The patient axes.
+inline const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
+
 // A reference of count files, file s at first + s * step.
 ReferenceGrid referenceGrid(std::int32_t rows, std::int32_t columns, double rowSpacing, double columnSpacing,
                             const Vector3& rowCosines, const Vector3& columnCosines, const Vector3& first,

@@ -9,7 +9,6 @@
 
 namespace {
 
-const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 // A volume of 4 x 3 x 5 voxels of 0.5, 0.8 and 2 mm, rows reversed (the
 // LAS order of an axial series).

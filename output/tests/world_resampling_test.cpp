@@ -10,7 +10,6 @@
 
 namespace {
 
-const Vector3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 constexpr std::int32_t kOut = kOutsideVolume;
 
 // 3 rows, 4 columns, 0.8 mm between rows, 0.5 mm between columns, 5 files
