@@ -23,26 +23,26 @@ std::string axesText(const SliceAxes& axes, const char* slices)
 
 }  // namespace
 
-std::string voxelSizeRefusal(const ConversionSettings& settings, Placement placement)
+std::string voxelSizeRefusal(const bool (&voxelSizeGiven)[3], Placement placement)
 {
     if (placement != Placement::Header)
         return std::string();
     for (int k = 0; k < 3; ++k)
-        if (settings.voxelSizeGiven[k])
+        if (voxelSizeGiven[k])
             return formatMessage("-%c sets the voxel size, which header placement takes from the volume's "
                                  "header; -x, -y and -z go with --placement centre",
                                  kVoxelSizeLetters[k]);
     return std::string();
 }
 
-bool choosePlacement(Placement placement, const SourceFile& file, const ConversionSettings& settings,
+bool choosePlacement(Placement placement, const SourceFile& file, const double (&voxelSize)[3],
                      PlacementChoice& choice, std::string& problem)
 {
     choice = PlacementChoice();
     const NiftiGeometry& geometry = file.geometry();
     if (placement != Placement::Header) {
         for (int k = 0; k < 3; ++k)
-            choice.voxelSize[k] = settings.voxelSize[k];
+            choice.voxelSize[k] = voxelSize[k];
         return true;
     }
     if (geometry.transform == NiftiTransform::kNone) {

@@ -11,10 +11,11 @@
 #include "reference/reference_series.h"
 #include "volume/reordered_view.h"
 
-// The refusal of a command line that gives -x, -y or -z with header
-// placement, which takes the voxel size from the volume's header: the line
-// that names the first of them; empty when there is nothing to refuse.
-std::string voxelSizeRefusal(const ConversionSettings& settings, Placement placement);
+// The refusal of a command line that gives -x, -y or -z (voxelSizeGiven)
+// with header placement, which takes the voxel size from the volume's header:
+// the line that names the first of them; empty when there is nothing to
+// refuse.
+std::string voxelSizeRefusal(const bool (&voxelSizeGiven)[3], Placement placement);
 
 // How the volume is placed once its file is open.
 enum class PlacementRule {
@@ -30,10 +31,11 @@ struct PlacementChoice {
     std::string note;                        // the information line of a rule other than Centre
 };
 
-// The rule for the run's placement and file. False, with the refusal in
+// The rule for the run's placement and file; voxelSize is the command line's
+// (-x, -y, -z), the size of a centred volume. False, with the refusal in
 // problem, for a header affine that cannot place a volume (not finite,
 // singular, sheared).
-bool choosePlacement(Placement placement, const SourceFile& file, const ConversionSettings& settings,
+bool choosePlacement(Placement placement, const SourceFile& file, const double (&voxelSize)[3],
                      PlacementChoice& choice, std::string& problem);
 
 // What header placement makes of the volume against the loaded reference.

@@ -17,13 +17,21 @@ NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::C
 // file of an odd count, the lower of the two middle files of an even one.
 int middleFileIndex(std::int32_t fileCount);
 
-// The outcome of deriving the geometry. refusal holds a reason of its own for
-// not reslicing the series; it is empty when a value was missing or unusable
-// (the driver's position/orientation error).
+// Why the geometry could not be derived.
+enum class GeometryFailure {
+    None,
+    Unusable,           // a value missing or unusable, or a placement beyond the range of
+                        // numbers: the driver's position/orientation error, no reason
+    MixedOrientations,  // the files lie in more than one orientation; the reason names two
+};
+
+// The outcome of deriving the geometry: derived, or the failure with its reason.
 struct GeometryResult {
-    bool derived = false;
-    std::string refusal;
-    explicit operator bool() const { return derived; }
+    GeometryFailure failure = GeometryFailure::None;
+    std::string reason;
+
+    bool ok() const { return failure == GeometryFailure::None; }
+    explicit operator bool() const { return ok(); }
 };
 
 // Measures the ordered reference series and places the centre of a volume of

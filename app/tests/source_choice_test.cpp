@@ -76,11 +76,11 @@ TEST_F(SourceChoice, ThePlacementIsTheCommandLinesOrTheFormatsOwn)
 TEST_F(SourceChoice, VoxelSizesAreRefusedWithHeaderPlacementOnly)
 {
     ConversionSettings settings;
-    EXPECT_EQ(voxelSizeRefusal(settings, Placement::Header), "");
+    EXPECT_EQ(voxelSizeRefusal(settings.voxelSizeGiven, Placement::Header), "");
     settings.voxelSizeGiven[1] = true;
     settings.voxelSizeGiven[2] = true;
-    EXPECT_EQ(voxelSizeRefusal(settings, Placement::Header),
+    EXPECT_EQ(voxelSizeRefusal(settings.voxelSizeGiven, Placement::Header),
               "-y sets the voxel size, which header placement takes from the volume's header; -x, -y and -z go "
               "with --placement centre");
-    EXPECT_EQ(voxelSizeRefusal(settings, Placement::Centre), "");
+    EXPECT_EQ(voxelSizeRefusal(settings.voxelSizeGiven, Placement::Centre), "");
 }

@@ -13,6 +13,7 @@
 #include "output/grid_match.h"
 #include "output/own_grid_layout.h"
 #include "output/reference_grid_reading.h"
+#include "output/resliced_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
 #include "output/tests/placement_cases.h"
 #include "output/world_resampled_view.h"
@@ -65,16 +66,17 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
     ASSERT_TRUE(words.prepare());
 
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
-    SliceOutput output;
+    SeriesOutput output;
+    SliceAttempt attempt{"ref-0", {}, ""};
     output.outputRoot = freshFolder("own_grid");
     output.seriesUid = "1.2.826.0.1.8";
     std::vector<std::uint16_t> buffer;
     const OwnGridLayout layout(placement);
     for (std::int32_t s = 0; s < placement.sliceCount; ++s) {
         SCOPED_TRACE(s);
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, words, s, layout, output, buffer).ok);
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, words, s, layout, output, attempt, buffer).ok());
         DcmFileFormat saved;
-        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         DcmDataset* d = saved.getDataset();
         EXPECT_EQ(valueText(d, DCM_Rows), "3");
         EXPECT_EQ(valueText(d, DCM_Columns), "2");

@@ -7,15 +7,15 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
+#include "output/instance_uids.h"
 #include "tests/support/scratch_folder.h"
 
 std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
 {
     auto file = std::make_unique<DcmFileFormat>();
     DcmDataset* d = file->getDataset();
-    char uid[65];
     d->putAndInsertString(DCM_SOPClassUID, UID_MRImageStorage);
-    d->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    d->putAndInsertString(DCM_SOPInstanceUID, toolkitUid().c_str());
     d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4");
     d->putAndInsertString(DCM_InstanceNumber, "7");
     d->putAndInsertString(DCM_PatientName, "Test^Patient");

@@ -44,8 +44,8 @@ TEST(SaveOutputInstance, SavesANewInstanceOfTheSeries)
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string first, second;
-    ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", *file, folder, first).ok);
-    ASSERT_TRUE(saveOutputInstance(41, "1.2.826.0.1.99", *file, folder + "/", second).ok);
+    ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", *file, folder, first).ok());
+    ASSERT_TRUE(saveOutputInstance(41, "1.2.826.0.1.99", *file, folder + "/", second).ok());
 
     const std::string firstName = std::filesystem::path(first).filename().string();
     EXPECT_EQ(firstName.substr(0, 4), "000_");
@@ -74,7 +74,7 @@ TEST(SaveOutputInstance, ReportsAFailedSaveWithItsPathAndReason)
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string path;
     const OutputStatus saved = saveOutputInstance(3, "1.2.3", *file, "/nonexistent-folder-of-slicegraft", path);
-    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.failure, OutputFailure::SaveFailed);
     EXPECT_EQ(saved.reason, "No such file or directory");
     EXPECT_EQ(path.substr(0, 39), "/nonexistent-folder-of-slicegraft/003_1");
 }
@@ -102,7 +102,7 @@ TEST(SaveOutputInstance, WritesTheToolkitsBytesInEveryTransferSyntaxAndNoOtherFi
         ASSERT_TRUE(file.loadFile(referencePath.c_str()).good());
 
         std::string path;
-        ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", file, folder, path).ok);
+        ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", file, folder, path).ok());
         const std::string byTheToolkit = freshFolder("syntax_toolkit") + "/file.dcm";
         ASSERT_TRUE(file.saveFile(byTheToolkit.c_str()).good());
         EXPECT_EQ(bytesOf(path), bytesOf(byTheToolkit));

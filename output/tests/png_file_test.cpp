@@ -69,7 +69,7 @@ TEST_F(PngFileTest, WritesAPngUnderItsNameAndNothingElse)
 TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
 {
     const PreviewStatus missing = writePngFile(path("absent/preview.png"), noisyPicture(4, 3));
-    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.failure(), PreviewFailure::WriteFailed);
     EXPECT_EQ(missing.reason(), "cannot create a file in " + path("absent") + ": No such file or directory");
 
     std::ofstream(path("plain")) << "x";
@@ -93,15 +93,18 @@ TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
 TEST_F(PngFileTest, WhatThePathNamesIsReplacedOnlyWhenNothingIsLost)
 {
     fs::create_directories(path("taken"));
-    EXPECT_EQ(writePngFile(path("taken"), noisyPicture(4, 3)).reason(), path("taken") + " is a folder");
+    const PreviewStatus folder = writePngFile(path("taken"), noisyPicture(4, 3));
+    EXPECT_EQ(folder.failure(), PreviewFailure::PathRefused);
+    EXPECT_EQ(folder.reason(), path("taken") + " is a folder");
     EXPECT_TRUE(fs::is_empty(path("taken")));
 
     std::ofstream(path("volume.img"), std::ios::binary) << std::string(64, '\0');
     std::ofstream(path("short.png"), std::ios::binary) << "\x89PN";
     for (const char* name : {"volume.img", "short.png"}) {
         const std::string before = contentsOf(path(name));
-        EXPECT_EQ(writePngFile(path(name), noisyPicture(4, 3)).reason(),
-                  path(name) + " exists and is not a PNG file, which is all a preview replaces");
+        const PreviewStatus refused = writePngFile(path(name), noisyPicture(4, 3));
+        EXPECT_EQ(refused.failure(), PreviewFailure::PathRefused);
+        EXPECT_EQ(refused.reason(), path(name) + " exists and is not a PNG file, which is all a preview replaces");
         EXPECT_EQ(contentsOf(path(name)), before) << name;
     }
 
@@ -153,7 +156,7 @@ TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
         FileSizeLimit limit(64 * 1024);
         status = writePngFile(path("preview.png"), noisyPicture(400, 300));
     }
-    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.failure(), PreviewFailure::WriteFailed);
     EXPECT_EQ(status.reason(), "cannot write " + path("preview.png") + ": File too large");
     EXPECT_EQ(entries(), std::vector<std::string>{"preview.png"});
     EXPECT_EQ(contentsOf(path("preview.png")), before);
@@ -161,9 +164,11 @@ TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
 
 TEST_F(PngFileTest, NoPathOrNoPictureIsRefused)
 {
+    EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).failure(), PreviewFailure::PathRefused);
     EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).reason(), "the preview path \"\" names no file");
     EXPECT_EQ(writePngFile(path("folder/"), noisyPicture(4, 3)).reason(),
               "the preview path \"" + path("folder/") + "\" names no file");
+    EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).failure(), PreviewFailure::Inconsistent);
     EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).reason(), "the preview picture is empty");
     EXPECT_TRUE(entries().empty());
 }

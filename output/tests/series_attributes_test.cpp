@@ -389,7 +389,7 @@ TEST(ApplySeriesAttributes, TheDefaultLeavesTheSeriesAsTheReferenceHasIt)
     d->putAndInsertString(DCM_SeriesDescription, "Body 1.25mm STD");
     d->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
     std::string reason;
-    ASSERT_TRUE(applySeriesAttributes(d, SeriesAttributes(), reason)) << reason;
+    ASSERT_TRUE(applySeriesAttributes(d, SeriesAttributes(), SourceInstance(), reason)) << reason;
     EXPECT_EQ(valueText(d, DCM_SeriesDescription), "Body 1.25mm STD");
     EXPECT_EQ(valueText(d, DCM_ImageType), "ORIGINAL\\PRIMARY\\AXIAL");
     EXPECT_FALSE(d->tagExists(DCM_SeriesNumber));
@@ -415,9 +415,9 @@ TEST(ApplySeriesAttributes, WritesTheDescriptionNumberAndDerivation)
     attributes.number = -901;
     attributes.derived = true;
     attributes.derivationDescription = "Pixel data replaced.";
-    attributes.source = {UID_CTImageStorage, "1.2.826.0.1.5"};
+    const SourceInstance source{UID_CTImageStorage, "1.2.826.0.1.5"};
     std::string reason;
-    ASSERT_TRUE(applySeriesAttributes(d, attributes, reason)) << reason;
+    ASSERT_TRUE(applySeriesAttributes(d, attributes, source, reason)) << reason;
     EXPECT_EQ(valueText(d, DCM_SeriesDescription), "Registered CT");
     EXPECT_EQ(valueText(d, DCM_SeriesNumber), "-901");
     EXPECT_EQ(valueText(d, DCM_ImageType), "DERIVED\\SECONDARY\\M\\ND");
