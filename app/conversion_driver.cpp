@@ -35,7 +35,6 @@
 #include "output/output_status.h"
 #include "output/own_grid_layout.h"
 #include "output/preview_recorder.h"
-#include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_words.h"

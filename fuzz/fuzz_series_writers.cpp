@@ -11,7 +11,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "output/geometry_mapping.h"
-#include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_output.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "output/reference_geometry.h"
+#include "output/geometry_mapping.h"
 #include "output/resliced_layout.h"
 #include "output/slice_words.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "output/output_status.h"
-#include "output/reference_geometry.h"
+#include "output/geometry_mapping.h"
 #include "output/resliced_layout.h"
 #include "output/slice_output.h"
 #include "output/slice_words.h"
