@@ -28,13 +28,14 @@
 #include "app/source_opening.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
+#include "output/centred_layout.h"
 #include "output/geometry_mapping.h"
 #include "output/interruption_cleanup.h"
 #include "output/kept_values.h"
+#include "output/output_range.h"
 #include "output/output_status.h"
 #include "output/own_grid_layout.h"
 #include "output/preview_recorder.h"
-#include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_words.h"
@@ -58,8 +59,6 @@
 
 namespace {
 
-constexpr double kIntensityLow = 0.0;
-constexpr double kIntensityHigh = 2048.0;
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
 
 enum class WriteMode { SameGeometry, Resliced };
@@ -174,29 +173,27 @@ bool sliceFitsDicom(const VolumeGrid& volume)
 // A reference file must be as it was loaded when a slice is made from it: its
 // pixel data are still on disk. The refusal names it, and so does the error
 // line that follows.
-OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference, SliceOutput& output)
+OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference)
 {
     const ReferenceStatus unchanged = checkUnchangedOnDisk(reference);
     if (unchanged)
         return OutputStatus::done();
-    output.lastPath = output.referenceName;
-    return OutputStatus::failed(unchanged.reason);
+    return OutputStatus::failed(OutputFailure::ReferenceChanged, unchanged.reason);
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
-                                     SliceOutput& output)
+                                     SeriesOutput& output, SliceAttempt& attempt)
 {
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
         ReferenceFile& reference = series[s];
-        output.referenceName = reference.path;
-        output.series.source = sourceInstanceOf(reference.file->getDataset());
+        attempt = SliceAttempt{reference.path, sourceInstanceOf(reference.file->getDataset()), std::string()};
         if (output.preview != nullptr)
             output.preview->recordWrittenOver(s, reference.path, reference.identity);
-        OutputStatus written = checkUnchangedReferenceFile(reference, output);
-        if (written.ok)
-            written = writeSameGeometrySlice(s, *reference.file, volume, output);
-        if (!written.ok)
+        OutputStatus written = checkUnchangedReferenceFile(reference);
+        if (written)
+            written = writeSameGeometrySlice(s, *reference.file, volume, output, attempt);
+        if (!written)
             return written;
         // Saved: its pixel data are no longer needed, so the series' memory
         // stays flat however long it is.
@@ -206,33 +203,49 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
 }
 
 OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout,
-                                 std::int32_t sliceCount, SliceWords& volume, SliceOutput& output)
+                                 std::int32_t sliceCount, SliceWords& volume, SeriesOutput& output,
+                                 SliceAttempt& attempt)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.file(0)));
     std::vector<std::uint16_t> sliceBuffer;
-    output.referenceName = series[0].path;
-    output.series.source = sourceInstanceOf(series.file(0)->getDataset());
+    // Every slice is made from the template, the first file.
+    const SliceAttempt fromTemplate{series[0].path, sourceInstanceOf(series.file(0)->getDataset()), std::string()};
     for (std::int32_t b = 0; b < sliceCount; ++b) {
         printProgress("Writing", b + 1, sliceCount);
-        OutputStatus written = checkUnchangedReferenceFile(series[0], output);
-        if (written.ok)
-            written = writeReslicedSlice(*templateFile, volume, b, layout, output, sliceBuffer);
-        if (!written.ok)
+        attempt = fromTemplate;
+        OutputStatus written = checkUnchangedReferenceFile(series[0]);
+        if (written)
+            written = writeReslicedSlice(*templateFile, volume, b, layout, output, attempt, sliceBuffer);
+        if (!written)
             return written;
     }
     return OutputStatus::done();
+}
+
+// What the command line asks of the series' attributes.
+SeriesAttributeRequest seriesRequestOf(const ConversionSettings& settings)
+{
+    SeriesAttributeRequest request;
+    request.description = settings.seriesDescription;
+    request.number = settings.seriesNumber;
+    request.derived = settings.derived;
+    request.sourcePath = settings.sourcePath;
+    request.resampled = settings.rescale;
+    request.uidRoot = settings.uidRoot;
+    return request;
 }
 
 // The run's series attributes in output (description, number, derivation,
 // UIDs, pixel values), for the mode and the words it writes. False, with the
 // error line printed, when they cannot be had.
 bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
-                             const WrittenPixels& pixels, SliceOutput& output)
+                             const WrittenPixels& pixels, SeriesOutput& output)
 {
-    const OutputStatus prepared = setUpSeriesAttributes(settings, resliced, series, pixels, output.series);
-    if (prepared.ok)
+    const OutputStatus prepared =
+        setUpSeriesAttributes(seriesRequestOf(settings), resliced, series, pixels, output.series);
+    if (prepared)
         return true;
-    if (prepared.sourceFailed)
+    if (prepared.failure == OutputFailure::SourceFailed)
         printVolumeFailure(kSourceReadError, prepared.reason);
     else
         printError(prepared.reason);
@@ -243,7 +256,7 @@ bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, 
 // writeSlices writes (sliceCount of them) as output describes them, the line
 // that says why when it fails, and the preview after a complete series.
 template <typename WriteSlices>
-int writeOutputSeries(const ConversionSettings& settings, const ReferenceSeries& series, SliceOutput& output,
+int writeOutputSeries(const ConversionSettings& settings, const ReferenceSeries& series, SeriesOutput& output,
                       std::int32_t sliceCount, RunStep& step, WriteSlices writeSlices)
 {
     step.doing = "writing the output series";
@@ -258,17 +271,15 @@ int writeOutputSeries(const ConversionSettings& settings, const ReferenceSeries&
     output.preview = preview.recorder();
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
-    const OutputStatus written = writeSlices(output);
-    if (!written.ok && written.sourceFailed) {
+    SliceAttempt attempt;
+    const OutputStatus written = writeSlices(output, attempt);
+    if (written.failure == OutputFailure::SourceFailed) {
         printVolumeFailure(kSourceReadError, written.reason);
         return kExitFailure;
     }
-    if (!written.ok) {
-        // A slice that failed before its output path was formed is named by
-        // the reference file it came from.
-        const std::string& failed = output.lastPath.empty() ? output.referenceName : output.lastPath;
+    if (!written) {
         printError(written.reason);
-        printError(formatMessage("Error writing %s", failed.c_str()));
+        printError(formatMessage("Error writing %s", failedFileOf(attempt).c_str()));
         return kExitFailure;
     }
 
@@ -291,7 +302,7 @@ VolumeStatus openHeaderViews(const HeaderPlan& plan, SliceSource& mapped, Header
 {
     pixels = &mapped;
     if (plan.mode == HeaderMode::Resampled) {
-        views.resampled = std::make_unique<WorldResampledView>(mapped, plan.resampling, static_cast<float>(kIntensityLow));
+        views.resampled = std::make_unique<WorldResampledView>(mapped, plan.resampling, static_cast<float>(kOutputLow));
         pixels = views.resampled.get();
         return views.resampled->open();
     }
@@ -327,7 +338,7 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
     printInformation(plan.note);
 
     step.doing = "preparing the output series";
-    SliceOutput output;
+    SeriesOutput output;
     const bool ownGrid = plan.mode == HeaderMode::OwnGrid;
     // Resampled by world position, voxels can repeat or fall outside.
     pixelWords.words = &words;
@@ -336,12 +347,14 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
         return kExitFailure;
     if (ownGrid) {
         const OwnGridLayout layout(plan.ownGrid);
-        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step, [&](SliceOutput& out) {
-            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out);
+        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step,
+                                 [&](SeriesOutput& out, SliceAttempt& attempt) {
+            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out, attempt);
         });
     }
-    return writeOutputSeries(settings, series, output, series.count(), step, [&](SliceOutput& out) {
-        return writeSameGeometrySeries(series, series.count(), words, out);
+    return writeOutputSeries(settings, series, output, series.count(), step,
+                             [&](SeriesOutput& out, SliceAttempt& attempt) {
+        return writeSameGeometrySeries(series, series.count(), words, out, attempt);
     });
 }
 
@@ -396,7 +409,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     std::optional<KeptValues> kept;
     if (settings.keepValues)
         kept = keptValuesFor(range);
-    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kIntensityLow, kIntensityHigh);
+    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kOutputLow, kOutputHigh);
     file.setVoxelSize(static_cast<float>(choice.voxelSize[0]), static_cast<float>(choice.voxelSize[1]),
                       static_cast<float>(choice.voxelSize[2]));
     IntensityMapView mapped(file.source(), map);
@@ -437,7 +450,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     }
     orderReferenceSeries(series);
 
-    const WrittenPixels filePixels{range, kIntensityLow, kIntensityHigh, kept, &map, nullptr, true};
+    const WrittenPixels filePixels{range, kOutputLow, kOutputHigh, kept, &map, nullptr, true};
     if (choice.rule == PlacementRule::Header)
         return writeByHeader(settings, choice, series, mapped, filePixels, step);
 
@@ -465,8 +478,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
         mode = WriteMode::SameGeometry;
     } else if (derived) {
         mode = WriteMode::Resliced;
-    } else if (!derived.refusal.empty()) {
-        printError(derived.refusal);
+    } else if (derived.failure == GeometryFailure::MixedOrientations) {
+        printError(derived.reason);
         return kExitFailure;
     } else {
         printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
@@ -478,7 +491,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printInformation(choice.note);
 
     step.doing = "preparing the output series";
-    SliceOutput output;
+    SeriesOutput output;
     // A resample to the file's own dimensions gives the file's voxels.
     WrittenPixels pixelWords = filePixels;
     pixelWords.words = &words;
@@ -487,12 +500,14 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (!prepareSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output))
         return kExitFailure;
     if (mode == WriteMode::SameGeometry)
-        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step, [&](SliceOutput& out) {
-            return writeSameGeometrySeries(series, geometry.refSliceCount, words, out);
+        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step,
+                                 [&](SeriesOutput& out, SliceAttempt& attempt) {
+            return writeSameGeometrySeries(series, geometry.refSliceCount, words, out, attempt);
         });
     const CentredLayout layout(geometry);
-    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step, [&](SliceOutput& out) {
-        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out);
+    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step,
+                             [&](SeriesOutput& out, SliceAttempt& attempt) {
+        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out, attempt);
     });
 }
 

@@ -16,7 +16,7 @@ public:
     // path: the picture to write, empty for none; sliceCount: the output's.
     PreviewCapture(const std::string& path, std::int32_t sliceCount);
 
-    // For SliceOutput::preview: null when no preview is asked for.
+    // For SeriesOutput::preview: null when no preview is asked for.
     PreviewRecorder* recorder() const { return recorder_.get(); }
 
     // After the last slice was saved: writes the picture (previewRowsOf,

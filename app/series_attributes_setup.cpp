@@ -52,34 +52,35 @@ OutputStatus findSeriesPixelRange(const WrittenPixels& pixels, PixelValueRange& 
 
 }  // namespace
 
-OutputStatus setUpSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
+OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool resliced, const ReferenceSeries& series,
                                    const WrittenPixels& pixels, SeriesAttributes& attributes)
 {
-    attributes.description = settings.seriesDescription;
-    attributes.number = settings.seriesNumber;
-    attributes.derived = settings.derived;
+    attributes.description = request.description;
+    attributes.number = request.number;
+    attributes.derived = request.derived;
     attributes.keptValues = pixels.kept;
-    if (settings.derived) {
+    if (request.derived) {
         DerivationFacts facts;
-        facts.sourcePath = settings.sourcePath;
+        facts.sourcePath = request.sourcePath;
         facts.mode = resliced ? kReslicedMode : kSameGeometryMode;
-        facts.resampled = settings.rescale;
+        facts.resampled = request.resampled;
         facts.valueMapping =
             pixels.kept ? keptValuesPhrase(pixels.range, *pixels.kept)
                         : linearMappingPhrase(pixels.range.minValue, pixels.range.maxValue, pixels.low, pixels.high);
         attributes.derivationDescription = derivationDescription(facts);
     }
-    if (!settings.uidRoot.empty()) {
+    if (!request.uidRoot.empty()) {
         std::uint64_t runNumber = 0;
         std::string reason;
         if (!drawRunNumber(runNumber, reason))
-            return OutputStatus::failed("No random number for the UIDs under --uid-root: " + reason);
-        attributes.instanceUids = InstanceUids(settings.uidRoot, runNumber);
+            return OutputStatus::failed(OutputFailure::NoRunNumber,
+                                        "No random number for the UIDs under --uid-root: " + reason);
+        attributes.instanceUids = InstanceUids(request.uidRoot, runNumber);
     }
     if (holdsSeriesPixelRange(series)) {
         PixelValueRange range;
         const OutputStatus found = findSeriesPixelRange(pixels, range);
-        if (!found.ok)
+        if (!found.ok())
             return found;
         attributes.seriesPixels = range;
     }

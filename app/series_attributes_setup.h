@@ -1,16 +1,29 @@
 #ifndef SLICEGRAFT_APP_SERIES_ATTRIBUTES_SETUP_H
 #define SLICEGRAFT_APP_SERIES_ATTRIBUTES_SETUP_H
 
-#include "common/conversion_settings.h"
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "output/kept_values.h"
 #include "output/output_status.h"
 #include "output/series_attributes.h"
 #include "output/slice_words.h"
 #include "reference/reference_series.h"
 #include "volume/intensity_map.h"
 
-#include <optional>
-
-#include "output/kept_values.h"
+// What the command line asks of the series' attributes: its description and
+// number (unset, the reference's stay), whether it is marked as derived (from
+// sourcePath, resampled with -r or not), and the root of its UIDs (empty for
+// the toolkit's).
+struct SeriesAttributeRequest {
+    std::optional<std::string> description;
+    std::optional<std::int32_t> number;
+    bool derived = false;
+    std::string sourcePath;
+    bool resampled = false;
+    std::string uidRoot;
+};
 
 // How the run's voxels become its pixel words: the first pass's range, the
 // map made of it (onto low..high, or with --keep-values that of kept), and
@@ -27,13 +40,13 @@ struct WrittenPixels {
     bool fileVoxels = true;
 };
 
-// The run's series attributes from its settings, its mode and what it writes
+// The run's series attributes from what the command line asks, its mode and what it writes
 // (the reference series in the series order). The source instance is set for
 // each file by the caller. Fails, with the error line's text, when the UIDs
-// under --uid-root have no random run number, and as the volume's failure
-// (sourceFailed) when the pass over the words that the series' pixel range
-// needs cannot read them.
-OutputStatus setUpSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
+// under --uid-root have no random run number (NoRunNumber), and as the
+// volume's failure when the pass over the words that the series' pixel range
+// needs cannot read them (SourceFailed).
+OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool resliced, const ReferenceSeries& series,
                                    const WrittenPixels& pixels, SeriesAttributes& attributes);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
+#include "output/output_range.h"
 #include "output/pixel_conversion.h"
 #include "volume/analyze_copy.h"
 #include "volume/analyze_header.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-// The driver's intensity range and voxel size.
-constexpr double kIntensityLow = 0.0;
-constexpr double kIntensityHigh = 2048.0;
+// The driver's voxel size.
 constexpr float kVoxelSize = 1.0f;
 // A small grid to resample to: every source voxel size maps onto it.
 constexpr std::int32_t kResampledDims[3] = {3, 5, 2};
@@ -94,7 +93,7 @@ int fuzzAnalyzePair(const std::uint8_t* data, std::size_t size)
 
     // The driver's next steps, then the diagnostic copy read back.
     IntensityMap map;
-    if (!findIntensityMap(source, slice, kIntensityLow, kIntensityHigh, map)) return 0;
+    if (!findIntensityMap(source, slice, kOutputLow, kOutputHigh, map)) return 0;
     source.setVoxelSize(kVoxelSize, kVoxelSize, kVoxelSize);
     IntensityMapView mapped(source, map);
     pixelSum(mapped);

@@ -11,7 +11,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "output/geometry_mapping.h"
-#include "output/reference_geometry.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_output.h"
@@ -66,12 +65,11 @@ private:
 };
 
 
-SliceOutput outputFor(const std::string& outputRoot, const ReferenceFile& reference)
+SeriesOutput outputFor(const std::string& outputRoot)
 {
-    SliceOutput output;
+    SeriesOutput output;
     output.outputRoot = outputRoot;
     output.seriesUid = kSeriesUid;
-    output.referenceName = reference.path;
     return output;
 }
 
@@ -100,13 +98,14 @@ void writeResliced(const ReferenceSeries& series, const std::string& outputRoot,
     if (!deriveGeometry(volume.grid(), series, geometry))
         return;
     DcmFileFormat templateFile(*series.file(0));
-    SliceOutput output = outputFor(outputRoot, series[0]);
+    const SeriesOutput output = outputFor(outputRoot);
+    SliceAttempt attempt{series[0].path, {}, std::string()};
     std::vector<std::uint16_t> sliceBuffer;
     for (std::int32_t b = 0; b < geometry.volumeDims[2]; ++b) {
-        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, sliceBuffer).ok)
+        if (!writeReslicedSlice(templateFile, volume, b, geometry, output, attempt, sliceBuffer).ok())
             return;
         checkReslicedValues(templateFile);
-        saved.push_back(output.lastPath);
+        saved.push_back(attempt.outputPath);
     }
 }
 
@@ -124,11 +123,12 @@ void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, s
                           resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
     SliceWords volume(resample ? static_cast<SliceSource&>(resampled) : ramp);
     requireThat(volume.prepare().ok(), "the words of a small volume can be read");
+    const SeriesOutput output = outputFor(outputRoot);
     for (std::int32_t s = 0; s < series.count(); ++s) {
-        SliceOutput output = outputFor(outputRoot, series[s]);
-        if (!writeSameGeometrySlice(s, *series.file(s), volume, output).ok)
+        SliceAttempt attempt{series[s].path, {}, std::string()};
+        if (!writeSameGeometrySlice(s, *series.file(s), volume, output, attempt).ok())
             return;
-        saved.push_back(output.lastPath);
+        saved.push_back(attempt.outputPath);
     }
 }
 

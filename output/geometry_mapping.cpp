@@ -33,7 +33,9 @@ NEWMAT::ColumnVector singlePrecisionVector(const double values[3])
 
 GeometryResult failed()
 {
-    return GeometryResult();
+    GeometryResult result;
+    result.failure = GeometryFailure::Unusable;
+    return result;
 }
 
 // Resliced slices take the middle file's normal and the first file's
@@ -43,9 +45,10 @@ GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t oth
     OFString seriesUid;
     series.file(middle)->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, seriesUid, 0, OFFalse);
     GeometryResult result;
-    result.refusal = "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
-                     series[other].path + " differs from " +
-                     series[middle].path + "); resliced output needs one orientation";
+    result.failure = GeometryFailure::MixedOrientations;
+    result.reason = "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
+                    series[other].path + " differs from " + series[middle].path +
+                    "); resliced output needs one orientation";
     return result;
 }
 
@@ -162,8 +165,7 @@ GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& s
             ((w[k] * columnOffset + u[k] * rowOffset) + n[k] * normalOffset) + position[k];
     // Values so large that the placement overflows give positions that no
     // decimal string can hold.
-    GeometryResult result;
-    result.derived = std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
-                     std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
-    return result;
+    const bool finite = std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
+                        std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
+    return finite ? GeometryResult() : failed();
 }

@@ -6,9 +6,28 @@
 
 #include <newmat/newmat.h>
 
-#include "output/reference_geometry.h"
 #include "reference/reference_series.h"
 #include "volume/volume_grid.h"
+
+// The reference series measured and the volume placed into its patient frame.
+// Zero at start; the geometry mapping fills it as far as it gets. Counts and
+// sizes are 32-bit: a series of more than 65,535 files is counted as it is.
+struct ReferenceGeometry {
+    std::int32_t refSliceCount = 0;
+    std::int32_t refRows = 0;
+    std::int32_t refColumns = 0;
+    std::int32_t volumeDims[3] = {0, 0, 0};
+    double sliceThickness = 0.0;
+    // As stored in PixelSpacing: between rows (along y), then between columns (along x).
+    double pixelSpacing[2] = {0.0, 0.0};
+    double rowDirection[3] = {0.0, 0.0, 0.0};
+    double columnDirection[3] = {0.0, 0.0, 0.0};
+    // Each component holds a single-precision value.
+    double sliceNormal[3] = {0.0, 0.0, 0.0};
+    double volumeVoxelSize[3] = {0.0, 0.0, 0.0};
+    double outputOrigin[3] = {0.0, 0.0, 0.0};
+    double sliceLocationBase = 0.0;
+};
 
 // u × w of two 3-element vectors, each component rounded to single precision.
 NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::ColumnVector& w);
@@ -17,13 +36,21 @@ NEWMAT::ColumnVector crossproduct(const NEWMAT::ColumnVector& u, const NEWMAT::C
 // file of an odd count, the lower of the two middle files of an even one.
 int middleFileIndex(std::int32_t fileCount);
 
-// The outcome of deriving the geometry. refusal holds a reason of its own for
-// not reslicing the series; it is empty when a value was missing or unusable
-// (the driver's position/orientation error).
+// Why the geometry could not be derived.
+enum class GeometryFailure {
+    None,
+    Unusable,           // a value missing or unusable, or a placement beyond the range of
+                        // numbers: the driver's position/orientation error, no reason
+    MixedOrientations,  // the files lie in more than one orientation; the reason names two
+};
+
+// The outcome of deriving the geometry: derived, or the failure with its reason.
 struct GeometryResult {
-    bool derived = false;
-    std::string refusal;
-    explicit operator bool() const { return derived; }
+    GeometryFailure failure = GeometryFailure::None;
+    std::string reason;
+
+    bool ok() const { return failure == GeometryFailure::None; }
+    explicit operator bool() const { return ok(); }
 };
 
 // Measures the ordered reference series and places the centre of a volume of

@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcwcache.h>
 
+#include "common/open_descriptor.h"
 #include "common/path_join.h"
 #include "output/checked_file_stream.h"
 #include "output/interruption_cleanup.h"
@@ -32,34 +33,8 @@ std::string decimalText(const char* format, std::int32_t value)
 
 OutputStatus systemFailure(int error)
 {
-    return OutputStatus::failed(std::strerror(error));
+    return OutputStatus::failed(OutputFailure::SaveFailed, std::strerror(error));
 }
-
-// Closes the descriptor it holds unless it was closed (and checked) by hand.
-class OpenDescriptor {
-public:
-    explicit OpenDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~OpenDescriptor()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    OpenDescriptor(const OpenDescriptor&) = delete;
-    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
-
-    int get() const { return descriptor_; }
-    // True when the close reported no error: a file system may report a
-    // failed write only here.
-    bool close()
-    {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int descriptor_;
-};
 
 // Writes the file into the open descriptor as the toolkit's saveFile with its
 // default options would (the dataset's own transfer syntax, a file meta
@@ -77,9 +52,9 @@ OutputStatus writeWholeFile(DcmFileFormat& file, OpenDescriptor& descriptor)
     if (stream.writeError() != 0)
         return systemFailure(stream.writeError());
     if (written.bad())
-        return OutputStatus::failed(written.text());
+        return OutputStatus::failed(OutputFailure::SaveFailed, written.text());
     if (!finished)
-        return OutputStatus::failed("the toolkit did not write the whole file");
+        return OutputStatus::failed(OutputFailure::SaveFailed, "the toolkit did not write the whole file");
     if (!descriptor.close())
         return systemFailure(errno);
     return OutputStatus::done();
@@ -97,9 +72,9 @@ OutputStatus saveThenRename(DcmFileFormat& file, const std::string& temporaryPat
     if (descriptor.get() < 0)
         return systemFailure(errno);
     OutputStatus status = writeWholeFile(file, descriptor);
-    if (status.ok && std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
+    if (status.ok() && std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
         status = systemFailure(errno);
-    if (!status.ok)
+    if (!status.ok())
         ::unlink(temporaryPath.c_str());
     return status;
 }
@@ -118,23 +93,23 @@ std::string temporaryFileName(const std::string& outputName)
 
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
                                 const std::string& outputRoot, std::string& outputPath,
-                                const SeriesAttributes& series)
+                                const SeriesAttributes& series, const SourceInstance& source)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
     if (dataset == nullptr)
-        return OutputStatus::failed("the file holds no data set");
+        return OutputStatus::failed(OutputFailure::NoDataSet, "the file holds no data set");
     std::string reason;
-    if (!applySeriesAttributes(dataset, series, reason))
-        return OutputStatus::failed(reason);
+    if (!applySeriesAttributes(dataset, series, source, reason))
+        return OutputStatus::failed(OutputFailure::AttributeRefused, reason);
     OFCondition put = dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue);
     if (put.bad())
-        return OutputStatus::failed(put.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
     const std::string uid = series.instanceUids.instanceUid(index);
     put = dataset->putAndInsertString(DCM_SOPInstanceUID, uid.c_str(), OFTrue);
     if (put.bad())
-        return OutputStatus::failed(put.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
     const std::string name = outputFileName(index, uid);
     outputPath = joinPath(outputRoot, name);
@@ -142,7 +117,7 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
     const std::string instanceNumber = decimalText("%d", index + 1);
     put = dataset->putAndInsertString(DCM_InstanceNumber, instanceNumber.c_str(), OFTrue);
     if (put.bad())
-        return OutputStatus::failed(put.text());
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
     return saveThenRename(file, joinPath(outputRoot, temporaryFileName(name)), outputPath);
 }

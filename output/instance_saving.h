@@ -9,8 +9,9 @@
 
 class DcmFileFormat;
 
-// Makes file a new instance of the run's series (the series' attributes, its
-// Series Instance UID, a new SOP Instance UID from series.instanceUids,
+// Makes file a new instance of the run's series (the series' attributes with
+// source as the instance it was made from, its Series Instance UID, a new SOP
+// Instance UID from series.instanceUids,
 // InstanceNumber index + 1) and saves it as outputRoot/NNN_<SOP Instance
 // UID>.dcm. outputPath receives that path as soon as it is formed.
 //
@@ -20,7 +21,8 @@ class DcmFileFormat;
 // wrote; an interruption removes it too (interruption_cleanup.h).
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
                                 const std::string& outputRoot, std::string& outputPath,
-                                const SeriesAttributes& series = SeriesAttributes());
+                                const SeriesAttributes& series = SeriesAttributes(),
+                                const SourceInstance& source = SourceInstance());
 
 // The output file name of slice index: at least three digits, zero-filled.
 std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid);

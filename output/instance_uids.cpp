@@ -14,19 +14,19 @@ namespace {
 // dcmGenerateUniqueIdentifier writes at most 64 characters and a terminator.
 constexpr std::size_t kUidBufferSize = kMaxUidLength + 1;
 
-std::string toolkitUid()
-{
-    char uid[kUidBufferSize] = {};
-    dcmGenerateUniqueIdentifier(uid);
-    return uid;
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
 }  // namespace
+
+std::string toolkitUid()
+{
+    char uid[kUidBufferSize] = {};
+    dcmGenerateUniqueIdentifier(uid);
+    return uid;
+}
 
 bool isUidRoot(const std::string& text)
 {

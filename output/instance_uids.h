@@ -16,6 +16,10 @@ constexpr std::size_t kLongestRunNumberDigits = 20;
 constexpr std::size_t kLongestFileNumberDigits = 10;
 constexpr std::size_t kMaxUidRootLength = kMaxUidLength - (1 + kLongestRunNumberDigits + 1 + kLongestFileNumberDigits);
 
+// A new UID of the toolkit's (its root, made unique by the host, the process,
+// the time and a counter).
+std::string toolkitUid();
+
 // Valid UID text of at most kMaxUidRootLength characters: numbers separated
 // by single dots, none empty, none with a leading zero (but 0 itself).
 bool isUidRoot(const std::string& text);

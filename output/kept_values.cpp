@@ -122,6 +122,6 @@ bool applyKeptValues(DcmItem* dataset, const KeptValues& kept, std::string& reas
         return false;
     }
     for (const DcmTagKey& tag : {DCM_ModalityLUTSequence, DCM_PixelPaddingValue, DCM_PixelPaddingRangeLimit})
-        delete dataset->remove(tag);
+        dataset->findAndDeleteElement(tag);
     return true;
 }

@@ -4,28 +4,43 @@
 #include <string>
 #include <utility>
 
-// The outcome of writing one output slice: done, or the reason it failed, in
-// one line for the driver to print. The output code itself prints nothing.
-// sourceFailed tells a slice whose voxels could not be read (the source
-// volume's failure, nothing saved) from a slice that could not be saved.
+// Why an output step failed.
+enum class OutputFailure {
+    None,
+    SourceFailed,            // the volume could not deliver the slice's voxels; nothing saved
+    NoDataSet,               // the reference file holds no data set
+    UnsupportedPixelFormat,  // not single-sample 16-bit
+    CompressedPixelData,     // the pixel data are still encapsulated
+    PixelDataMismatch,       // no uncompressed 16-bit pixel data of the slice's size
+    SliceOutOfRange,         // a slice index outside the volume
+    SliceTooLarge,           // a slice too large for one pixel data value
+    ReferenceChanged,        // the reference file changed during the run
+    NoRunNumber,             // no random number for the UIDs under --uid-root
+    AttributeRefused,        // the toolkit refused an attribute's value
+    SaveFailed,              // the file could not be written or renamed
+};
+
+// The outcome of an output step: done, or the failure with its reason in one
+// line for the driver to print. The output code itself prints nothing.
 struct OutputStatus {
-    bool ok = true;
-    bool sourceFailed = false;
+    OutputFailure failure = OutputFailure::None;
     std::string reason;
 
+    bool ok() const { return failure == OutputFailure::None; }
+    explicit operator bool() const { return ok(); }
+
     static OutputStatus done() { return OutputStatus(); }
-    static OutputStatus failed(std::string why)
+    static OutputStatus failed(OutputFailure failure, std::string why)
     {
         OutputStatus status;
-        status.ok = false;
+        status.failure = failure;
         status.reason = std::move(why);
         return status;
     }
+    // The volume's failure (its reason) for a slice it could not deliver.
     static OutputStatus sourceFailure(std::string why)
     {
-        OutputStatus status = failed(std::move(why));
-        status.sourceFailed = true;
-        return status;
+        return failed(OutputFailure::SourceFailed, std::move(why));
     }
 };
 

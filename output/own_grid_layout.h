@@ -4,7 +4,7 @@
 #include <string>
 
 #include "output/own_grid_placement.h"
-#include "output/resliced_slice_writer.h"
+#include "output/resliced_layout.h"
 
 // Resliced slices on the volume's own grid, placed by its header: slice b of
 // the placement, whose words are slice b of the volume as the writer is given

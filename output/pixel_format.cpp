@@ -6,14 +6,13 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "common/console_messages.h"
+#include "output/output_range.h"
 #include "reference/attribute_readers.h"
 
 namespace {
 
 constexpr std::uint16_t kOutputBitsAllocated = 16;
 constexpr std::uint16_t kOutputSamplesPerPixel = 1;
-constexpr std::uint16_t kUnsignedBitsForOutput = 12;
-constexpr std::uint16_t kSignedBitsForOutput = 13;
 constexpr std::uint16_t kSignedRepresentation = 1;
 constexpr std::uint16_t kWideBitsStored = 16;
 constexpr std::uint16_t kWideHighBit = 15;

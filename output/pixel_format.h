@@ -27,8 +27,9 @@ std::string unsupportedPixelFormatMessage(const PixelFormat& format);
 bool hasEncapsulatedPixelData(DcmItem* dataset);
 std::string encapsulatedPixelDataMessage(const std::string& referenceName);
 
-// The output values 0..2048 need 12 stored bits unsigned (13 signed). When the
-// reference stores fewer, the output describes its pixels as 16-bit unsigned.
+// The output values (output_range.h) need 12 stored bits unsigned (13
+// signed). When the reference stores fewer, the output describes its pixels
+// as 16-bit unsigned.
 void widenStoredBitsWhenNeeded(DcmItem* dataset, const PixelFormat& format);
 
 #endif

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/open_descriptor.h"
 #include "output/interruption_cleanup.h"
 #include "output/png_library.h"
 #include "reference/regular_file.h"
+#include "volume/file_stream.h"
 
 namespace {
 
@@ -129,8 +131,7 @@ class TemporaryFile {
 public:
     ~TemporaryFile()
     {
-        if (stream_)
-            std::fclose(stream_);
+        stream_.reset();
         if (!path_.empty())
             ::unlink(path_.c_str());
         pending_.reset();
@@ -143,9 +144,9 @@ public:
             const std::string candidate = (std::filesystem::path(folder) /
                                            (".preview-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(attempt) + ".tmp")).string();
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                  kNewFileMode);
-            if (fd < 0) {
+            OpenDescriptor fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                     kNewFileMode));
+            if (fd.get() < 0) {
                 error = errno;
                 if (error == EEXIST)
                     continue;
@@ -153,18 +154,19 @@ public:
             }
             path_ = candidate;
             pending_.emplace(path_);
-            stream_ = ::fdopen(fd, "wb");
+            stream_.reset(::fdopen(fd.get(), "wb"));
             if (!stream_) {
                 error = errno;
-                ::close(fd);
                 break;
             }
+            fd.release();   // the stream closes it now
             return PreviewStatus::success();
         }
-        return PreviewStatus::failure("cannot create a file in " + folder + ": " + errnoText(error));
+        return PreviewStatus::failed(PreviewFailure::WriteFailed,
+                                     "cannot create a file in " + folder + ": " + errnoText(error));
     }
 
-    std::FILE* stream() const { return stream_; }
+    std::FILE* stream() const { return stream_.get(); }
     const std::string& path() const { return path_; }
 
     // Flushes and closes the file, then renames it to target. It is not
@@ -172,16 +174,16 @@ public:
     // cost more than the whole picture on a busy disk.
     PreviewStatus renameTo(const std::string& target)
     {
-        std::FILE* stream = stream_;
-        stream_ = nullptr;
         errno = 0;
-        const bool flushed = std::fflush(stream) == 0;
+        const bool flushed = std::fflush(stream_.get()) == 0;
         const int flushError = errno;
-        const bool closed = std::fclose(stream) == 0;
+        const bool closed = closeFile(stream_);
         if (!flushed || !closed)
-            return PreviewStatus::failure("cannot write " + target + ": " + errnoText(flushed ? errno : flushError));
+            return PreviewStatus::failed(PreviewFailure::WriteFailed,
+                                         "cannot write " + target + ": " + errnoText(flushed ? errno : flushError));
         if (::rename(path_.c_str(), target.c_str()) != 0)
-            return PreviewStatus::failure("cannot rename " + path_ + " to " + target + ": " + errnoText(errno));
+            return PreviewStatus::failed(PreviewFailure::WriteFailed,
+                                         "cannot rename " + path_ + " to " + target + ": " + errnoText(errno));
         pending_.reset();
         path_.clear();
         return PreviewStatus::success();
@@ -189,7 +191,7 @@ public:
 
 private:
     std::string path_;
-    std::FILE* stream_ = nullptr;
+    FileStream stream_;
     std::optional<PendingOutputFile> pending_;   // names path_ while it is set
 };
 
@@ -204,14 +206,15 @@ PreviewStatus checkReplaceable(const std::string& path)
     if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode))
         return PreviewStatus::success();   // nothing to lose; a path that cannot be looked at fails its write
     if (S_ISDIR(entry.st_mode))
-        return PreviewStatus::failure(path + " is a folder");
+        return PreviewStatus::failed(PreviewFailure::PathRefused, path + " is a folder");
     RegularFile file;
     unsigned char start[sizeof kPngSignature] = {};
     if (S_ISREG(entry.st_mode) && file.open(path) &&
         (file.identity().size == 0 ||
          (file.readAt(0, start, sizeof start) && std::memcmp(start, kPngSignature, sizeof start) == 0)))
         return PreviewStatus::success();
-    return PreviewStatus::failure(path + " exists and is not a PNG file, which is all a preview replaces");
+    return PreviewStatus::failed(PreviewFailure::PathRefused,
+                                 path + " exists and is not a PNG file, which is all a preview replaces");
 }
 
 std::string folderOf(const std::string& path)
@@ -225,9 +228,9 @@ std::string folderOf(const std::string& path)
 PreviewStatus writePngFile(const std::string& path, const RgbImage& image)
 {
     if (path.empty() || std::filesystem::path(path).filename().empty())
-        return PreviewStatus::failure("the preview path \"" + path + "\" names no file");
+        return PreviewStatus::failed(PreviewFailure::PathRefused, "the preview path \"" + path + "\" names no file");
     if (image.width() <= 0 || image.height() <= 0)
-        return PreviewStatus::failure("the preview picture is empty");
+        return PreviewStatus::failed(PreviewFailure::Inconsistent, "the preview picture is empty");
     PreviewStatus status = checkReplaceable(path);
     if (status.ok())
         status = loadPngLibrary();
@@ -243,12 +246,12 @@ PreviewStatus writePngFile(const std::string& path, const RgbImage& image)
     state.stream = file.stream();
     PngWriteStructs structs(state);
     if (!structs.created())
-        return PreviewStatus::failure("cannot start a PNG for " + path + ": out of memory");
+        return PreviewStatus::failed(PreviewFailure::WriteFailed, "cannot start a PNG for " + path + ": out of memory");
     if (!encodeRows(structs.png(), structs.info(), image)) {
         const std::string why = state.writeErrno ? errnoText(state.writeErrno)
                                 : state.libpngMessage.empty() ? std::string("libpng failed")
                                                               : "libpng: " + state.libpngMessage;
-        return PreviewStatus::failure("cannot write " + path + ": " + why);
+        return PreviewStatus::failed(PreviewFailure::WriteFailed, "cannot write " + path + ": " + why);
     }
     return file.renameTo(path);
 }

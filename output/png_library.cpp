@@ -92,7 +92,7 @@ const LoadedPng& loadedPng()
 PreviewStatus loadPngLibrary()
 {
     if (!loadedPng().problem().empty())
-        return PreviewStatus::failure(loadedPng().problem());
+        return PreviewStatus::failed(PreviewFailure::NoLibrary, loadedPng().problem());
     return PreviewStatus::success();
 }
 

@@ -79,7 +79,7 @@ PreviewStatus composePreviewPicture(const std::vector<PreviewRow>& rows, RgbImag
 {
     picture.reset(0, 0, kPictureBackground);
     if (rows.empty())
-        return PreviewStatus::failure("the preview has no slices to show");
+        return PreviewStatus::failed(PreviewFailure::Inconsistent, "the preview has no slices to show");
     std::vector<PreparedRow> prepared(rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         PreviewStatus status = prepareRow(rows[k], prepared[k]);

@@ -17,7 +17,7 @@ namespace {
 
 PreviewStatus changedDuringTheRun(const std::string& path)
 {
-    return PreviewStatus::failure(formatMessage("Reference file %s changed during the run", path.c_str()));
+    return PreviewStatus::failed(PreviewFailure::ReferenceChanged, referenceChanged(path).reason);
 }
 
 // The reference side of a row: the file's stored pixel values, its plane and window.
@@ -26,7 +26,7 @@ PreviewStatus showReference(const ReferenceFile& reference, PreviewRow& row)
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(reference, pixels);
     if (!read)
-        return PreviewStatus::failure(read.reason);
+        return PreviewStatus::failed(PreviewFailure::ReferenceUnreadable, read.reason);
     DcmDataset* dataset = reference.file->getDataset();
     row.reference.plane = slicePlaneOf(dataset);
     row.reference.signedWords = hasSignedPixels(dataset);
@@ -64,7 +64,8 @@ PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const Refe
     std::vector<SlicePlane> planes;
     for (const RecordedSlice& slice : slices) {
         if (!slice.written)
-            return PreviewStatus::failure(formatMessage("output slice %d was not written", slice.index));
+            return PreviewStatus::failed(PreviewFailure::SliceNotWritten,
+                                         formatMessage("output slice %d was not written", slice.index));
         PreviewRow row;
         row.output = slice.image;
         PreviewStatus status = PreviewStatus::success();

@@ -60,7 +60,8 @@ PreviewStatus nearestReferenceSlice(const std::vector<SlicePlane>& referencePlan
         }
     }
     if (!found)
-        return PreviewStatus::failure("no reference slice has a usable position, orientation and spacing");
+        return PreviewStatus::failed(PreviewFailure::UnusablePlane,
+                                     "no reference slice has a usable position, orientation and spacing");
     return PreviewStatus::success();
 }
 
@@ -91,7 +92,7 @@ PreviewStatus shapeFor(const GridSelection& shown, const SlicePlane& grid, Sampl
     constexpr std::size_t kMostSelected = 65535;
     if (!allBelow(shown.rows, grid.rows) || !allBelow(shown.columns, grid.columns) ||
         shown.rows.size() > kMostSelected || shown.columns.size() > kMostSelected)
-        return PreviewStatus::failure("the preview's pixels lie beyond the output slice");
+        return PreviewStatus::failed(PreviewFailure::Inconsistent, "the preview's pixels lie beyond the output slice");
     sampled.rows = static_cast<std::uint16_t>(shown.rows.size());
     sampled.columns = static_cast<std::uint16_t>(shown.columns.size());
     const std::size_t count = shown.rows.size() * shown.columns.size();

@@ -9,7 +9,8 @@ PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what)
         return plane;
     const std::size_t pixelCount = static_cast<std::size_t>(image.plane.rows) * image.plane.columns;
     if (image.words.size() != pixelCount)
-        return PreviewStatus::failure(std::string(what) + " holds " + std::to_string(image.words.size()) +
-                                      " words for " + std::to_string(pixelCount) + " pixels");
+        return PreviewStatus::failed(PreviewFailure::Inconsistent,
+                                     std::string(what) + " holds " + std::to_string(image.words.size()) +
+                                     " words for " + std::to_string(pixelCount) + " pixels");
     return PreviewStatus::success();
 }

@@ -19,15 +19,15 @@ PreviewStatus checkSlicePlane(const SlicePlane& plane, const char* what)
 {
     const std::string name(what);
     if (plane.rows == 0 || plane.columns == 0)
-        return PreviewStatus::failure(name + " has no pixels");
+        return PreviewStatus::failed(PreviewFailure::UnusablePlane, name + " has no pixels");
     if (!isFinite(plane.position))
-        return PreviewStatus::failure(name + " has no finite image position");
+        return PreviewStatus::failed(PreviewFailure::UnusablePlane, name + " has no finite image position");
     if (!isPositiveSpacing(plane.spacingBetweenRows) || !isPositiveSpacing(plane.spacingBetweenColumns))
-        return PreviewStatus::failure(name + " has no positive pixel spacing");
+        return PreviewStatus::failed(PreviewFailure::UnusablePlane, name + " has no positive pixel spacing");
     if (!isFinite(plane.rowDirection) || !isFinite(plane.columnDirection) ||
         length(plane.rowDirection) < kShortestDirection || length(plane.columnDirection) < kShortestDirection ||
         length(cross(unit(plane.rowDirection), unit(plane.columnDirection))) < kShortestDirection)
-        return PreviewStatus::failure(name + " has no usable image orientation");
+        return PreviewStatus::failed(PreviewFailure::UnusablePlane, name + " has no usable image orientation");
     return PreviewStatus::success();
 }
 

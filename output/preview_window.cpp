@@ -41,11 +41,12 @@ PreviewStatus windowFromCenterWidth(double center, double width, double slope, d
                                     DisplayWindow& window)
 {
     if (!std::isfinite(center) || !std::isfinite(width) || !std::isfinite(slope) || !std::isfinite(intercept))
-        return PreviewStatus::failure("the reference's window or rescale is not a finite number");
+        return PreviewStatus::failed(PreviewFailure::UnusableWindow,
+                                     "the reference's window or rescale is not a finite number");
     if (width < kNarrowestWidth)
-        return PreviewStatus::failure("the reference's window width is below 1");
+        return PreviewStatus::failed(PreviewFailure::UnusableWindow, "the reference's window width is below 1");
     if (slope == 0.0)
-        return PreviewStatus::failure("the reference's rescale slope is 0");
+        return PreviewStatus::failed(PreviewFailure::UnusableWindow, "the reference's rescale slope is 0");
     const double lowest = center - 0.5 - (width - 1.0) / 2.0;
     const double highest = center - 0.5 + (width - 1.0) / 2.0;
     const double a = (lowest - intercept) / slope;

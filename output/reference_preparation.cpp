@@ -1,6 +1,7 @@
 #include "output/reference_preparation.h"
 
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <dcmtk/config/osconfig.h>
@@ -10,6 +11,7 @@
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include "common/console_messages.h"
 #include "output/image_type.h"
 
 namespace {
@@ -34,19 +36,18 @@ OutputStatus replaceCompressedPixelData(DcmDataset& dataset, std::size_t sliceWo
     if (!syntax.isEncapsulated())
         return OutputStatus::done();
     if (sliceWords > kMaxWords)
-        return OutputStatus::failed("the slice is too large for one pixel data value");
-    DcmPixelData* words = new DcmPixelData(DCM_PixelData);
+        return OutputStatus::failed(OutputFailure::SliceTooLarge, "the slice is too large for one pixel data value");
+    auto words = std::make_unique<DcmPixelData>(DCM_PixelData);
     Uint16* value = nullptr;
     OFCondition made = words->setVR(EVR_OW);
     if (made.good())
         made = words->createUint16Array(static_cast<Uint32>(sliceWords), value);
     // The compressed value is removed with the insert, never read.
     if (made.good())
-        made = dataset.insert(words, OFTrue);
-    if (made.bad()) {
-        delete words;
-        return OutputStatus::failed(made.text());
-    }
+        made = dataset.insert(words.get(), OFTrue);
+    if (made.bad())
+        return OutputStatus::failed(OutputFailure::AttributeRefused, made.text());
+    words.release();   // the data set owns it now
     // Pixel data now uncompressed: the data set's syntax becomes explicit VR
     // little endian, which the save then writes.
     dataset.updateOriginalXfer();
@@ -65,7 +66,7 @@ void stopDeclaringMosaic(DcmDataset& dataset)
     change.dropMosaic = true;
     dataset.putAndInsertOFStringArray(DCM_ImageType, changedImageType(values, change).c_str());
     for (const DcmTagKey& tag : {kImagesInMosaic, kMosaicAcquisitionTimes, kCsaImageHeader})
-        delete dataset.remove(tag);
+        dataset.findAndDeleteElement(tag);
 }
 
 }  // namespace
@@ -76,9 +77,26 @@ OutputStatus prepareReferenceForOutput(DcmFileFormat& file, std::size_t sliceWor
     if (dataset == nullptr)
         return OutputStatus::done();
     const OutputStatus replaced = replaceCompressedPixelData(*dataset, sliceWords);
-    if (!replaced.ok)
+    if (!replaced.ok())
         return replaced;
     if (use == SliceUse::NewSlices)
         stopDeclaringMosaic(*dataset);
+    return OutputStatus::done();
+}
+
+OutputStatus prepareReferenceFile(DcmFileFormat& file, const std::string& referenceName, std::size_t sliceWords,
+                                  SliceUse use, PixelFormat& format)
+{
+    DcmDataset* dataset = file.getDataset();
+    if (dataset == nullptr)
+        return OutputStatus::failed(OutputFailure::NoDataSet,
+                                    formatMessage("Reference file %s holds no data set", referenceName.c_str()));
+    format = readPixelFormat(dataset);
+    if (!isSupportedPixelFormat(format))
+        return OutputStatus::failed(OutputFailure::UnsupportedPixelFormat, unsupportedPixelFormatMessage(format));
+    if (OutputStatus prepared = prepareReferenceForOutput(file, sliceWords, use); !prepared.ok())
+        return prepared;
+    if (hasEncapsulatedPixelData(dataset))
+        return OutputStatus::failed(OutputFailure::CompressedPixelData, encapsulatedPixelDataMessage(referenceName));
     return OutputStatus::done();
 }

@@ -2,8 +2,10 @@
 #define SLICEGRAFT_OUTPUT_REFERENCE_PREPARATION_H
 
 #include <cstddef>
+#include <string>
 
 #include "output/output_status.h"
+#include "output/pixel_format.h"
 
 class DcmFileFormat;
 
@@ -27,5 +29,13 @@ enum class SliceUse { SameSlices, NewSlices };
 // A file prepared once is prepared: the next slice of a template finds
 // nothing to do. Fails only when the new pixel value cannot be made.
 OutputStatus prepareReferenceForOutput(DcmFileFormat& file, std::size_t sliceWords, SliceUse use);
+
+// What both writers check and do before they replace a reference file's
+// pixel data: refuses (naming the file as referenceName) a file that holds no
+// data set, that is not single-sample 16-bit, or whose pixel data are still
+// compressed once prepared; otherwise prepares it (prepareReferenceForOutput)
+// and gives its pixel format as read before the preparation.
+OutputStatus prepareReferenceFile(DcmFileFormat& file, const std::string& referenceName, std::size_t sliceWords,
+                                  SliceUse use, PixelFormat& format);
 
 #endif

@@ -9,7 +9,6 @@
 
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
-#include "output/pixel_format.h"
 #include "output/preview_recorder.h"
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
@@ -48,46 +47,46 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 
 }  // namespace
 
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, SliceOutput& output)
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume,
+                                    const SeriesOutput& output, SliceAttempt& attempt)
 {
-    output.lastPath.clear();
-    DcmDataset* dataset = file.getDataset();
-    if (dataset == nullptr)
-        return refuseReferenceFile(output, formatMessage("Reference file %s holds no data set",
-                                                         output.referenceName.c_str()));
-
-    const PixelFormat format = readPixelFormat(dataset);
-    if (!isSupportedPixelFormat(format))
-        return refuseReferenceFile(output, unsupportedPixelFormatMessage(format));
-    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
-    if (OutputStatus prepared = prepareReferenceForOutput(file, volumeSliceWords, SliceUse::SameSlices); !prepared.ok)
-        return prepared;
-
+    attempt.outputPath.clear();
     const std::int32_t nx = volume.grid().dims[0];
     const std::int32_t ny = volume.grid().dims[1];
     const std::int32_t nz = volume.grid().dims[2];
-    if (s >= 0 && s <= nz - 1) {
-        // Only a file of the volume's slice size is written: a larger one
-        // would keep reference pixels around the slice.
-        const bool sliceSized = format.columns == nx && format.rows == ny;
-        const unsigned long wordsNeeded = static_cast<unsigned long>(nx) * ny;
-        Uint16* words = hasEncapsulatedPixelData(dataset) || !sliceSized
-                            ? nullptr
-                            : pixelWords(dataset, wordsNeeded);
-        if (words == nullptr)
-            return refuseReferenceFile(
-                output, formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
-                                      output.referenceName.c_str(), nx, ny));
-        // Rows of the volume and of the file have the same length: a band of
-        // rows is one run of voxels and of words.
-        const VolumeStatus read = forEachBand(volume.grid(), s, [&](const RowSpan& rows) {
-            return volume.readRows(rows, words + static_cast<std::size_t>(rows.firstRow) * nx);
-        });
-        if (!read)
-            return OutputStatus::sourceFailure(read.reason);
-    }
+    // A file without its slice would go out with the reference's own pixels.
+    if (s < 0 || s >= nz)
+        return OutputStatus::failed(OutputFailure::SliceOutOfRange,
+                                    formatMessage("Slice %d is outside the volume's %d slices", s, nz));
+
+    PixelFormat format;
+    const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
+    if (OutputStatus prepared = prepareReferenceFile(file, attempt.referenceName, volumeSliceWords,
+                                                     SliceUse::SameSlices, format);
+        !prepared.ok())
+        return prepared;
+
+    // Only a file of the volume's slice size is written: a larger one would
+    // keep reference pixels around the slice.
+    DcmDataset* dataset = file.getDataset();
+    const bool sliceSized = format.columns == nx && format.rows == ny;
+    const unsigned long wordsNeeded = static_cast<unsigned long>(nx) * ny;
+    Uint16* words = sliceSized ? pixelWords(dataset, wordsNeeded) : nullptr;
+    if (words == nullptr)
+        return OutputStatus::failed(
+            OutputFailure::PixelDataMismatch,
+            formatMessage("Reference file %s has no uncompressed 16-bit pixel data of %d columns by %d rows",
+                          attempt.referenceName.c_str(), nx, ny));
+    // Rows of the volume and of the file have the same length: a band of rows
+    // is one run of voxels and of words.
+    const VolumeStatus read = forEachBand(volume.grid(), s, [&](const RowSpan& rows) {
+        return volume.readRows(rows, words + static_cast<std::size_t>(rows.firstRow) * nx);
+    });
+    if (!read)
+        return OutputStatus::sourceFailure(read.reason);
 
     widenStoredBitsWhenNeeded(dataset, format);
     recordPreviewSlice(output.preview, s, file);
-    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, output.lastPath, output.series);
+    return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series,
+                              attempt.source);
 }

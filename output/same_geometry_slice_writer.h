@@ -10,13 +10,15 @@
 class DcmFileFormat;
 
 // Overwrites the pixel data of reference file s (the s-th of the ordered
-// series) in place with the words of slice s of the volume, without reversal, and saves it as a new
-// instance, its pixel data as 16-bit words (OW) whatever VR the reference
-// stored them with. Refuses, with the refusal as its reason and without
-// saving, a file that is not single-sample 16-bit, or whose pixel data are
-// missing, compressed or not exactly the slice's 2 x Rows x Columns bytes. A
-// slice that the volume cannot deliver saves nothing and comes back as the
-// volume's failure (sourceFailed, its reason).
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, SliceOutput& output);
+// series) in place with the words of slice s of the volume, without reversal,
+// and saves it as a new instance, its pixel data as 16-bit words (OW) whatever
+// VR the reference stored them with; attempt.outputPath receives its path.
+// Refuses, with the refusal as its reason and without saving, a slice index
+// outside the volume, and a file that prepareReferenceFile refuses or whose
+// pixel data are not exactly the slice's 2 x Rows x Columns bytes. A slice
+// that the volume cannot deliver saves nothing and comes back as the volume's
+// failure (SourceFailed, its reason).
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume,
+                                    const SeriesOutput& output, SliceAttempt& attempt);
 
 #endif

@@ -26,7 +26,7 @@ OFCondition putText(DcmItem* item, const DcmTagKey& tag, const std::string& valu
 // One item naming the source: a new sequence in place of any the reference had.
 OFCondition putSourceImageSequence(DcmItem* dataset, const SourceInstance& source)
 {
-    delete dataset->remove(DCM_SourceImageSequence);
+    dataset->findAndDeleteElement(DCM_SourceImageSequence);
     if (source.sopClassUid.empty() || source.sopInstanceUid.empty())
         return EC_Normal;
     DcmItem* item = nullptr;
@@ -40,7 +40,7 @@ OFCondition putSourceImageSequence(DcmItem* dataset, const SourceInstance& sourc
     return put;
 }
 
-OFCondition putDerivation(DcmItem* dataset, const SeriesAttributes& attributes)
+OFCondition putDerivation(DcmItem* dataset, const SeriesAttributes& attributes, const SourceInstance& source)
 {
     ImageTypeChange change;
     change.derived = true;
@@ -48,7 +48,7 @@ OFCondition putDerivation(DcmItem* dataset, const SeriesAttributes& attributes)
     if (put.good())
         put = putText(dataset, DCM_DerivationDescription, attributes.derivationDescription);
     if (put.good())
-        put = putSourceImageSequence(dataset, attributes.source);
+        put = putSourceImageSequence(dataset, source);
     return put;
 }
 
@@ -64,7 +64,8 @@ SourceInstance sourceInstanceOf(DcmItem* dataset)
     return source;
 }
 
-bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, std::string& reason)
+bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, const SourceInstance& source,
+                           std::string& reason)
 {
     // The pixel format first: the pixel value attributes take their VR from it.
     if (attributes.keptValues && !applyKeptValues(dataset, *attributes.keptValues, reason))
@@ -78,7 +79,7 @@ bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes,
     if (put.good() && attributes.number)
         put = putText(dataset, DCM_SeriesNumber, std::to_string(*attributes.number));
     if (put.good() && attributes.derived)
-        put = putDerivation(dataset, attributes);
+        put = putDerivation(dataset, attributes, source);
     if (put.bad())
         reason = put.text();
     return put.good();

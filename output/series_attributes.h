@@ -28,10 +28,9 @@ struct SeriesAttributes {
     std::optional<std::string> description;   // Series Description
     std::optional<std::int32_t> number;       // Series Number
     // Image Type DERIVED\SECONDARY..., derivationDescription, and a Source
-    // Image Sequence that names source.
+    // Image Sequence that names the file's source instance.
     bool derived = false;
     std::string derivationDescription;
-    SourceInstance source;                    // set for each file
     // Every pixel the run writes, for the series' Smallest/Largest Pixel
     // Value in Series; unset when no reference file holds them.
     std::optional<PixelValueRange> seriesPixels;
@@ -41,8 +40,10 @@ struct SeriesAttributes {
 };
 
 // Puts the attributes into an output dataset whose pixel data and pixel
-// format are final, before its identifiers are replaced. False, with the
-// reason, when one cannot be put.
-bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, std::string& reason);
+// format are final, before its identifiers are replaced; a derived series
+// names source, the reference instance the file was made from. False, with
+// the reason, when one cannot be put.
+bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, const SourceInstance& source,
+                           std::string& reason);
 
 #endif

@@ -1,7 +1,6 @@
 #include "output/slice_output.h"
 
-OutputStatus refuseReferenceFile(SliceOutput& output, const std::string& message)
+const std::string& failedFileOf(const SliceAttempt& attempt)
 {
-    output.lastPath = output.referenceName;
-    return OutputStatus::failed(message);
+    return attempt.outputPath.empty() ? attempt.referenceName : attempt.outputPath;
 }

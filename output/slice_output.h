@@ -3,25 +3,30 @@
 
 #include <string>
 
-#include "output/output_status.h"
 #include "output/series_attributes.h"
 
 class PreviewRecorder;
 
-// Where and as what the slices of a run are saved, and the path of the last
-// save attempt (or of the refused reference file) for the driver's error line.
-struct SliceOutput {
+// Where and as what the slices of a run are saved: the same for every slice.
+struct SeriesOutput {
     std::string outputRoot;
     std::string seriesUid;
     SeriesAttributes series;     // written into every file beside the pixels
-    std::string referenceName;   // names the reference file in refusal messages
-    std::string lastPath;
     PreviewRecorder* preview = nullptr;   // given only when a preview is asked for
 };
 
-// The writers' result for a refused reference file: the refusal as the
-// reason, and the reference file as the path that the driver's error line
-// then names.
-OutputStatus refuseReferenceFile(SliceOutput& output, const std::string& message);
+// One slice's attempt: the reference file it is made from (named in
+// refusals and in the driver's error line), that file's instance (named by a
+// derived series' Source Image Sequence), and the slice's output path, empty
+// until the path is formed.
+struct SliceAttempt {
+    std::string referenceName;
+    SourceInstance source;
+    std::string outputPath;
+};
+
+// The file that the error line of a failed slice names: its output path once
+// that was formed, else the reference file it came from.
+const std::string& failedFileOf(const SliceAttempt& attempt);
 
 #endif

@@ -17,6 +17,7 @@
 #include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include "common/open_descriptor.h"
 #include "reference/nesting_input.h"
 #include "reference/nesting_toolkit_rules.h"
 
@@ -594,11 +595,6 @@ private:
     std::vector<std::pair<std::uint16_t, DcmEVR>> vrNames_;
 };
 
-struct DescriptorCloser {
-    int descriptor;
-    ~DescriptorCloser() { close(descriptor); }
-};
-
 NestingScan unreadable(const char* why)
 {
     NestingScan scan;
@@ -620,10 +616,10 @@ NestingScan scanNestingDepth(const NestingByteSource& source, std::uint32_t limi
 
 NestingScan scanFileNestingDepth(const std::string& path, std::uint32_t limit)
 {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const OpenDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int descriptor = file.get();
     if (descriptor < 0)
         return unreadable("the file cannot be opened");
-    const DescriptorCloser closer{descriptor};
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return unreadable("not a regular file");

@@ -14,6 +14,11 @@ ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference)
 {
     if (isUnchangedOnDisk(reference))
         return ReferenceStatus::fine();
+    return referenceChanged(reference.path);
+}
+
+ReferenceStatus referenceChanged(const std::string& path)
+{
     return ReferenceStatus::refused(ReferenceProblem::Changed,
-                                    formatMessage("Reference file %s changed during the run", reference.path.c_str()));
+                                    formatMessage("Reference file %s changed during the run", path.c_str()));
 }

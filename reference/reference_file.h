@@ -28,4 +28,7 @@ bool isUnchangedOnDisk(const ReferenceFile& reference);
 // file otherwise.
 ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference);
 
+// The refusal of a reference file that changed on disk during the run.
+ReferenceStatus referenceChanged(const std::string& path);
+
 #endif

@@ -11,6 +11,7 @@
 
 #include "app/placement_choice.h"
 #include "app/source_opening.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,22 +19,14 @@ namespace {
 
 class SourceChoice : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = (fs::temp_directory_path() / ("slicegraft_source_choice_" + std::to_string(getpid()))).string();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string touch(const std::string& name)
     {
         std::ofstream(path(name)) << "x";
         return path(name);
     }
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
-    std::string folder_;
+    ScratchFolder folder_{"source_choice"};
 };
 
 }  // namespace

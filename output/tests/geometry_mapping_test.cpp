@@ -128,7 +128,7 @@ TEST(DeriveGeometry, AnEmptySeriesFailsWithoutReadingAFile)
     OwnedSeries owned;
     VolumeGrid volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    EXPECT_FALSE(deriveGeometry(volume, owned.series, g));
+    EXPECT_EQ(deriveGeometry(volume, owned.series, g).failure, GeometryFailure::Unusable);
     EXPECT_EQ(g.refSliceCount, 0);
     EXPECT_EQ(g.volumeDims[0], 0);
 }
@@ -168,7 +168,7 @@ TEST(DeriveGeometry, FailsAndRecordsAsFarAsItGot)
         if (c.voxelSize)
             volume.setVoxelSize(1.0f, 1.0f, 1.0f);
         ReferenceGeometry g;
-        EXPECT_FALSE(deriveGeometry(volume, owned.series, g));
+        EXPECT_EQ(deriveGeometry(volume, owned.series, g).failure, GeometryFailure::Unusable);
         EXPECT_EQ(g.refSliceCount, 2);
         EXPECT_EQ(g.volumeDims[0], c.dimensions ? 4 : 0);
         EXPECT_EQ(g.sliceThickness, c.thickness ? 3.0 : 0.0);
@@ -211,8 +211,8 @@ TEST(DeriveGeometry, FailsOnANormalWithoutLength)
         VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
         ReferenceGeometry g;
         const GeometryResult result = deriveGeometry(volume, owned.series, g);
-        EXPECT_FALSE(result);
-        EXPECT_EQ(result.refusal, "");  // the driver's position/orientation error
+        EXPECT_EQ(result.failure, GeometryFailure::Unusable);  // the driver's position/orientation error
+        EXPECT_EQ(result.reason, "");
     }
 }
 
@@ -240,9 +240,9 @@ TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
         owned.series.file(i)->getDataset()->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.13");
     ReferenceGeometry g;
     const GeometryResult result = deriveGeometry(volume, owned.series, g);
-    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, GeometryFailure::MixedOrientations);
     // Files made in memory have no path to name.
-    EXPECT_EQ(result.refusal,
+    EXPECT_EQ(result.reason,
               "Reference series 1.2.3.13 mixes image orientations ( differs from ); resliced output needs one "
               "orientation");
 }

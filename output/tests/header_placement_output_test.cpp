@@ -13,10 +13,12 @@
 #include "output/grid_match.h"
 #include "output/own_grid_layout.h"
 #include "output/reference_grid_reading.h"
+#include "output/resliced_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
 #include "output/tests/placement_cases.h"
 #include "output/world_resampled_view.h"
 #include "output/world_resampling.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
@@ -44,13 +46,6 @@ std::int32_t indexOf(const std::int32_t dims[3], std::int32_t a, std::int32_t b,
     return a + dims[0] * (b + dims[1] * c);
 }
 
-OFString lookUp(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFStringArray(tag, value);
-    return value;
-}
-
 std::vector<float> sliceOf(SliceSource& source, std::int32_t s)
 {
     std::vector<float> voxels(static_cast<std::size_t>(source.grid().sliceVoxels()));
@@ -71,31 +66,32 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
     ASSERT_TRUE(words.prepare());
 
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
-    SliceOutput output;
+    SeriesOutput output;
+    SliceAttempt attempt{"ref-0", {}, ""};
     output.outputRoot = freshFolder("own_grid");
     output.seriesUid = "1.2.826.0.1.8";
     std::vector<std::uint16_t> buffer;
     const OwnGridLayout layout(placement);
     for (std::int32_t s = 0; s < placement.sliceCount; ++s) {
         SCOPED_TRACE(s);
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, words, s, layout, output, buffer).ok);
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, words, s, layout, output, attempt, buffer).ok());
         DcmFileFormat saved;
-        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         DcmDataset* d = saved.getDataset();
-        EXPECT_EQ(lookUp(d, DCM_Rows), "3");
-        EXPECT_EQ(lookUp(d, DCM_Columns), "2");
-        EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "");
-        EXPECT_EQ(lookUp(d, DCM_ImageOrientationPatient),
+        EXPECT_EQ(valueText(d, DCM_Rows), "3");
+        EXPECT_EQ(valueText(d, DCM_Columns), "2");
+        EXPECT_EQ(valueText(d, DCM_AcquisitionMatrix), "");
+        EXPECT_EQ(valueText(d, DCM_ImageOrientationPatient),
                   "1.0000000000\\0.0000000000\\0.0000000000\\0.0000000000\\1.0000000000\\0.0000000000");
-        EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "1.0000000000\\1.0000000000");
-        EXPECT_EQ(lookUp(d, DCM_SliceThickness), "1.5000000000");
-        EXPECT_EQ(lookUp(d, DCM_SpacingBetweenSlices), "1.5000000000");
+        EXPECT_EQ(valueText(d, DCM_PixelSpacing), "1.0000000000\\1.0000000000");
+        EXPECT_EQ(valueText(d, DCM_SliceThickness), "1.5000000000");
+        EXPECT_EQ(valueText(d, DCM_SpacingBetweenSlices), "1.5000000000");
         // The first pixel is voxel (0, 2, s): (-10, -18 - 2, 29 + 1.5 s).
         char z[2][32];
         std::snprintf(z[0], sizeof z[0], "%.11f", 29 + 1.5 * s);
         std::snprintf(z[1], sizeof z[1], "%.13f", 29 + 1.5 * s);
-        EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), OFString(("-10.00000000000\\-20.00000000000\\" + std::string(z[0])).c_str()));
-        EXPECT_EQ(lookUp(d, DCM_SliceLocation), OFString(z[1]));
+        EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), OFString(("-10.00000000000\\-20.00000000000\\" + std::string(z[0])).c_str()));
+        EXPECT_EQ(valueText(d, DCM_SliceLocation), OFString(z[1]));
         // Pixel (i, j) of slice s is voxel (j, 2 - i, s).
         const Uint16* pixels = nullptr;
         ASSERT_TRUE(d->findAndGetUint16Array(DCM_PixelData, pixels).good());

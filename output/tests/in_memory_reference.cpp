@@ -1,20 +1,21 @@
 #include "output/tests/in_memory_reference.h"
 
-#include <filesystem>
-
-#include <unistd.h>
+#include <memory>
+#include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
+#include "output/instance_uids.h"
+#include "tests/support/scratch_folder.h"
+
 std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
 {
     auto file = std::make_unique<DcmFileFormat>();
     DcmDataset* d = file->getDataset();
-    char uid[65];
     d->putAndInsertString(DCM_SOPClassUID, UID_MRImageStorage);
-    d->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    d->putAndInsertString(DCM_SOPInstanceUID, toolkitUid().c_str());
     d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4");
     d->putAndInsertString(DCM_InstanceNumber, "7");
     d->putAndInsertString(DCM_PatientName, "Test^Patient");
@@ -77,27 +78,15 @@ TestVolume::TestVolume(int nx, int ny, int nz, float (*value)(int index))
 
 namespace {
 
-// Removes the folders the tests made when the test program ends.
-struct MadeFolders {
-    std::vector<std::filesystem::path> folders;
-    ~MadeFolders()
-    {
-        std::error_code ignored;
-        for (const auto& folder : folders)
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-MadeFolders madeFolders;
+// The folders the tests made, removed when the test program ends.
+std::vector<std::unique_ptr<ScratchFolder>> madeFolders;
 
 }  // namespace
 
 std::string freshFolder(const std::string& name)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-        ("slicegraft_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name() + "_" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    madeFolders.folders.push_back(folder);
-    return folder.string();
+    madeFolders.push_back(std::make_unique<ScratchFolder>(std::string(info->test_suite_name()) + "_" +
+                                                          info->name() + "_" + name));
+    return madeFolders.back()->path();
 }

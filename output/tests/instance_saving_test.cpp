@@ -12,15 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "output/tests/in_memory_reference.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
-
-OFString lookUp(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFString(tag, value);
-    return value;
-}
 
 std::string bytesOf(const std::string& path)
 {
@@ -50,8 +44,8 @@ TEST(SaveOutputInstance, SavesANewInstanceOfTheSeries)
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string first, second;
-    ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", *file, folder, first).ok);
-    ASSERT_TRUE(saveOutputInstance(41, "1.2.826.0.1.99", *file, folder + "/", second).ok);
+    ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", *file, folder, first).ok());
+    ASSERT_TRUE(saveOutputInstance(41, "1.2.826.0.1.99", *file, folder + "/", second).ok());
 
     const std::string firstName = std::filesystem::path(first).filename().string();
     EXPECT_EQ(firstName.substr(0, 4), "000_");
@@ -61,18 +55,18 @@ TEST(SaveOutputInstance, SavesANewInstanceOfTheSeries)
     DcmFileFormat a, b;
     ASSERT_TRUE(a.loadFile(first.c_str()).good());
     ASSERT_TRUE(b.loadFile(second.c_str()).good());
-    const OFString uidA = lookUp(a.getDataset(), DCM_SOPInstanceUID);
-    const OFString uidB = lookUp(b.getDataset(), DCM_SOPInstanceUID);
+    const OFString uidA = valueText(a.getDataset(), DCM_SOPInstanceUID);
+    const OFString uidB = valueText(b.getDataset(), DCM_SOPInstanceUID);
     EXPECT_NE(uidA, uidB);
     EXPECT_EQ(firstName, "000_" + std::string(uidA.c_str()) + ".dcm");
-    EXPECT_EQ(lookUp(a.getDataset(), DCM_SeriesInstanceUID), "1.2.826.0.1.99");
-    EXPECT_EQ(lookUp(b.getDataset(), DCM_SeriesInstanceUID), "1.2.826.0.1.99");
-    EXPECT_EQ(lookUp(a.getDataset(), DCM_InstanceNumber), "1");
-    EXPECT_EQ(lookUp(b.getDataset(), DCM_InstanceNumber), "42");
+    EXPECT_EQ(valueText(a.getDataset(), DCM_SeriesInstanceUID), "1.2.826.0.1.99");
+    EXPECT_EQ(valueText(b.getDataset(), DCM_SeriesInstanceUID), "1.2.826.0.1.99");
+    EXPECT_EQ(valueText(a.getDataset(), DCM_InstanceNumber), "1");
+    EXPECT_EQ(valueText(b.getDataset(), DCM_InstanceNumber), "42");
     // The meta header names the new instance, not the one the file came from.
-    EXPECT_EQ(lookUp(a.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), uidA);
-    EXPECT_EQ(lookUp(b.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), uidB);
-    EXPECT_EQ(lookUp(a.getDataset(), DCM_PatientName), "Test^Patient");
+    EXPECT_EQ(valueText(a.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), uidA);
+    EXPECT_EQ(valueText(b.getMetaInfo(), DCM_MediaStorageSOPInstanceUID), uidB);
+    EXPECT_EQ(valueText(a.getDataset(), DCM_PatientName), "Test^Patient");
 }
 
 TEST(SaveOutputInstance, ReportsAFailedSaveWithItsPathAndReason)
@@ -80,7 +74,7 @@ TEST(SaveOutputInstance, ReportsAFailedSaveWithItsPathAndReason)
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string path;
     const OutputStatus saved = saveOutputInstance(3, "1.2.3", *file, "/nonexistent-folder-of-slicegraft", path);
-    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.failure, OutputFailure::SaveFailed);
     EXPECT_EQ(saved.reason, "No such file or directory");
     EXPECT_EQ(path.substr(0, 39), "/nonexistent-folder-of-slicegraft/003_1");
 }
@@ -108,7 +102,7 @@ TEST(SaveOutputInstance, WritesTheToolkitsBytesInEveryTransferSyntaxAndNoOtherFi
         ASSERT_TRUE(file.loadFile(referencePath.c_str()).good());
 
         std::string path;
-        ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", file, folder, path).ok);
+        ASSERT_TRUE(saveOutputInstance(0, "1.2.826.0.1.99", file, folder, path).ok());
         const std::string byTheToolkit = freshFolder("syntax_toolkit") + "/file.dcm";
         ASSERT_TRUE(file.saveFile(byTheToolkit.c_str()).good());
         EXPECT_EQ(bytesOf(path), bytesOf(byTheToolkit));

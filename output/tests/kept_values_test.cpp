@@ -20,6 +20,7 @@
 #include "output/kept_values.h"
 #include "output/pixel_value_range.h"
 #include "reference/attribute_readers.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
@@ -175,13 +176,6 @@ std::unique_ptr<DcmDataset> datasetOfFormat(Uint16 representation, Uint16 bitsSt
     return dataset;
 }
 
-std::string textOf(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFStringArray(tag, value);
-    return value.c_str();
-}
-
 TEST(ApplyKeptValues, GivesThePixelsAFormatThatHoldsThem)
 {
     struct Case {
@@ -211,15 +205,15 @@ TEST(ApplyKeptValues, GivesThePixelsAFormatThatHoldsThem)
         EXPECT_EQ(readUint16(d.get(), DCM_PixelRepresentation), c.outRepresentation);
         EXPECT_EQ(readUint16(d.get(), DCM_BitsStored), c.outBitsStored);
         EXPECT_EQ(readUint16(d.get(), DCM_HighBit), c.outBitsStored - 1);
-        EXPECT_EQ(textOf(d.get(), DCM_RescaleSlope), kept.slopeText);
-        EXPECT_EQ(textOf(d.get(), DCM_RescaleIntercept), kept.interceptText);
+        EXPECT_EQ(valueText(d.get(), DCM_RescaleSlope), kept.slopeText);
+        EXPECT_EQ(valueText(d.get(), DCM_RescaleIntercept), kept.interceptText);
         // A reader would apply these in place of the rescale, or take the
         // reference's stored values for padding.
         EXPECT_FALSE(d->tagExists(DCM_ModalityLUTSequence));
         EXPECT_FALSE(d->tagExists(DCM_PixelPaddingValue));
         // The window stays as the reference has it.
-        EXPECT_EQ(textOf(d.get(), DCM_WindowCenter), "40");
-        EXPECT_EQ(textOf(d.get(), DCM_WindowWidth), "400");
+        EXPECT_EQ(valueText(d.get(), DCM_WindowCenter), "40");
+        EXPECT_EQ(valueText(d.get(), DCM_WindowWidth), "400");
     }
 }
 

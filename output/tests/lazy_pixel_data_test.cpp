@@ -57,17 +57,18 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
         DcmFileFormat loaded(onDisk);
         ASSERT_TRUE(loaded.loadAllDataIntoMemory().good());
 
-        SliceOutput lazyOutput;
+        SeriesOutput lazyOutput;
         lazyOutput.outputRoot = folder;
         lazyOutput.seriesUid = "1.2.826.0.1.7";
-        SliceOutput loadedOutput = lazyOutput;
-        ASSERT_TRUE(writeSameGeometrySlice(1, onDisk, volume.words, lazyOutput).ok);
-        ASSERT_TRUE(writeSameGeometrySlice(1, loaded, volume.words, loadedOutput).ok);
+        SliceAttempt lazyAttempt;
+        SliceAttempt loadedAttempt;
+        ASSERT_TRUE(writeSameGeometrySlice(1, onDisk, volume.words, lazyOutput, lazyAttempt).ok());
+        ASSERT_TRUE(writeSameGeometrySlice(1, loaded, volume.words, lazyOutput, loadedAttempt).ok());
 
         E_TransferSyntax lazySyntax = EXS_Unknown;
         E_TransferSyntax loadedSyntax = EXS_Unknown;
-        const std::vector<Uint16> lazyWords = savedWords(lazyOutput.lastPath, lazySyntax);
-        const std::vector<Uint16> loadedWords = savedWords(loadedOutput.lastPath, loadedSyntax);
+        const std::vector<Uint16> lazyWords = savedWords(lazyAttempt.outputPath, lazySyntax);
+        const std::vector<Uint16> loadedWords = savedWords(loadedAttempt.outputPath, loadedSyntax);
         EXPECT_EQ(lazySyntax, syntax);
         EXPECT_EQ(loadedSyntax, syntax);
         ASSERT_EQ(lazyWords.size(), static_cast<std::size_t>(kSide) * kSide);

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,31 +20,16 @@ namespace {
 // A folder of its own for each test, removed afterwards.
 class PngFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("png_file_test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"png_file"};
 };
 
 std::string contentsOf(const std::string& path)
@@ -82,7 +69,7 @@ TEST_F(PngFileTest, WritesAPngUnderItsNameAndNothingElse)
 TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
 {
     const PreviewStatus missing = writePngFile(path("absent/preview.png"), noisyPicture(4, 3));
-    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.failure(), PreviewFailure::WriteFailed);
     EXPECT_EQ(missing.reason(), "cannot create a file in " + path("absent") + ": No such file or directory");
 
     std::ofstream(path("plain")) << "x";
@@ -106,15 +93,18 @@ TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
 TEST_F(PngFileTest, WhatThePathNamesIsReplacedOnlyWhenNothingIsLost)
 {
     fs::create_directories(path("taken"));
-    EXPECT_EQ(writePngFile(path("taken"), noisyPicture(4, 3)).reason(), path("taken") + " is a folder");
+    const PreviewStatus folder = writePngFile(path("taken"), noisyPicture(4, 3));
+    EXPECT_EQ(folder.failure(), PreviewFailure::PathRefused);
+    EXPECT_EQ(folder.reason(), path("taken") + " is a folder");
     EXPECT_TRUE(fs::is_empty(path("taken")));
 
     std::ofstream(path("volume.img"), std::ios::binary) << std::string(64, '\0');
     std::ofstream(path("short.png"), std::ios::binary) << "\x89PN";
     for (const char* name : {"volume.img", "short.png"}) {
         const std::string before = contentsOf(path(name));
-        EXPECT_EQ(writePngFile(path(name), noisyPicture(4, 3)).reason(),
-                  path(name) + " exists and is not a PNG file, which is all a preview replaces");
+        const PreviewStatus refused = writePngFile(path(name), noisyPicture(4, 3));
+        EXPECT_EQ(refused.failure(), PreviewFailure::PathRefused);
+        EXPECT_EQ(refused.reason(), path(name) + " exists and is not a PNG file, which is all a preview replaces");
         EXPECT_EQ(contentsOf(path(name)), before) << name;
     }
 
@@ -166,7 +156,7 @@ TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
         FileSizeLimit limit(64 * 1024);
         status = writePngFile(path("preview.png"), noisyPicture(400, 300));
     }
-    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.failure(), PreviewFailure::WriteFailed);
     EXPECT_EQ(status.reason(), "cannot write " + path("preview.png") + ": File too large");
     EXPECT_EQ(entries(), std::vector<std::string>{"preview.png"});
     EXPECT_EQ(contentsOf(path("preview.png")), before);
@@ -174,9 +164,11 @@ TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
 
 TEST_F(PngFileTest, NoPathOrNoPictureIsRefused)
 {
+    EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).failure(), PreviewFailure::PathRefused);
     EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).reason(), "the preview path \"\" names no file");
     EXPECT_EQ(writePngFile(path("folder/"), noisyPicture(4, 3)).reason(),
               "the preview path \"" + path("folder/") + "\" names no file");
+    EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).failure(), PreviewFailure::Inconsistent);
     EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).reason(), "the preview picture is empty");
     EXPECT_TRUE(entries().empty());
 }

@@ -18,26 +18,17 @@
 #include "output/tests/in_memory_reference.h"
 #include "reference/candidate_loading.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
 float indexValue(int index) { return static_cast<float>(index); }
 
-std::vector<Uint16> pixelWords(DcmItem* item)
+SeriesOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
 {
-    const Uint16* words = nullptr;
-    unsigned long count = 0;
-    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
-        return {};
-    return std::vector<Uint16>(words, words + count);
-}
-
-SliceOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
-{
-    SliceOutput output;
+    SeriesOutput output;
     output.outputRoot = folder;
     output.seriesUid = "1.2.826.0.1.7";
-    output.referenceName = "ref-0";
     output.preview = recorder;
     return output;
 }
@@ -59,13 +50,14 @@ TEST(PreviewRecorder, KeepsTheShownSlicesAsTheyAreSaved)
     g.sliceNormal[2] = 1.0;
     g.outputOrigin[2] = 35.0;
     PreviewRecorder recorder(5);
-    SliceOutput output = outputInto(folder, &recorder);
+    SeriesOutput output = outputInto(folder, &recorder);
+    SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
     std::vector<std::vector<Uint16>> saved;
     for (std::int32_t b = 0; b < 5; ++b) {
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, b, g, output, buffer).ok);
+        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, b, g, output, attempt, buffer).ok());
         DcmFileFormat file;
-        ASSERT_TRUE(file.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(file.loadFile(attempt.outputPath.c_str()).good());
         saved.push_back(pixelWords(file.getDataset()));
     }
 
@@ -105,10 +97,11 @@ protected:
         std::optional<ReferenceFile> loaded = loadCandidate(files_[0]);
         ASSERT_TRUE(loaded.has_value());
         TestVolume volume(3, 2, 1, indexValue);
-        SliceOutput output = outputInto(folder_, &recorder_);
+        SeriesOutput output = outputInto(folder_, &recorder_);
+        SliceAttempt attempt{loaded->path, {}, ""};
         // As the driver notes it before the writer writes over the file.
         recorder_.recordWrittenOver(0, loaded->path, loaded->identity);
-        ASSERT_TRUE(writeSameGeometrySlice(0, *loaded->file, volume.words, output).ok);
+        ASSERT_TRUE(writeSameGeometrySlice(0, *loaded->file, volume.words, output, attempt).ok());
         written_ = pixelWords(loaded->file->getDataset());
     }
 
@@ -138,8 +131,9 @@ TEST_F(WrittenOverReference, ChangedSinceItWasLoadedIsRefused)
 {
     std::ofstream(files_[0], std::ios::app) << 'x';
     std::vector<PreviewRow> rows;
-    EXPECT_EQ(previewRowsOf(recorder_.slices(), empty_, rows).reason(),
-              "Reference file " + files_[0] + " changed during the run");
+    const PreviewStatus status = previewRowsOf(recorder_.slices(), empty_, rows);
+    EXPECT_EQ(status.failure(), PreviewFailure::ReferenceChanged);
+    EXPECT_EQ(status.reason(), "Reference file " + files_[0] + " changed during the run");
 }
 
 TEST(PreviewRows, ASliceNotWrittenIsNamed)
@@ -147,7 +141,9 @@ TEST(PreviewRows, ASliceNotWrittenIsNamed)
     PreviewRecorder recorder(3);
     ReferenceSeries empty;
     std::vector<PreviewRow> rows;
-    EXPECT_EQ(previewRowsOf(recorder.slices(), empty, rows).reason(), "output slice 0 was not written");
+    const PreviewStatus status = previewRowsOf(recorder.slices(), empty, rows);
+    EXPECT_EQ(status.failure(), PreviewFailure::SliceNotWritten);
+    EXPECT_EQ(status.reason(), "output slice 0 was not written");
 }
 
 // Resliced: the reference file whose plane is nearest to the slice's centre,

@@ -183,7 +183,7 @@ TEST(PreviewSampling, NearestReferenceSliceTakesTheFirstOfATieAndPassesOverUnusa
     EXPECT_EQ(index, 1u);
 
     const PreviewStatus none = nearestReferenceSlice({unusable}, output, index);
-    EXPECT_FALSE(none.ok());
+    EXPECT_EQ(none.failure(), PreviewFailure::UnusablePlane);
     EXPECT_EQ(none.reason(), "no reference slice has a usable position, orientation and spacing");
     EXPECT_FALSE(nearestReferenceSlice({}, output, index).ok());
 }
@@ -197,6 +197,7 @@ TEST(PreviewSampling, RefusedSlicesSayWhy)
         SlicePlane plane;
         std::size_t words;
         const char* reason;
+        PreviewFailure failure = PreviewFailure::UnusablePlane;
     };
     const Case cases[] = {
         {"no rows", plane(0, 3, {}, kAxialRow, kAxialColumn, 1.0, 1.0), 0, "the reference slice has no pixels"},
@@ -212,7 +213,7 @@ TEST(PreviewSampling, RefusedSlicesSayWhy)
          "the reference slice has no usable image orientation"},
         {"infinite direction", plane(2, 3, {}, {std::numeric_limits<double>::infinity(), 0.0, 0.0}, kAxialColumn,
                                      1.0, 1.0), 6, "the reference slice has no usable image orientation"},
-        {"words short", good, 5, "the reference slice holds 5 words for 6 pixels"},
+        {"words short", good, 5, "the reference slice holds 5 words for 6 pixels", PreviewFailure::Inconsistent},
     };
     for (const Case& c : cases) {
         PreviewSliceImage reference;
@@ -220,7 +221,7 @@ TEST(PreviewSampling, RefusedSlicesSayWhy)
         reference.words.assign(c.words, 0);
         SampledSlice sampled;
         const PreviewStatus status = sampleOntoGrid(reference, good, wholeGrid(good), sampled);
-        EXPECT_FALSE(status.ok()) << c.name;
+        EXPECT_EQ(status.failure(), c.failure) << c.name;
         EXPECT_EQ(status.reason(), c.reason) << c.name;
     }
 }

@@ -69,14 +69,16 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
         DcmFileFormat reference;
         ASSERT_TRUE(loadReference(referencePath, c.loaded, reference));
 
-        SliceOutput output;
+        SeriesOutput output;
+
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-        const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output);
-        ASSERT_TRUE(written.ok) << written.reason;
+        const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
+        ASSERT_TRUE(written.ok()) << written.reason;
 
         DcmFileFormat saved;
-        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         // A deflated reference's output is written in explicit VR little endian.
         const E_TransferSyntax expected =
             c.syntax == EXS_DeflatedLittleEndianExplicit ? EXS_LittleEndianExplicit : c.syntax;
@@ -107,14 +109,15 @@ TEST(ReferencePixelData, OfOddLengthAreRefused)
         DcmFileFormat reference;
         ASSERT_TRUE(loadReference(referencePath, c.loaded, reference));
 
-        SliceOutput output;
+        SeriesOutput output;
+
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder + "/out";
         output.seriesUid = "1.2.826.0.1.7";
-        output.referenceName = "ref-0";
-        const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output);
-        EXPECT_FALSE(written.ok);
+            const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
+        EXPECT_EQ(written.failure, OutputFailure::PixelDataMismatch);
         EXPECT_EQ(written.reason, "Reference file ref-0 has no uncompressed 16-bit pixel data of 64 columns by 64 rows");
-        EXPECT_EQ(output.lastPath, "ref-0");
+        EXPECT_EQ(failedFileOf(attempt), "ref-0");
     }
 }
 

@@ -73,7 +73,7 @@ TEST(PrepareReferenceForOutput, CompressedPixelDataBecomeWordsForTheWriter)
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->getDataset()->getOriginalXfer(), EXS_JPEGProcess14SV1);
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(prepareReferenceForOutput(*file, 6, SliceUse::SameSlices).ok);
+        ASSERT_TRUE(prepareReferenceForOutput(*file, 6, SliceUse::SameSlices).ok());
         DcmElement* pixels = nullptr;
         ASSERT_TRUE(file->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
         EXPECT_EQ(pixels->getVR(), EVR_OW);
@@ -86,7 +86,7 @@ TEST(PrepareReferenceForOutput, UncompressedFilesAreLeftAsTheyAre)
 {
     std::unique_ptr<DcmFileFormat> file = loaded(referenceFile(freshFolder("ref"), false, nullptr));
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(prepareReferenceForOutput(*file, 6, SliceUse::NewSlices).ok);
+    ASSERT_TRUE(prepareReferenceForOutput(*file, 6, SliceUse::NewSlices).ok());
     DcmElement* pixels = nullptr;
     ASSERT_TRUE(file->getDataset()->findAndGetElement(DCM_PixelData, pixels).good());
     EXPECT_EQ(pixels->getLength(), 2u * kSide * kSide);
@@ -102,11 +102,11 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         std::unique_ptr<DcmFileFormat> file = loaded(referenceFile(freshFolder("ref"), true, nullptr));
         ASSERT_NE(file, nullptr);
         const std::string folder = freshFolder("out");
-        SliceOutput output;
+        SeriesOutput output;
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-        output.referenceName = "ref-0";
-        TestVolume volume(kSide, kSide, 2, indexValue);
+            TestVolume volume(kSide, kSide, 2, indexValue);
         std::vector<std::uint16_t> buffer;
         ReferenceGeometry geometry;
         geometry.volumeDims[0] = kSide;
@@ -114,11 +114,12 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
         geometry.sliceNormal[2] = 1.0;
-        const OutputStatus written = resliced ? writeReslicedSlice(*file, volume.words, 0, geometry, output, buffer)
-                                              : writeSameGeometrySlice(0, *file, volume.words, output);
-        ASSERT_TRUE(written.ok) << written.reason;
-        EXPECT_EQ(metaSyntax(output.lastPath), UID_LittleEndianExplicitTransferSyntax);
-        std::unique_ptr<DcmFileFormat> saved = loaded(output.lastPath);
+        const OutputStatus written = resliced
+                                         ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
+                                         : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+        ASSERT_TRUE(written.ok()) << written.reason;
+        EXPECT_EQ(metaSyntax(attempt.outputPath), UID_LittleEndianExplicitTransferSyntax);
+        std::unique_ptr<DcmFileFormat> saved = loaded(attempt.outputPath);
         ASSERT_NE(saved, nullptr);
         const Uint16* words = nullptr;
         unsigned long count = 0;
@@ -174,7 +175,7 @@ TEST(PrepareReferenceForOutput, NewSlicesOfAMosaicTemplateAreNoMosaics)
         std::unique_ptr<DcmFileFormat> file = mosaicTemplate(c.imageType);
         ASSERT_NE(file, nullptr);
         for (int pass = 0; pass < 2; ++pass)
-            ASSERT_TRUE(prepareReferenceForOutput(*file, kSide * kSide, SliceUse::NewSlices).ok);
+            ASSERT_TRUE(prepareReferenceForOutput(*file, kSide * kSide, SliceUse::NewSlices).ok());
         EXPECT_EQ(imageTypeOf(*file), c.after);
         EXPECT_FALSE(holds(*file, 0x0019, 0x100A));
         EXPECT_FALSE(holds(*file, 0x0019, 0x1029));
@@ -195,7 +196,7 @@ TEST(PrepareReferenceForOutput, MosaicsStayInTheirOwnSlicesAndWithoutTheValue)
         SCOPED_TRACE(c.first);
         std::unique_ptr<DcmFileFormat> file = mosaicTemplate(c.first);
         ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(prepareReferenceForOutput(*file, kSide * kSide, c.second).ok);
+        ASSERT_TRUE(prepareReferenceForOutput(*file, kSide * kSide, c.second).ok());
         EXPECT_EQ(imageTypeOf(*file), c.first);
         EXPECT_TRUE(holds(*file, 0x0019, 0x100A));
         EXPECT_TRUE(holds(*file, 0x0029, 0x1010));

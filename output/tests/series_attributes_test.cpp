@@ -23,15 +23,9 @@
 #include "output/tests/in_memory_reference.h"
 #include "volume/intensity_map_view.h"
 #include "volume/row_bands.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
-
-OFString lookUp(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFStringArray(tag, value);
-    return value;
-}
 
 DcmEVR vrOf(DcmItem* item, const DcmTagKey& tag)
 {
@@ -362,10 +356,10 @@ TEST(DescribeWrittenPixels, ReplacesWhatTheReferenceHasWithTheVrOfThePixels)
         for (const DcmTagKey& tag : {DCM_SmallestImagePixelValue, DCM_LargestImagePixelValue,
                                      DCM_SmallestPixelValueInSeries, DCM_LargestPixelValueInSeries})
             EXPECT_EQ(vrOf(d.get(), tag), vr) << tag.toString();
-        EXPECT_EQ(lookUp(d.get(), DCM_SmallestImagePixelValue), representation == 1 ? "-16" : "12");
-        EXPECT_EQ(lookUp(d.get(), DCM_LargestImagePixelValue), representation == 1 ? "2048" : "65520");
-        EXPECT_EQ(lookUp(d.get(), DCM_SmallestPixelValueInSeries), representation == 1 ? "-256" : "0");
-        EXPECT_EQ(lookUp(d.get(), DCM_LargestPixelValueInSeries), representation == 1 ? "2048" : "65280");
+        EXPECT_EQ(valueText(d.get(), DCM_SmallestImagePixelValue), representation == 1 ? "-16" : "12");
+        EXPECT_EQ(valueText(d.get(), DCM_LargestImagePixelValue), representation == 1 ? "2048" : "65520");
+        EXPECT_EQ(valueText(d.get(), DCM_SmallestPixelValueInSeries), representation == 1 ? "-256" : "0");
+        EXPECT_EQ(valueText(d.get(), DCM_LargestPixelValueInSeries), representation == 1 ? "2048" : "65280");
     }
 }
 
@@ -383,9 +377,9 @@ TEST(DescribeWrittenPixels, AddsNothingTheReferenceLacks)
     // Without a series range the series' values stay; the image's follow.
     d = datasetWithPixels({1, 2}, 0, true, true);
     ASSERT_TRUE(describeWrittenPixels(d.get(), nullptr, reason));
-    EXPECT_EQ(lookUp(d.get(), DCM_SmallestImagePixelValue), "1");
-    EXPECT_EQ(lookUp(d.get(), DCM_SmallestPixelValueInSeries), "1");
-    EXPECT_EQ(lookUp(d.get(), DCM_LargestPixelValueInSeries), "4095");
+    EXPECT_EQ(valueText(d.get(), DCM_SmallestImagePixelValue), "1");
+    EXPECT_EQ(valueText(d.get(), DCM_SmallestPixelValueInSeries), "1");
+    EXPECT_EQ(valueText(d.get(), DCM_LargestPixelValueInSeries), "4095");
 }
 
 TEST(ApplySeriesAttributes, TheDefaultLeavesTheSeriesAsTheReferenceHasIt)
@@ -395,9 +389,9 @@ TEST(ApplySeriesAttributes, TheDefaultLeavesTheSeriesAsTheReferenceHasIt)
     d->putAndInsertString(DCM_SeriesDescription, "Body 1.25mm STD");
     d->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
     std::string reason;
-    ASSERT_TRUE(applySeriesAttributes(d, SeriesAttributes(), reason)) << reason;
-    EXPECT_EQ(lookUp(d, DCM_SeriesDescription), "Body 1.25mm STD");
-    EXPECT_EQ(lookUp(d, DCM_ImageType), "ORIGINAL\\PRIMARY\\AXIAL");
+    ASSERT_TRUE(applySeriesAttributes(d, SeriesAttributes(), SourceInstance(), reason)) << reason;
+    EXPECT_EQ(valueText(d, DCM_SeriesDescription), "Body 1.25mm STD");
+    EXPECT_EQ(valueText(d, DCM_ImageType), "ORIGINAL\\PRIMARY\\AXIAL");
     EXPECT_FALSE(d->tagExists(DCM_SeriesNumber));
     EXPECT_FALSE(d->tagExists(DCM_DerivationDescription));
     EXPECT_FALSE(d->tagExists(DCM_SourceImageSequence));
@@ -421,18 +415,18 @@ TEST(ApplySeriesAttributes, WritesTheDescriptionNumberAndDerivation)
     attributes.number = -901;
     attributes.derived = true;
     attributes.derivationDescription = "Pixel data replaced.";
-    attributes.source = {UID_CTImageStorage, "1.2.826.0.1.5"};
+    const SourceInstance source{UID_CTImageStorage, "1.2.826.0.1.5"};
     std::string reason;
-    ASSERT_TRUE(applySeriesAttributes(d, attributes, reason)) << reason;
-    EXPECT_EQ(lookUp(d, DCM_SeriesDescription), "Registered CT");
-    EXPECT_EQ(lookUp(d, DCM_SeriesNumber), "-901");
-    EXPECT_EQ(lookUp(d, DCM_ImageType), "DERIVED\\SECONDARY\\M\\ND");
-    EXPECT_EQ(lookUp(d, DCM_DerivationDescription), "Pixel data replaced.");
+    ASSERT_TRUE(applySeriesAttributes(d, attributes, source, reason)) << reason;
+    EXPECT_EQ(valueText(d, DCM_SeriesDescription), "Registered CT");
+    EXPECT_EQ(valueText(d, DCM_SeriesNumber), "-901");
+    EXPECT_EQ(valueText(d, DCM_ImageType), "DERIVED\\SECONDARY\\M\\ND");
+    EXPECT_EQ(valueText(d, DCM_DerivationDescription), "Pixel data replaced.");
     DcmSequenceOfItems* sources = nullptr;
     ASSERT_TRUE(d->findAndGetSequence(DCM_SourceImageSequence, sources).good());
     ASSERT_EQ(sources->card(), 1u);
-    EXPECT_EQ(lookUp(sources->getItem(0), DCM_ReferencedSOPClassUID), UID_CTImageStorage);
-    EXPECT_EQ(lookUp(sources->getItem(0), DCM_ReferencedSOPInstanceUID), "1.2.826.0.1.5");
+    EXPECT_EQ(valueText(sources->getItem(0), DCM_ReferencedSOPClassUID), UID_CTImageStorage);
+    EXPECT_EQ(valueText(sources->getItem(0), DCM_ReferencedSOPInstanceUID), "1.2.826.0.1.5");
 }
 
 TEST(SourceInstance, IsTheDatasetsClassAndInstance)
@@ -440,7 +434,7 @@ TEST(SourceInstance, IsTheDatasetsClassAndInstance)
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     const SourceInstance source = sourceInstanceOf(file->getDataset());
     EXPECT_EQ(source.sopClassUid, UID_MRImageStorage);
-    EXPECT_EQ(source.sopInstanceUid, lookUp(file->getDataset(), DCM_SOPInstanceUID).c_str());
+    EXPECT_EQ(source.sopInstanceUid, valueText(file->getDataset(), DCM_SOPInstanceUID).c_str());
     EXPECT_TRUE(sourceInstanceOf(nullptr).sopInstanceUid.empty());
 }
 

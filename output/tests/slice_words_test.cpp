@@ -18,8 +18,9 @@
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/tests/intensity_map_search.h"
-#include "volume/tests/scratch_folder.h"
 
 namespace {
 
@@ -90,19 +91,20 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
         std::unique_ptr<DcmFileFormat> file = reference.make();
         TestVolume volume(4, 4, 2, indexValue);
         volume.source.failAtRead = 0;
-        SliceOutput output;
+        SeriesOutput output;
+        SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-        output.referenceName = "ref-0";
-        ReferenceGeometry geometry;
+            ReferenceGeometry geometry;
         geometry.volumeDims[0] = geometry.volumeDims[1] = 4;
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
         std::vector<std::uint16_t> buffer;
-        const OutputStatus written = resliced ? writeReslicedSlice(*file, volume.words, 0, geometry, output, buffer)
-                                              : writeSameGeometrySlice(0, *file, volume.words, output);
-        EXPECT_FALSE(written.ok);
-        EXPECT_TRUE(written.sourceFailed);
+        const OutputStatus written = resliced
+                                         ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
+                                         : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.failure, OutputFailure::SourceFailed);
         EXPECT_EQ(written.reason, "the test volume changed while it was being read (its size or modification time)");
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }

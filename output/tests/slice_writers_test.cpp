@@ -4,30 +4,16 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
+#include "output/centred_layout.h"
 #include "output/pixel_value_range.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
+#include "tests/support/dicom_values.h"
 
 namespace {
 
 float indexValue(int index) { return static_cast<float>(index); }
-
-OFString lookUp(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    item->findAndGetOFStringArray(tag, value);
-    return value;
-}
-
-std::vector<Uint16> pixelWords(DcmItem* item)
-{
-    const Uint16* words = nullptr;
-    unsigned long count = 0;
-    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
-        return {};
-    return std::vector<Uint16>(words, words + count);
-}
 
 ReferenceGeometry axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t Z)
 {
@@ -46,12 +32,11 @@ ReferenceGeometry axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t 
     return g;
 }
 
-SliceOutput outputInto(const std::string& folder)
+SeriesOutput outputInto(const std::string& folder)
 {
-    SliceOutput output;
+    SeriesOutput output;
     output.outputRoot = folder;
     output.seriesUid = "1.2.826.0.1.7";
-    output.referenceName = "ref-0";
     return output;
 }
 
@@ -76,24 +61,25 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
     TestVolume volume(3, 2, 40, indexValue);
     ReferenceGeometry g = axialGeometry(3, 2, 40);
-    SliceOutput output = outputInto(folder);
+    SeriesOutput output = outputInto(folder);
+    SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
 
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, attempt, buffer).ok());
     DcmFileFormat saved;
-    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+    ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
-    EXPECT_EQ(lookUp(d, DCM_AcquisitionMatrix), "0\\3\\2\\0");
-    EXPECT_EQ(lookUp(d, DCM_Rows), "2");
-    EXPECT_EQ(lookUp(d, DCM_Columns), "3");
+    EXPECT_EQ(valueText(d, DCM_AcquisitionMatrix), "0\\3\\2\\0");
+    EXPECT_EQ(valueText(d, DCM_Rows), "2");
+    EXPECT_EQ(valueText(d, DCM_Columns), "3");
     // Between rows (vy) first, then between columns (vx).
-    EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "0.500000\\0.937500");
+    EXPECT_EQ(valueText(d, DCM_PixelSpacing), "0.500000\\0.937500");
     // k = 0 - 40/2 = -20 steps of 2 mm along (0, 0, 1) from the origin.
-    EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-5.00000000000");
-    EXPECT_EQ(lookUp(d, DCM_SliceLocation), "10.0000000000000");
-    EXPECT_EQ(lookUp(d, DCM_SliceThickness), "2.000000");
-    EXPECT_EQ(lookUp(d, DCM_ImageOrientationPatient), "1\\0\\0\\0\\1\\0");
-    EXPECT_EQ(lookUp(d, DCM_InstanceNumber), "1");
+    EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-5.00000000000");
+    EXPECT_EQ(valueText(d, DCM_SliceLocation), "10.0000000000000");
+    EXPECT_EQ(valueText(d, DCM_SliceThickness), "2.000000");
+    EXPECT_EQ(valueText(d, DCM_ImageOrientationPatient), "1\\0\\0\\0\\1\\0");
+    EXPECT_EQ(valueText(d, DCM_InstanceNumber), "1");
     DcmElement* pixelData = nullptr;
     ASSERT_TRUE(d->findAndGetElement(DCM_PixelData, pixelData).good());
     EXPECT_EQ(pixelData->getVR(), EVR_OW);
@@ -102,12 +88,12 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     EXPECT_EQ(words[0], 3 * 2 * 39 + 5);  // voxel (2, 1, 39)
     EXPECT_EQ(words[5], 3 * 2 * 39);      // voxel (0, 0, 39)
 
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 1, g, output, buffer).ok);
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 2, g, output, buffer).ok);
-    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_InstanceNumber), "3");
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 1, g, output, attempt, buffer).ok());
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 2, g, output, attempt, buffer).ok());
+    ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_InstanceNumber), "3");
     // Each slice brings its own pixels, also into the words the slice before put.
     const std::vector<Uint16> third = pixelWords(saved.getDataset());
     ASSERT_EQ(third.size(), 6u);
@@ -125,14 +111,15 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     g.sliceNormal[0] = 1.0;
     g.sliceNormal[2] = 0.0;
     g.outputOrigin[0] = 12.5;
-    SliceOutput output = outputInto(folder);
+    SeriesOutput output = outputInto(folder);
+    SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
-    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, buffer).ok);
+    ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, attempt, buffer).ok());
     DcmFileFormat saved;
-    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
+    ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
     // Across z the location is the position along the normal: -27.5 * 1.
-    EXPECT_EQ(lookUp(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
 }
 
 TEST(ReslicedSliceLocation, FollowsZUnlessTheNormalLiesMostlyAcrossIt)
@@ -173,16 +160,18 @@ TEST(WriteReslicedSlice, NamesTheNewSliceStepAndCountWhereTheTemplateHasThem)
             templateFile->getDataset()->putAndInsertString(DCM_ImagesInAcquisition, "300");
         }
         TestVolume volume(3, 2, 40, indexValue);
-        SliceOutput output = outputInto(folder);
+        SeriesOutput output = outputInto(folder);
+        SliceAttempt attempt{"ref-0", {}, ""};
         std::vector<std::uint16_t> buffer;
-        ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, axialGeometry(3, 2, 40), output, buffer).ok);
+        ASSERT_TRUE(
+            writeReslicedSlice(*templateFile, volume.words, 0, axialGeometry(3, 2, 40), output, attempt, buffer).ok());
         DcmFileFormat saved;
-        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         EXPECT_EQ(saved.getDataset()->tagExists(DCM_SpacingBetweenSlices), templateHasThem);
         EXPECT_EQ(saved.getDataset()->tagExists(DCM_ImagesInAcquisition), templateHasThem);
         if (templateHasThem) {
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_SpacingBetweenSlices), "2.000000");
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_ImagesInAcquisition), "40");
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_SpacingBetweenSlices), "2.000000");
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagesInAcquisition), "40");
         }
     }
 }
@@ -200,21 +189,22 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
         d->putAndInsertUint16(DcmTag(DCM_LargestImagePixelValue, EVR_US), 7);
         d->putAndInsertUint16(DcmTag(DCM_LargestPixelValueInSeries, EVR_US), 7);
         TestVolume volume(4, 4, 2, indexValue);
-        SliceOutput output = outputInto(folder);
+        SeriesOutput output = outputInto(folder);
+        SliceAttempt attempt{"ref-0", {}, ""};
         PixelValueRange series;
         ASSERT_TRUE(scanPixelWords(volume.words, series));
         output.series.seriesPixels = series;
         std::vector<std::uint16_t> buffer;
         // Slice 1 of either: voxels 16 to 31.
         const OutputStatus written = resliced
-            ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, buffer)
-            : writeSameGeometrySlice(1, *file, volume.words, output);
-        ASSERT_TRUE(written.ok) << written.reason;
+            ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, attempt, buffer)
+            : writeSameGeometrySlice(1, *file, volume.words, output, attempt);
+        ASSERT_TRUE(written.ok()) << written.reason;
         DcmFileFormat saved;
-        ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-        EXPECT_EQ(lookUp(saved.getDataset(), DCM_SmallestImagePixelValue), "16");
-        EXPECT_EQ(lookUp(saved.getDataset(), DCM_LargestImagePixelValue), "31");
-        EXPECT_EQ(lookUp(saved.getDataset(), DCM_LargestPixelValueInSeries), "31");
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
+        EXPECT_EQ(valueText(saved.getDataset(), DCM_SmallestImagePixelValue), "16");
+        EXPECT_EQ(valueText(saved.getDataset(), DCM_LargestImagePixelValue), "31");
+        EXPECT_EQ(valueText(saved.getDataset(), DCM_LargestPixelValueInSeries), "31");
         EXPECT_FALSE(saved.getDataset()->tagExists(DCM_SmallestPixelValueInSeries));
     }
 }
@@ -222,19 +212,21 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
 struct FormatCase {
     const char* name;
     unsigned short bitsAllocated, samplesPerPixel, bitsStored, pixelRepresentation;
-    bool accepted;
+    OutputFailure failure;            // None when accepted
     const char* reason;               // the writer's reason when refused
     const char* outputBitsStored;     // when accepted
     const char* outputRepresentation;
 };
 
 const FormatCase kFormats[] = {
-    {"12 bit unsigned", 16, 1, 12, 0, true, "", "12", "0"},
-    {"16 bit signed", 16, 1, 16, 1, true, "", "16", "1"},
-    {"10 bit unsigned widened", 16, 1, 10, 0, true, "", "16", "0"},
-    {"12 bit signed widened", 16, 1, 12, 1, true, "", "16", "0"},
-    {"8 bit", 8, 1, 8, 0, false, "Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1", "", ""},
-    {"colour", 8, 3, 8, 0, false, "Current BitsAllocated: 8, SamplesPerPixel: 3. Supported values: 16, 1", "", ""},
+    {"12 bit unsigned", 16, 1, 12, 0, OutputFailure::None, "", "12", "0"},
+    {"16 bit signed", 16, 1, 16, 1, OutputFailure::None, "", "16", "1"},
+    {"10 bit unsigned widened", 16, 1, 10, 0, OutputFailure::None, "", "16", "0"},
+    {"12 bit signed widened", 16, 1, 12, 1, OutputFailure::None, "", "16", "0"},
+    {"8 bit", 8, 1, 8, 0, OutputFailure::UnsupportedPixelFormat,
+     "Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1", "", ""},
+    {"colour", 8, 3, 8, 0, OutputFailure::UnsupportedPixelFormat,
+     "Current BitsAllocated: 8, SamplesPerPixel: 3. Supported values: 16, 1", "", ""},
 };
 
 TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
@@ -250,25 +242,26 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
             reference.pixelRepresentation = c.pixelRepresentation;
             std::unique_ptr<DcmFileFormat> file = reference.make();
             TestVolume volume(4, 4, 2, indexValue);
-            SliceOutput output = outputInto(folder);
+            SeriesOutput output = outputInto(folder);
+            SliceAttempt attempt{"ref-0", {}, ""};
             std::vector<std::uint16_t> buffer;
             testing::internal::CaptureStderr();
             const OutputStatus written = resliced
-                ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, buffer)
-                : writeSameGeometrySlice(0, *file, volume.words, output);
+                ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, attempt, buffer)
+                : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only the driver prints";
-            EXPECT_EQ(written.ok, c.accepted);
+            EXPECT_EQ(written.failure, c.failure);
             EXPECT_EQ(written.reason, c.reason);
-            if (!c.accepted) {
-                EXPECT_EQ(output.lastPath, "ref-0");
+            if (!written.ok()) {
+                EXPECT_EQ(failedFileOf(attempt), "ref-0");
                 EXPECT_TRUE(std::filesystem::is_empty(folder));
                 continue;
             }
             DcmFileFormat saved;
-            ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_BitsStored), c.outputBitsStored);
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_PixelRepresentation), c.outputRepresentation);
-            EXPECT_EQ(lookUp(saved.getDataset(), DCM_HighBit),
+            ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_BitsStored), c.outputBitsStored);
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_PixelRepresentation), c.outputRepresentation);
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_HighBit),
                       std::to_string(std::stoi(c.outputBitsStored) - 1));
         }
     }
@@ -284,20 +277,21 @@ TEST(WriteSameGeometrySlice, CopiesTheSliceWithoutReversal)
     reference.columns = 4;
     std::unique_ptr<DcmFileFormat> file = reference.make();
     TestVolume volume(4, 3, 6, indexValue);
-    SliceOutput output = outputInto(folder);
-    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume.words, output).ok);
+    SeriesOutput output = outputInto(folder);
+    SliceAttempt attempt{"ref-0", {}, ""};
+    ASSERT_TRUE(writeSameGeometrySlice(5, *file, volume.words, output, attempt).ok());
     DcmFileFormat saved;
-    ASSERT_TRUE(saved.loadFile(output.lastPath.c_str()).good());
+    ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
     DcmDataset* d = saved.getDataset();
     const std::vector<Uint16> words = pixelWords(d);
     ASSERT_EQ(words.size(), 12u);
     EXPECT_EQ(words[9], 1 + 4 * (2 + 3 * 5));
     EXPECT_EQ(words[0], 4 * 3 * 5);
-    EXPECT_EQ(lookUp(d, DCM_InstanceNumber), "6");
-    EXPECT_EQ(lookUp(d, DCM_ImagePositionPatient), "-120\\-110\\35");
-    EXPECT_EQ(lookUp(d, DCM_SliceLocation), "10");
-    EXPECT_EQ(lookUp(d, DCM_PixelSpacing), "1\\1");
-    EXPECT_EQ(std::filesystem::path(output.lastPath).filename().string().substr(0, 4), "005_");
+    EXPECT_EQ(valueText(d, DCM_InstanceNumber), "6");
+    EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), "-120\\-110\\35");
+    EXPECT_EQ(valueText(d, DCM_SliceLocation), "10");
+    EXPECT_EQ(valueText(d, DCM_PixelSpacing), "1\\1");
+    EXPECT_EQ(std::filesystem::path(attempt.outputPath).filename().string().substr(0, 4), "005_");
 }
 
 TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
@@ -321,11 +315,31 @@ TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
         reference.columns = c.columns;
         std::unique_ptr<DcmFileFormat> file = reference.make();
         TestVolume volume(4, 4, 1, indexValue);
-        SliceOutput output = outputInto(folder);
-        const OutputStatus written = writeSameGeometrySlice(0, *file, volume.words, output);
-        EXPECT_FALSE(written.ok);
+        SeriesOutput output = outputInto(folder);
+        SliceAttempt attempt{"ref-0", {}, ""};
+        const OutputStatus written = writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+        EXPECT_EQ(written.failure, OutputFailure::PixelDataMismatch);
         EXPECT_EQ(written.reason.rfind("Reference file ref-0 ", 0), 0u) << written.reason;
-        EXPECT_EQ(output.lastPath, "ref-0");
+        EXPECT_EQ(failedFileOf(attempt), "ref-0");
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+}
+
+TEST(WriteSameGeometrySlice, RefusesASliceOutsideTheVolume)
+{
+    // A volume of 2 slices has no slice 2 (nor -1) to put into the reference
+    // file: the file would go out with the reference's own pixels.
+    for (const std::int32_t s : {-1, 2}) {
+        SCOPED_TRACE(s);
+        const std::string folder = freshFolder("out");
+        std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
+        TestVolume volume(4, 4, 2, indexValue);
+        const SeriesOutput output = outputInto(folder);
+        SliceAttempt attempt{"ref-0", {}, ""};
+        const OutputStatus written = writeSameGeometrySlice(s, *file, volume.words, output, attempt);
+        EXPECT_EQ(written.failure, OutputFailure::SliceOutOfRange);
+        EXPECT_EQ(written.reason, "Slice " + std::to_string(s) + " is outside the volume's 2 slices");
+        EXPECT_EQ(failedFileOf(attempt), "ref-0");
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
 }

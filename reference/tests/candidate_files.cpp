@@ -6,7 +6,8 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
 const char* const kSeriesA = "1.2.826.0.1.3680043.9.7433.3.1";
@@ -78,11 +79,11 @@ bool writeCandidate(const std::string& path, const CandidateFile& file)
     case CandidateKind::Dicom:
         return writeDicom(path, file);
     case CandidateKind::Text:
-        return writeBytes(path, "not a DICOM file\n");
+        return writeTextFile(path, "not a DICOM file\n");
     case CandidateKind::NoPreamble:
         return writeNoPreamble(path, file);
     case CandidateKind::BrokenMarked:
-        return writeBytes(path, brokenMarkedBytes());
+        return writeTextFile(path, brokenMarkedBytes());
     case CandidateKind::Directory:
         return writeDirectory(path);
     case CandidateKind::NoPixelData:

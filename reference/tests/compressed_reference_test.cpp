@@ -21,7 +21,8 @@
 #include "reference/pixel_decoders.h"
 #include "reference/reference_pixels.h"
 #include "reference/series_admission.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -64,7 +65,7 @@ protected:
         return path;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     const fixtures::SeriesOptions options = smallImage();
 };
 
@@ -187,7 +188,7 @@ TEST_F(CompressedReference, PixelsOfAFileChangedSinceLoadingAreRefused)
     const PixelDataDecoders decoders;
     std::optional<ReferenceFile> file = loadCandidate(compressed(Compression::Rle));
     ASSERT_TRUE(file.has_value());
-    ASSERT_TRUE(writeBytes(folder.file("compressed.dcm"), "rewritten"));
+    ASSERT_TRUE(writeTextFile(folder.file("compressed.dcm"), "rewritten"));
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(*file, pixels);
     EXPECT_EQ(read.problem, ReferenceProblem::Changed);

@@ -16,7 +16,8 @@
 
 #include "reference/series_loader.h"
 #include "reference/tests/candidate_files.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class UnlistableFolderTest : public testing::TestWithParam<BadFolderCase> {};
 
 TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     SeriesRequest request;
     request.folder = folder.path();
     switch (GetParam().kind) {
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnlistableFolderTest,
 // A folder with every kind of entry next to its plain files.
 class MixedFolderTest : public testing::Test {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
     SeriesRequest request;
     // The longest name the system allows: the listing keeps it.
     const std::string longestName = std::string(NAME_MAX, 'n');
@@ -109,8 +110,8 @@ protected:
         request.folder = folder.path();
         ASSERT_TRUE(writeCandidate(folder.file("a.dcm"), dicomNamed("a.dcm")));
         ASSERT_TRUE(writeCandidate(folder.file(".hidden.dcm"), dicomNamed(".hidden.dcm")));
-        ASSERT_TRUE(writeBytes(folder.file("notes.txt"), "notes\n"));
-        ASSERT_TRUE(writeBytes(folder.file(longestName), "255 characters\n"));
+        ASSERT_TRUE(writeTextFile(folder.file("notes.txt"), "notes\n"));
+        ASSERT_TRUE(writeTextFile(folder.file(longestName), "255 characters\n"));
         ASSERT_TRUE(fs::create_directory(folder.file("sub")));
         ASSERT_TRUE(writeCandidate(folder.file("sub/inner.dcm"), dicomNamed("inner.dcm")));
         fs::create_symlink("a.dcm", folder.file("link_to_file"));
@@ -165,11 +166,11 @@ TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
 {
     // "a" sorts before "a-b" (a prefix first), "A" before "a" and the UTF-8
     // bytes of "\u00e9" after every ASCII letter: byte values, unsigned.
-    TempFolder folder;
+    ScratchFolder folder;
     for (const char* sub : {"a", "a/y", "empty", "b.d"})
         ASSERT_TRUE(fs::create_directory(folder.file(sub)));
     for (const char* name : {"b", "a-b", "A", "\xC3\xA9", "a/z", "a/y/x", "b.d/f"})
-        ASSERT_TRUE(writeBytes(folder.file(name), "x"));
+        ASSERT_TRUE(writeTextFile(folder.file(name), "x"));
     SeriesRequest request;
     request.folder = folder.path();
     request.recursive = true;
@@ -181,7 +182,7 @@ TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
 
 TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     ASSERT_TRUE(fs::create_directories(folder.file("one/two/three")));
     SeriesRequest request;
     request.folder = folder.path();
@@ -195,8 +196,8 @@ TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
 
 TEST(FolderListing, TrailingSeparatorIsAccepted)
 {
-    TempFolder folder;
-    ASSERT_TRUE(writeBytes(folder.file("only"), "x"));
+    ScratchFolder folder;
+    ASSERT_TRUE(writeTextFile(folder.file("only"), "x"));
     SeriesRequest request;
     request.folder = folder.path() + "/";
     FileNameList list;
@@ -224,11 +225,11 @@ class Part10MarkerTest : public testing::TestWithParam<MarkerCase> {};
 TEST_P(Part10MarkerTest, ReadsTheMarkerAtOffset128)
 {
     const MarkerCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("candidate");
     switch (c.target) {
     case Target::Bytes:
-        ASSERT_TRUE(writeBytes(path, c.bytes));
+        ASSERT_TRUE(writeTextFile(path, c.bytes));
         break;
     case Target::Candidate: {
         CandidateFile file;

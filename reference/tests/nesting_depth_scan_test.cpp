@@ -18,7 +18,8 @@
 #include <dcmtk/oflog/oflog.h>
 #include <gtest/gtest.h>
 
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -34,7 +35,7 @@ constexpr int kFarTooDeep = 10000;
 // A file of the fixture generator, as bytes.
 Bytes generatedFile(const std::function<void(fixtures::SeriesOptions&)>& shape)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     fixtures::SeriesOptions options;
     options.rows = 4;
     options.columns = 4;
@@ -352,9 +353,9 @@ TEST_P(NestingScanTable, FindsTheToolkitsDepth)
     EXPECT_EQ(scan.parseEnd, c.parseEnd) << scan.reason;
 
     // The file gives what its bytes give.
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("case.dcm");
-    ASSERT_TRUE(writeBytes(path, std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(writeTextFile(path, std::string(bytes.begin(), bytes.end())));
     const NestingScan fromFile = scanFileNestingDepth(path, c.limit);
     EXPECT_EQ(fromFile.verdict, scan.verdict);
     EXPECT_EQ(fromFile.deepest, scan.deepest);
@@ -398,9 +399,9 @@ TEST(NestingScan, FollowsTheConversionOfUnknownVRs)
     EXPECT_EQ(scan.deepest, 3u);
     EXPECT_EQ(scan.parseEnd, ToolkitParseEnd::Loads);
 
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("un.dcm");
-    ASSERT_TRUE(writeBytes(path, std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(writeTextFile(path, std::string(bytes.begin(), bytes.end())));
     const ToolkitParse parse = parseWithToolkit(path);
     EXPECT_TRUE(parse.loaded);
     EXPECT_EQ(parse.depth, 3u);
@@ -416,7 +417,7 @@ TEST(NestingScan, DoesNotFollowOtherReadingOptions)
 
 TEST(NestingScan, OnlyRegularFilesAreRead)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string fifo = folder.file("fifo.dcm");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(scanFileNestingDepth(fifo, kLimit).verdict, NestingVerdict::Unreadable);

@@ -23,7 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "reference/series_loader.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ bool writeFileWithLongValues(const std::string& path)
 // Loads one file of folder through the series loader.
 class LoadedReferenceTest : public testing::Test {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
     ReferenceSeries series;
 
     void SetUp() override { OFLog::configure(OFLogger::OFF_LOG_LEVEL); }

@@ -17,7 +17,8 @@
 #include "reference/series_membership.h"
 #include "reference/slice_plane.h"
 #include "reference/tests/candidate_files.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace {
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(names.append(name.c_str(), name.size()));
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     SeriesRequest request;
     FileNameList names;
 };
@@ -100,7 +101,7 @@ TEST_F(SeriesCatalogueTest, OneSummaryPerSeriesInTheOrderOfTheirFirstFiles)
     addSeries("sag", sagittal);
     addSeries("e15", echo15);
     addSeries("obl", oblique);
-    ASSERT_TRUE(writeBytes(folder.file("notes.txt"), "not DICOM"));
+    ASSERT_TRUE(writeTextFile(folder.file("notes.txt"), "not DICOM"));
     list("notes.txt");
     CandidateFile directory;
     directory.kind = CandidateKind::Directory;
@@ -168,7 +169,7 @@ TEST_F(SeriesCatalogueTest, CountsWhatTheLoaderWouldTake)
 TEST(SeriesMembership, ADirectoryFileLoadsAndIsKnownByItsMetaHeader)
 {
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
-    TempFolder folder;
+    ScratchFolder folder;
     CandidateFile directory;
     directory.kind = CandidateKind::Directory;
     ASSERT_TRUE(writeCandidate(folder.file("DICOMDIR"), directory));

@@ -20,7 +20,8 @@
 
 #include "reference/attribute_readers.h"
 #include "reference/tests/candidate_files.h"
-#include "reference/tests/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 // position as its Slice Location, so that the accepted files can be named.
 class SeriesLoaderTest : public testing::Test {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
     SeriesRequest request;
     FileNameList list;
     ReferenceSeries series;

@@ -48,12 +48,10 @@ struct RowSetup {
     std::string path(const std::string& relative) const { return work.path(relative); }
     // Has the run hook (run_hooks.cpp) act on the program: variable=value.
     void hookRun(const std::string& variable, const std::string& value);
-    void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly)
-    {
-        mount = std::make_unique<ScratchMount>(path(relative), sizeBytes, readOnly);
-        if (!mount->mounted())
-            skipReason = "this machine gives the test no filesystem of its own (" + mount->why() + ")";
-    }
+    // Mounts a tmpfs of its own at the relative path for the run; where the
+    // machine gives none, the row is skipped, unless the unprivileged way was
+    // asked for (ScratchMount), where it fails.
+    void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly);
 };
 
 // What a run left for a row's own check of the outputs' content.

@@ -21,6 +21,18 @@ void RowSetup::hookRun(const std::string& variable, const std::string& value)
     environment.push_back(variable + "=" + value);
 }
 
+void RowSetup::mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly)
+{
+    mount = std::make_unique<ScratchMount>(path(relative), sizeBytes, readOnly);
+    if (mount->mounted())
+        return;
+    const std::string why = "this machine gives the test no filesystem of its own (" + mount->why() + ")";
+    if (ScratchMount::asUserForced())
+        ADD_FAILURE() << why;
+    else
+        skipReason = why;
+}
+
 void writeStandardInputs(RowSetup& setup)
 {
     ASSERT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4)));

@@ -14,7 +14,7 @@
 
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/output_checks.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 

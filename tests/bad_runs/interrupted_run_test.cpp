@@ -27,6 +27,7 @@
 #include "tests/bad_runs/work_folder.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -74,21 +75,9 @@ public:
         int pipeEnds[2] = {-1, -1};
         if (pipe2(pipeEnds, O_CLOEXEC) != 0)
             return;
-        child_ = fork();
-        if (child_ == 0) {
-            const int nothing = open("/dev/null", O_RDONLY);
-            dup2(nothing, 0);
-            dup2(pipeEnds[1], 1);
-            dup2(pipeEnds[1], 2);
-            if (chdir(workFolder.c_str()) != 0)
-                _exit(127);
-            std::vector<char*> argv;
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        ProgramSetting setting;
+        setting.workingFolder = workFolder;
+        child_ = startProgram(arguments, setting, pipeEnds[1], pipeEnds[1]);
         close(pipeEnds[1]);
         output_ = pipeEnds[0];
     }

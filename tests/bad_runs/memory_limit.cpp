@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/bad_runs/hostile_inputs.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace fs = std::filesystem;

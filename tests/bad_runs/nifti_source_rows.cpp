@@ -11,7 +11,7 @@
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/bad_runs/memory_limit.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 

@@ -9,17 +9,11 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 
+#include "tests/support/dicom_values.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string textOf(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    if (item == nullptr || item->findAndGetOFString(tag, value).bad())
-        return std::string();
-    return value.c_str();
-}
 
 }  // namespace
 
@@ -48,10 +42,10 @@ std::string misleadingOutput(const std::string& file)
     if (format.loadAllDataIntoMemory().bad())
         return "does not hold all its values";
     DcmDataset* dataset = format.getDataset();
-    const std::string uid = textOf(dataset, DCM_SOPInstanceUID);
+    const std::string uid = valueText(dataset, DCM_SOPInstanceUID);
     if (uid != parts[1].str())
         return "SOP Instance UID " + uid + " is not the one of its name";
-    if (textOf(format.getMetaInfo(), DCM_MediaStorageSOPInstanceUID) != uid)
+    if (valueText(format.getMetaInfo(), DCM_MediaStorageSOPInstanceUID) != uid)
         return "its meta header names another instance";
 
     Uint16 rows = 0;

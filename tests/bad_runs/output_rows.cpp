@@ -8,6 +8,7 @@
 
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
+#include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
@@ -65,7 +66,9 @@ std::vector<BadRun> outputRows()
          1,
          "\nError: Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1"
          "\nError: Error writing ref/slice_0002.dcm",
-         "out", 2},
+         "out", 2,
+         allOf({slicesFromTheFirst(),
+                reportsText("\rWriting file 3 out of 4\nError: Current BitsAllocated: 8")})},
         {"output_root_an_existing_plain_file",
          [](RowSetup& s) {
              writeStandardInputs(s);

@@ -3,25 +3,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dctag.h>
+
+#include "tests/support/dicom_values.h"
+
+namespace fs = std::filesystem;
 
 namespace badruns {
 
 namespace {
 
 constexpr double kPositionTolerance = 1e-6;
-
-std::string textOf(DcmItem* item, const DcmTagKey& tag)
-{
-    OFString value;
-    if (item == nullptr || item->findAndGetOFStringArray(tag, value).bad())
-        return std::string();
-    return value.c_str();
-}
 
 // The three numbers of a position text; false unless it holds three.
 bool parsePosition(const std::string& text, Position& position)
@@ -56,7 +55,7 @@ OutputCheck positionsAre(const std::vector<Position>& positions)
             DcmFileFormat file;
             if (file.loadFile(run.outputs[i].c_str()).bad())
                 return run.outputs[i] + " does not load";
-            const std::string text = textOf(file.getDataset(), DCM_ImagePositionPatient);
+            const std::string text = valueText(file.getDataset(), DCM_ImagePositionPatient);
             Position found{};
             if (!parsePosition(text, found))
                 return run.outputs[i] + " has position [" + text + "]";
@@ -84,8 +83,8 @@ OutputCheck sopClassInBothPlaces(const std::string& sopClass)
             DcmFileFormat file;
             if (file.loadFile(output.c_str()).bad())
                 return output + " does not load";
-            const std::string inDataset = textOf(file.getDataset(), DCM_SOPClassUID);
-            const std::string inMeta = textOf(file.getMetaInfo(), DCM_MediaStorageSOPClassUID);
+            const std::string inDataset = valueText(file.getDataset(), DCM_SOPClassUID);
+            const std::string inMeta = valueText(file.getMetaInfo(), DCM_MediaStorageSOPClassUID);
             if (inDataset != sopClass || inMeta != sopClass)
                 return output + " names class [" + inDataset + "] in its dataset and [" + inMeta +
                        "] in its meta header";
@@ -100,6 +99,59 @@ OutputCheck reportsFilesFound(int count, const std::string& uid)
     return [line](const RunResult& run) -> std::string {
         if (run.standardError.find(line) == std::string::npos)
             return "no line" + line.substr(0, line.size() - 1) + " in:\n" + run.standardError;
+        return std::string();
+    };
+}
+
+OutputCheck everyOutputHas(const DcmTagKey& tag, const std::string& text)
+{
+    return [tag, text](const RunResult& run) -> std::string {
+        for (const std::string& output : run.outputs) {
+            const std::unique_ptr<DcmFileFormat> file = loadDicomFile(output);
+            if (file == nullptr)
+                return output + " does not load";
+            const std::string found = valueText(file->getDataset(), tag, "<absent>");
+            if (found != text)
+                return output + " holds " + DcmTag(tag).getTagName() + " [" + found + "], not [" + text + "]";
+        }
+        return std::string();
+    };
+}
+
+OutputCheck writtenAs(const std::string& syntaxUid)
+{
+    return [syntaxUid](const RunResult& run) -> std::string {
+        for (const std::string& output : run.outputs) {
+            const std::unique_ptr<DcmFileFormat> file = loadDicomFile(output);
+            if (file == nullptr)
+                return output + " does not load";
+            const std::string found = valueText(file->getMetaInfo(), DCM_TransferSyntaxUID, "<absent>");
+            if (found != syntaxUid)
+                return output + " is written as [" + found + "], not [" + syntaxUid + "]";
+        }
+        return std::string();
+    };
+}
+
+OutputCheck reportsText(const std::string& text)
+{
+    return [text](const RunResult& run) -> std::string {
+        if (run.standardError.find(text) == std::string::npos)
+            return "no text [" + text + "] in:\n" + run.standardError;
+        return std::string();
+    };
+}
+
+OutputCheck slicesFromTheFirst()
+{
+    return [](const RunResult& run) -> std::string {
+        for (std::size_t i = 0; i < run.outputs.size(); ++i) {
+            char index[32];
+            std::snprintf(index, sizeof index, "%03zu_", i);
+            const std::string name = fs::path(run.outputs[i]).filename().string();
+            if (name.rfind(index, 0) != 0)
+                return "output " + std::to_string(i) + " is " + name;
+        }
         return std::string();
     };
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dctagkey.h>
+
 #include "tests/bad_runs/bad_run.h"
 
 namespace badruns {
@@ -28,6 +31,19 @@ OutputCheck sopClassInBothPlaces(const std::string& sopClass);
 
 // The run reported "<count> files found for series <uid>".
 OutputCheck reportsFilesFound(int count, const std::string& uid);
+
+// Every output holds text as the element's whole value.
+OutputCheck everyOutputHas(const DcmTagKey& tag, const std::string& text);
+
+// Every output's meta header names the transfer syntax syntaxUid.
+OutputCheck writtenAs(const std::string& syntaxUid);
+
+// The run's standard error holds text.
+OutputCheck reportsText(const std::string& text);
+
+// Output i is slice i (its name begins with i in three or more digits): the
+// slices before a failure, none skipped.
+OutputCheck slicesFromTheFirst();
 
 // Every check in turn; the first complaint.
 OutputCheck allOf(const std::vector<OutputCheck>& checks);

@@ -14,6 +14,7 @@
 #include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
+#include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -168,6 +169,61 @@ const char* const kJpeg2000Refusal =
     "\nError: Reference file ref/slice_0001.dcm holds pixel data compressed as JPEG 2000 (Lossless only) "
     "(1.2.840.10008.1.2.4.90), which this program cannot decode";
 
+// The usual series with pixels of bitsStored bits (signed or not), and a
+// volume of its size (same geometry) or of 3 x 3 x 3 (resliced).
+Arguments storedBits(RowSetup& setup, std::uint16_t bitsStored, bool signedPixels, bool resliced)
+{
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.bitsStored = bitsStored;
+    options.highBit = static_cast<std::uint16_t>(bitsStored - 1);
+    options.pixelRepresentation = signedPixels ? 1 : 0;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options));
+    EXPECT_TRUE(resliced ? writeVolume(setup.path("vol"), 3, 3, 3) : writeVolume(setup.path("vol"), 8, 8, 4));
+    return standardArguments();
+}
+
+// The output's Bits Stored, High Bit and Pixel Representation.
+OutputCheck storedAs(const char* bitsStored, const char* highBit, const char* representation)
+{
+    return allOf({everyOutputHas(DCM_BitsStored, bitsStored), everyOutputHas(DCM_HighBit, highBit),
+                  everyOutputHas(DCM_PixelRepresentation, representation)});
+}
+
+// A series of 6 rows and 8 columns and a volume of x by y by 4 voxels.
+Arguments sixRowsEightColumns(RowSetup& setup, int x, int y)
+{
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(6, 8, 4)));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), x, y, 4));
+    return standardArguments();
+}
+
+// The 6 x 8 series' middle file (file 1) lies at (-120, -110, 12); a volume of
+// 6 x 8 x 4 voxels of 1 mm, resliced, is centred on it by offsets of
+// ((8 + 1) - (6 + 1)) / 2 = 1 along rows, ((6 + 1) - (8 + 1)) / 2 = -1 along
+// columns and (2 - 1) / 2 = 0.5 along the normal, slice b at b - 4 / 2 steps.
+const std::vector<Position> kTransposedResliced = {
+    {-119.0, -111.0, 10.5}, {-119.0, -111.0, 11.5}, {-119.0, -111.0, 12.5}, {-119.0, -111.0, 13.5}};
+
+const char* const kCutSeries = "1.2.826.0.1.3680043.2.1143.31";
+
+// The series of options re-encoded file by file as the toolkit's tools do,
+// and a volume of nx x ny x nz voxels.
+Arguments compressedSeries(RowSetup& setup, const fixtures::SeriesOptions& options, fixtures::Compression compression,
+                           int nx, int ny, int nz, std::vector<std::string>* files = nullptr)
+{
+    std::vector<std::string> plain;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("plain"), options, &plain));
+    fs::create_directories(setup.path("ref"));
+    for (const std::string& file : plain) {
+        const std::string compressed = setup.path("ref/" + fs::path(file).filename().string());
+        EXPECT_TRUE(fixtures::recompressFile(file, compressed, compression)) << file;
+        if (files != nullptr)
+            files->push_back(compressed);
+    }
+    EXPECT_TRUE(writeVolume(setup.path("vol"), nx, ny, nz));
+    return standardArguments();
+}
+
 }  // namespace
 
 std::vector<BadRun> referenceFileRows()
@@ -310,6 +366,52 @@ std::vector<BadRun> referenceFileRows()
          "\nError: Reference file ref/slice_0000.dcm is a multi-frame image (12 frames); reference files must hold "
          "one slice each",
          "out", kNoOutputFolder},
+        // The stored bits must hold 0..2048: 12 unsigned, 13 signed; fewer
+        // become 16 unsigned, in both modes.
+        {"bits_stored_11_unsigned_widened", [](RowSetup& s) { return storedBits(s, 11, false, false); },
+         0, "", "out", 4, storedAs("16", "15", "0")},
+        {"bits_stored_11_unsigned_widened_resliced", [](RowSetup& s) { return storedBits(s, 11, false, true); },
+         0, "", "out", 3, storedAs("16", "15", "0")},
+        {"bits_stored_12_unsigned_kept", [](RowSetup& s) { return storedBits(s, 12, false, false); },
+         0, "", "out", 4, storedAs("12", "11", "0")},
+        {"bits_stored_12_unsigned_kept_resliced", [](RowSetup& s) { return storedBits(s, 12, false, true); },
+         0, "", "out", 3, storedAs("12", "11", "0")},
+        {"bits_stored_12_signed_widened", [](RowSetup& s) { return storedBits(s, 12, true, false); },
+         0, "", "out", 4, storedAs("16", "15", "0")},
+        {"bits_stored_12_signed_widened_resliced", [](RowSetup& s) { return storedBits(s, 12, true, true); },
+         0, "", "out", 3, storedAs("16", "15", "0")},
+        {"bits_stored_13_signed_kept", [](RowSetup& s) { return storedBits(s, 13, true, false); },
+         0, "", "out", 4, storedAs("13", "12", "1")},
+        {"bits_stored_13_signed_kept_resliced", [](RowSetup& s) { return storedBits(s, 13, true, true); },
+         0, "", "out", 3, storedAs("13", "12", "1")},
+        // A reference of other rows than columns: the volume of its columns
+        // by its rows is its grid, the transposed one is resliced.
+        {"rows_and_columns_unequal_same_geometry", [](RowSetup& s) { return sixRowsEightColumns(s, 8, 6); },
+         0, "", "out", 4,
+         allOf({graftedInOrder(4), everyOutputHas(DCM_Rows, "6"), everyOutputHas(DCM_Columns, "8")})},
+        {"rows_and_columns_unequal_transposed_resliced", [](RowSetup& s) { return sixRowsEightColumns(s, 6, 8); },
+         0, "", "out", 4,
+         allOf({positionsAre(kTransposedResliced), everyOutputHas(DCM_Rows, "8"), everyOutputHas(DCM_Columns, "6")})},
+        // Compressed references: their pixel data are replaced, never
+        // decoded; the outputs are explicit VR little endian.
+        {"rle_reference",
+         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::Rle, 8, 8, 4); },
+         0, "", "out", 4, allOf({graftedInOrder(4), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
+        {"jpeg_lossless_reference_resliced",
+         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::JpegLossless, 3, 3, 3); },
+         0, "", "out", 3, allOf({positionsAre(kResliced3x3x3), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
+        {"rle_reference_file_cut_inside_its_pixel_data",
+         [](RowSetup& s) {
+             // As an uncompressed one: the cut file is left out; the three
+             // others match the volume.
+             std::vector<std::string> files;
+             fixtures::SeriesOptions options = seriesOf(64, 64, 4);
+             options.seriesUid = kCutSeries;
+             const Arguments arguments = compressedSeries(s, options, fixtures::Compression::Rle, 64, 64, 3, &files);
+             EXPECT_TRUE(cutFile(files[1], fs::file_size(files[1]) - 2000));
+             return arguments;
+         },
+         0, "", "out", 3, allOf({reportsFilesFound(3, kCutSeries), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
         {"jpeg_2000_reference_file", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 8, 8, 4); },
          1, kJpeg2000Refusal, "out", kNoOutputFolder},
         {"jpeg_2000_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 3, 3, 3); },

@@ -35,6 +35,20 @@ Arguments mediumArguments(RowSetup& setup, const Arguments& extra)
     return arguments;
 }
 
+const char* const kPlaneSeries = "1.2.826.0.1.3680043.2.1143.15";
+
+// The usual series less one attribute of the image plane (omitted is the
+// fixture's flag for it), and a volume of 3 x 3 x 3, which it would reslice.
+Arguments planeAttributeMissing(RowSetup& setup, bool fixtures::SeriesOptions::*omitted)
+{
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = kPlaneSeries;
+    options.*omitted = true;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 3, 3, 3));
+    return standardArguments();
+}
+
 }  // namespace
 
 std::vector<BadRun> referenceFolderRows()
@@ -60,7 +74,7 @@ std::vector<BadRun> referenceFolderRows()
              EXPECT_TRUE(writeTextFile(s.path("notes/readme.txt"), "not DICOM"));
              return Arguments{"-R", "notes", "-S", "vol.img", "-o", "out"};
          },
-         1, noReferenceFileLine("notes") + kGeometryError, "out", kNoOutputFolder},
+         1, noReferenceFileLine("notes") + kGeometryError, "out", kNoOutputFolder, reportsFilesFound(0, "")},
         {"position_and_orientation_missing_with_other_dimensions",
          [](RowSetup& s) {
              fixtures::SeriesOptions options = seriesOf(8, 8, 4);
@@ -71,6 +85,20 @@ std::vector<BadRun> referenceFolderRows()
              return standardArguments();
          },
          1, kGeometryError, "out", kNoOutputFolder},
+        // One attribute of the image plane missing from every file, and a
+        // volume of other dimensions: nothing to place it by.
+        {"orientation_missing_with_other_dimensions",
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitOrientation); },
+         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+        {"position_missing_with_other_dimensions",
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitPosition); },
+         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+        {"slice_thickness_missing_with_other_dimensions",
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitSliceThickness); },
+         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+        {"pixel_spacing_missing_with_other_dimensions",
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitPixelSpacing); },
+         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
         {"series_chosen_but_absent",
          [](RowSetup& s) {
              writeStandardInputs(s);

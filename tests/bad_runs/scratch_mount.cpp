@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +16,7 @@ constexpr const char* kShell = "/bin/sh";
 // The wrapper's status when the mount or the copy fails, so that a row never
 // takes it for the program's.
 constexpr int kWrapperFailed = 125;
+constexpr const char* kAsUserVariable = "SLICEGRAFT_MOUNT_AS_USER";
 
 // Mounts the tmpfs at $1 with the options $3, runs the rest, copies what the
 // tmpfs holds into $2, and ends with the program's status.
@@ -71,10 +72,16 @@ ScratchMount::ScratchMount(const std::string& mountPoint, long sizeBytes, bool r
     mounted_ = true;
 }
 
+bool ScratchMount::asUserForced()
+{
+    const char* forced = std::getenv(kAsUserVariable);
+    return forced != nullptr && std::string(forced) == "1";
+}
+
 std::vector<std::string> ScratchMount::inNamespace(const std::string& script) const
 {
     std::vector<std::string> command = {unshare_};
-    command.push_back(geteuid() == 0 ? "-m" : "-rm");
+    command.push_back(geteuid() == 0 && !asUserForced() ? "-m" : "-rm");
     command.insert(command.end(), {kShell, "-c", script});
     return command;
 }

@@ -9,7 +9,9 @@
 // (a user namespace in which the user is root) otherwise, so that no test
 // needs root and no mount outlives the run. When the run ends, what it left on
 // the tmpfs is copied out and then moved onto the bare mount point, where the
-// test looks at it.
+// test looks at it. SLICEGRAFT_MOUNT_AS_USER=1 in the environment takes the
+// unprivileged way (`unshare -rm`) as root too, so that a root machine tests
+// what a developer's runs.
 class ScratchMount {
 public:
     // sizeBytes limits the filesystem's size; readOnly mounts it read-only.
@@ -18,6 +20,9 @@ public:
     ScratchMount(const std::string& mountPoint, long sizeBytes, bool readOnly);
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
+
+    // Whether the environment asks for the unprivileged way.
+    static bool asUserForced();
 
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }

@@ -1,33 +1,16 @@
 #include "tests/bad_runs/work_folder.h"
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
-
-WorkFolder::WorkFolder(const std::string& name)
-    : root_((fs::temp_directory_path() / ("slicegraft_bad_run_" + std::to_string(getpid()) + "_" + name)).string())
-{
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-    fs::create_directories(root_);
-}
-
-WorkFolder::~WorkFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
 
 FolderListing WorkFolder::listing(const std::string& skipped, const std::vector<std::string>& exempt) const
 {
     FolderListing entries;
     std::error_code error;
-    fs::recursive_directory_iterator walk(root_, error), end;
+    fs::recursive_directory_iterator walk(root(), error), end;
     for (; !error && walk != end; walk.increment(error)) {
-        const std::string relative = fs::relative(walk->path(), root_).string();
+        const std::string relative = fs::relative(walk->path(), root()).string();
         if (!skipped.empty() && (relative == skipped || relative.rfind(skipped + "/", 0) == 0)) {
             if (walk->is_directory())
                 walk.disable_recursion_pending();
@@ -66,11 +49,4 @@ std::vector<std::string> listingChanges(const FolderListing& before, const Folde
         if (before.find(entry.first) == before.end())
             changes.push_back("added " + entry.first + " (" + entry.second + ")");
     return changes;
-}
-
-bool writeTextFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
 }

@@ -18,6 +18,7 @@
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/peer_tools.h"
+#include "tests/support/dicom_values.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +52,7 @@ const CompressionCase kCompressions[] = {
 // encoded (the tools write sequences of explicit length, the program of
 // undefined length): the comments after '#', the kind of length and the
 // delimitation items.
-std::string valueText(DcmElement* element)
+std::string printedValue(DcmElement* element)
 {
     std::ostringstream printed;
     element->print(printed);
@@ -66,7 +67,7 @@ std::string valueText(DcmElement* element)
     return text;
 }
 
-// Top-level elements as valueText gives them, but for the pixel data and the
+// Top-level elements as printedValue gives them, but for the pixel data and the
 // UIDs that are new every run.
 std::map<DcmTagKey, std::string> elementTexts(DcmItem* item)
 {
@@ -76,7 +77,7 @@ std::map<DcmTagKey, std::string> elementTexts(DcmItem* item)
         const DcmTagKey tag = element->getTag();
         if (tag == DCM_PixelData || tag == DCM_SOPInstanceUID || tag == DCM_SeriesInstanceUID)
             continue;
-        texts[tag] = valueText(element);
+        texts[tag] = printedValue(element);
     }
     return texts;
 }
@@ -85,13 +86,6 @@ std::string textOrAbsent(const std::map<DcmTagKey, std::string>& texts, const Dc
 {
     const auto found = texts.find(tag);
     return found == texts.end() ? "<absent>" : found->second;
-}
-
-std::string metaSyntax(DcmFileFormat& file)
-{
-    OFString uid;
-    file.getMetaInfo()->findAndGetOFString(DCM_TransferSyntaxUID, uid);
-    return uid.c_str();
 }
 
 class CompressedReferences : public EndToEnd, public testing::WithParamInterface<CompressionCase> {
@@ -117,7 +111,7 @@ protected:
         }
         std::unique_ptr<DcmFileFormat> first = load(packedFiles_[0]);
         ASSERT_NE(first, nullptr);
-        ASSERT_EQ(metaSyntax(*first), GetParam().referenceSyntax);
+        ASSERT_EQ(valueText(first->getMetaInfo(), DCM_TransferSyntaxUID), GetParam().referenceSyntax);
     }
 
     std::vector<std::string> convert(const std::string& reference, const std::string& out,
@@ -143,7 +137,7 @@ protected:
             std::unique_ptr<DcmFileFormat> plainOut = load(plain[i]), packedOut = load(packed[i]);
             std::unique_ptr<DcmFileFormat> plainRef = load(plainFiles_[r]), packedRef = load(packedFiles_[r]);
             ASSERT_TRUE(plainOut && packedOut && plainRef && packedRef);
-            EXPECT_EQ(metaSyntax(*packedOut), GetParam().outputSyntax);
+            EXPECT_EQ(valueText(packedOut->getMetaInfo(), DCM_TransferSyntaxUID), GetParam().outputSyntax);
             EXPECT_EQ(pixels(packedOut->getDataset()), pixels(plainOut->getDataset()));
             EXPECT_FALSE(pixels(packedOut->getDataset()).empty());
 
@@ -196,10 +190,10 @@ protected:
             EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o " + quoted(path(folder + "_nii")) + " " +
                                quoted(path(folder)) + " >" + quoted(path(folder + ".log")) + " 2>&1"),
                       0)
-                << readText(path(folder + ".log"));
+                << readTextFile(path(folder + ".log"));
         }
         if (GetParam().interceptPerFile) {
-            EXPECT_TRUE(fs::exists(path(packed + "_nii/volume.nii"))) << readText(path(packed + ".log"));
+            EXPECT_TRUE(fs::exists(path(packed + "_nii/volume.nii"))) << readTextFile(path(packed + ".log"));
             return;
         }
         const std::string report = path(packed + ".compare");
@@ -207,7 +201,7 @@ protected:
                            quoted(path(plain + "_nii/volume.nii")) + " " + quoted(path(packed + "_nii/volume.nii")) +
                            " >" + quoted(report) + " 2>&1"),
                   0)
-            << readText(report);
+            << readTextFile(report);
     }
 
     std::vector<std::string> plainFiles_;

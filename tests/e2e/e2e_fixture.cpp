@@ -1,11 +1,10 @@
 #include "tests/e2e/e2e_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
-#include <unistd.h>
-
-#include <dcmtk/dcmdata/dcdeftag.h>
+#include "tests/support/dicom_values.h"
 
 namespace fs = std::filesystem;
 
@@ -14,21 +13,17 @@ void EndToEnd::SetUp()
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    // The process id keeps concurrent runs of the suite (two builds) apart.
-    work_ = (fs::temp_directory_path() /
-             ("slicegraft_e2e_" + std::to_string(getpid()) + "_" + name)).string();
-    std::error_code ignored;
-    fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(work_, ignored);
-    fs::create_directories(work_);
+    folder_ = std::make_unique<ScratchFolder>("e2e_" + name);
+    work_ = folder_->path();
 }
 
 void EndToEnd::TearDown()
 {
-    if (!HasFailure()) {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
+    if (HasFailure()) {
+        folder_->keep();
+        std::fprintf(stderr, "the failed test's files are in %s\n", work_.c_str());
     }
+    folder_.reset();
 }
 
 double indexVolumeValue(int index, int count)
@@ -72,25 +67,15 @@ std::vector<std::string> EndToEnd::filesIn(const std::string& folder)
 
 std::unique_ptr<DcmFileFormat> EndToEnd::load(const std::string& file)
 {
-    auto format = std::make_unique<DcmFileFormat>();
-    if (format->loadFile(file.c_str()).bad())
-        return nullptr;
-    return format;
+    return loadDicomFile(file);
 }
 
 std::string EndToEnd::text(DcmItem* item, const DcmTagKey& tag)
 {
-    OFString value;
-    if (item->findAndGetOFStringArray(tag, value).bad())
-        return "<absent>";
-    return value.c_str();
+    return valueText(item, tag, "<absent>");
 }
 
 std::vector<Uint16> EndToEnd::pixels(DcmItem* item)
 {
-    const Uint16* words = nullptr;
-    unsigned long count = 0;
-    if (item->findAndGetUint16Array(DCM_PixelData, words, &count).bad() || words == nullptr)
-        return {};
-    return std::vector<Uint16>(words, words + count);
+    return pixelWords(item);
 }

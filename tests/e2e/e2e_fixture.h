@@ -10,7 +10,8 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_series.h"
 
@@ -37,6 +38,7 @@ protected:
 
     ProgramRun run(const std::vector<std::string>& arguments) const;
 
+    std::unique_ptr<ScratchFolder> folder_;
     std::string work_;
 };
 

@@ -26,7 +26,7 @@ bool havePeers()
     return runShell("command -v dcm2niix >/dev/null 2>&1") == 0 && fs::exists("/usr/bin/python3");
 }
 
-std::string readText(const std::string& file)
+std::string readTextFile(const std::string& file)
 {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -88,7 +88,7 @@ protected:
         fs::create_directories(out);
         const std::string log = path(folder + ".dcm2niix.log");
         EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + out + "' '" + path(folder) + "' >'" + log + "' 2>&1"), 0)
-            << readText(log);
+            << readTextFile(log);
         return out + "/volume.nii";
     }
 
@@ -99,7 +99,7 @@ protected:
         EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_NIFTI_VOLUMES + " " + arguments + " >'" + log +
                            "' 2>&1"),
                   expected)
-            << arguments << "\n" << readText(log);
+            << arguments << "\n" << readTextFile(log);
     }
 
     // The program's output files, in slice order; the run must succeed and
@@ -244,6 +244,36 @@ TEST_F(HeaderPlacement, ResamplingPutsTheMarkerWhereItLies)
     expected.close();
     EXPECT_GT(markers, 0);
     volumes("check-marker '" + other + "' '" + path("marker.txt") + "'");
+}
+
+// A reference pixel whose centre lies halfway between two voxel centres takes
+// the higher one (-r rounds half up). The series: 4 axial files of 8 x 8
+// pixels of 1 mm, file s at (-120, -110, 10 + 2s) (LPS). The volume: 8 x 8 x 4
+// voxels of 1 x 1 x 2 mm, voxel (a, b, c) at LPS (-120.5 + a, -110 + b,
+// 11 + 2c), so half a voxel before the pixels along x and along z. Pixel
+// (i, j) of file s lies at a = j + 0.5, b = i, c = s - 0.5: it takes voxel
+// (j + 1, i, s), and column 7 (a = 7.5, past the last voxel's centre by half
+// a voxel, so rounded to 8) lies outside and is 0.
+TEST_F(HeaderPlacement, ResamplingTakesTheHigherVoxelHalfwayBetweenTwo)
+{
+    if (!havePeers()) GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    fixtures::SeriesOptions series;
+    series.rows = 8;
+    series.columns = 8;
+    series.sliceCount = 4;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), series));
+    // RAS rows: x = 120.5 - a, y = 110 - b, z = 11 + 2c.
+    volumes("index-volume '" + path("halfway.nii") + "' 8 8 4  -1 0 0 120.5  0 -1 0 110  0 0 2 11");
+    const std::vector<OutputFile> files =
+        convert({"-R", "ref", "-o", "resampled", "-S", "halfway.nii", "-r"}, "by world position (-r)");
+    ASSERT_EQ(files.size(), 4u);
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_EQ(files[s].pixels.size(), 64u);
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j)
+                EXPECT_EQ(files[s].pixels[i * 8 + j], j == 7 ? 0 : (j + 1) + 10 * i + 100 * s)
+                    << "file " << s << ", pixel (" << i << ", " << j << ")";
+    }
 }
 
 namespace {

@@ -95,7 +95,7 @@ protected:
     void expectChecked(const std::string& command, const std::string& report)
     {
         const int status = runShell(command + " >" + quoted(path(report)) + " 2>&1");
-        EXPECT_EQ(status, 0) << command << "\n" << readText(path(report));
+        EXPECT_EQ(status, 0) << command << "\n" << readTextFile(path(report));
     }
 
     // The volume's values in the output folder out (mode same or resliced),
@@ -116,7 +116,7 @@ protected:
             ASSERT_EQ(runShell("dcm2niix -b n -z n -f volume -o " + quoted(nii) + " " + quoted(path(out)) + " >" +
                                quoted(path(out + ".dcm2niix.log")) + " 2>&1"),
                       0)
-                << readText(path(out + ".dcm2niix.log"));
+                << readTextFile(path(out + ".dcm2niix.log"));
             command += " --nifti " + quoted(nii + "/volume.nii");
         }
         expectChecked(command, out + ".values.log");

@@ -64,12 +64,12 @@ protected:
         ASSERT_EQ(runShell("dcm2niix -b n -z n -f volume -o " + quoted(nii) + " " + quoted(path(folder)) + " >" +
                            quoted(path(folder + ".log")) + " 2>&1"),
                   0)
-            << readText(path(folder + ".log"));
+            << readTextFile(path(folder + ".log"));
         const std::string volume = quoted(nii + "/volume.nii");
         EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_SAME_VOLUME + " " + volume + " " + volume +
                            " " + shape + " >" + quoted(path(folder + ".shape")) + " 2>&1"),
                   0)
-            << readText(path(folder + ".shape")) << readText(path(folder + ".log"));
+            << readTextFile(path(folder + ".shape")) << readTextFile(path(folder + ".log"));
     }
 
     std::vector<std::string> reference_;

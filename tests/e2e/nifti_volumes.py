@@ -14,6 +14,11 @@
         with steps of VX VY VZ mm, its first voxel moved by SX SY SZ mm (RAS),
         covering IN; then voxel (I, J, K) becomes a marker above every other
         value. float32 elements.
+    nifti_volumes.py index-volume OUT NX NY NZ A11 A12 A13 A14 ... A34
+        An int16 volume of NX x NY x NZ voxels with the RAS affine of those
+        three rows (sform and qform): voxel (a, b, c) holds a + 10 b + 100 c,
+        but voxel (0, 1, 0) 2048, so that the map onto 0..2048 keeps every
+        value as it is.
     nifti_volumes.py check-marker VOLUME PIXELS
         Every line "x y z" of PIXELS (LPS mm: the centres of the output pixels
         that hold the marker) must lie nearest to VOLUME's marker voxel, its
@@ -97,6 +102,18 @@ def resample(source, target, steps, shift, marker):
     nib.save(out, target)
 
 
+def index_volume(target, shape, rows):
+    a, b, c = np.meshgrid(*(np.arange(n) for n in shape), indexing='ij')
+    data = (a + 10 * b + 100 * c).astype(np.int16)
+    data[0, 1, 0] = 2048
+    affine = np.eye(4)
+    affine[:3, :] = np.array(rows).reshape(3, 4)
+    out = nib.Nifti1Image(data, affine)
+    out.set_sform(affine, code=1)
+    out.set_qform(affine, code=1)
+    nib.save(out, target)
+
+
 def marker_position(image):
     data = np.asanyarray(image.dataobj.get_unscaled())
     while data.ndim > 3:
@@ -147,6 +164,9 @@ def main():
     if command == 'resample':
         values = [float(v) for v in sys.argv[4:10]]
         resample(sys.argv[2], sys.argv[3], values[:3], values[3:], [int(v) for v in sys.argv[10:13]])
+        return 0
+    if command == 'index-volume':
+        index_volume(sys.argv[2], [int(v) for v in sys.argv[3:6]], [float(v) for v in sys.argv[6:18]])
         return 0
     if command == 'check-marker':
         return check_marker(sys.argv[2], sys.argv[3])

@@ -94,7 +94,7 @@ protected:
         fs::create_directories(path(folder + "_nii"));
         EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + path(folder + "_nii") + "' '" + path(folder) +
                            "' >'" + path(folder + ".dcm2niix.log") + "' 2>&1"), 0)
-            << readText(path(folder + ".dcm2niix.log"));
+            << readTextFile(path(folder + ".dcm2niix.log"));
         return path(folder + "_nii/volume.nii");
     }
 
@@ -109,7 +109,7 @@ protected:
         if (sameAffine)
             command += " '" + convertBack("ref") + "'";
         const std::string report = path(out + ".compare.log");
-        EXPECT_EQ(runShell(command + " >'" + report + "' 2>&1"), 0) << readText(report);
+        EXPECT_EQ(runShell(command + " >'" + report + "' 2>&1"), 0) << readTextFile(report);
     }
 
     fixtures::SeriesOptions series_;
@@ -206,7 +206,7 @@ TEST_F(Peers, WordsStoredAsOBComeOutAsOW)
         for (const std::string& file : run) {
             const std::string dump = path("dump.txt");
             ASSERT_EQ(runShell("dcmdump -q +P PixelData '" + file + "' >'" + dump + "' 2>&1"), 0) << file;
-            EXPECT_EQ(readText(dump).rfind("(7fe0,0010) OW ", 0), 0u) << file << ": " << readText(dump);
+            EXPECT_EQ(readTextFile(dump).rfind("(7fe0,0010) OW ", 0), 0u) << file << ": " << readTextFile(dump);
             for (const std::string& error : validatorErrors(file, path("out.report")))
                 EXPECT_TRUE(wordErrors.count(error)) << file << ": " << error;
         }

@@ -1,30 +1,23 @@
 #include "tests/e2e/peer_tools.h"
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/program_run.h"
 
 bool haveTool(const char* name)
 {
     return runShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
 }
 
-std::string readText(const std::string& file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::set<std::string> validatorErrors(const std::string& file, const std::string& report, const std::string& iod)
 {
     runShell("dciodvfy " + quoted(file) + " >" + quoted(report) + " 2>&1");
     std::set<std::string> errors;
-    const std::string whole = readText(report);
+    const std::string whole = readTextFile(report);
     EXPECT_EQ(whole.rfind(iod + "\n", 0), 0u) << file << ":\n" << whole;
     std::istringstream lines(whole);
     std::string line;

@@ -4,13 +4,12 @@
 #include <set>
 #include <string>
 
+#include "tests/support/file_contents.h"
+
 // The independent DICOM tools that check the program's output.
 
 // True when the command is on the PATH.
 bool haveTool(const char* name);
-
-// The whole text of a file; empty when it cannot be read.
-std::string readText(const std::string& file);
 
 // The error lines dciodvfy reports for a file (its report kept in report),
 // without the parts that name values of that one file. The validator must

@@ -12,9 +12,10 @@
 #include "volume/row_bands.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/intensity_map_search.h"
-#include "volume/tests/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
 namespace {

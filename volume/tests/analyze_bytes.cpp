@@ -48,6 +48,6 @@ Bytes imageBytes(std::int16_t datatype, const std::vector<double>& values, ByteO
 
 void writePair(const std::string& base, const Bytes& header, const Bytes& image)
 {
-    writeFileBytes(base + ".hdr", header);
-    writeFileBytes(base + ".img", image);
+    EXPECT_TRUE(writeFileBytes(base + ".hdr", header)) << base;
+    EXPECT_TRUE(writeFileBytes(base + ".img", image)) << base;
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 // Synthetic Analyze files, built byte by byte at the offsets of the published
 // layout, independently of the record type and the reversal code under test.

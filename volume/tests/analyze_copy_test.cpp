@@ -12,8 +12,9 @@
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/float_volume.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/tests/intensity_map_search.h"
-#include "volume/tests/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
 namespace {

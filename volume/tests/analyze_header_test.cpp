@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "volume/tests/analyze_bytes.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/bad_pairs.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "volume/tests/bad_pairs.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 constexpr std::int16_t kUnsignedChar = 2;
@@ -76,6 +78,10 @@ std::vector<BadPair> badPairs()
 
 void writeBadPair(const std::string& base, const BadPair& bad)
 {
-    if (bad.header != kAbsentFile) writeFileBytes(base + ".hdr", bad.header);
-    if (bad.image != kAbsentFile) writeFileBytes(base + ".img", bad.image);
+    if (bad.header != kAbsentFile) {
+        EXPECT_TRUE(writeFileBytes(base + ".hdr", bad.header)) << base;
+    }
+    if (bad.image != kAbsentFile) {
+        EXPECT_TRUE(writeFileBytes(base + ".img", bad.image)) << base;
+    }
 }

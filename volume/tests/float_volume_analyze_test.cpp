@@ -8,7 +8,8 @@
 #include "volume/tests/float_volume.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/bad_pairs.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 
 #include "volume/nifti_reader.h"
 #include "volume/tests/nifti_fixture_set.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/tests/nifti_slice_read.h"
-#include "volume/tests/scratch_folder.h"
 
 namespace {
 

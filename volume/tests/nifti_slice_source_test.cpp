@@ -14,7 +14,8 @@
 #include "volume/nifti_slice_source.h"
 #include "volume/row_bands.h"
 #include "volume/tests/nifti_fixture_set.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
 namespace {

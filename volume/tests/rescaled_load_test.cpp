@@ -21,7 +21,8 @@
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 #include "volume/tests/analyze_bytes.h"
-#include "volume/tests/scratch_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
