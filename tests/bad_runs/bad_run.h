@@ -90,6 +90,10 @@ inline void PrintTo(const BadRun& row, std::ostream* out)
 void writeStandardInputs(RowSetup& setup);
 Arguments standardArguments();
 
+// The standard inputs with an 8-bit third file by slice location, which the
+// writers refuse amid the series.
+void writeInputsRefusedAmidTheSeries(RowSetup& setup);
+
 // The rows of each area.
 std::vector<BadRun> commandLineRows();
 std::vector<BadRun> sourceVolumeRows();

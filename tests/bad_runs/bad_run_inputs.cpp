@@ -1,6 +1,8 @@
 #include "tests/bad_runs/bad_run.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,20 @@ void RowSetup::mountTmpfs(const std::string& relative, long sizeBytes, bool read
 void writeStandardInputs(RowSetup& setup)
 {
     ASSERT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4)));
+    ASSERT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
+}
+
+void writeInputsRefusedAmidTheSeries(RowSetup& setup)
+{
+    std::vector<std::string> files;
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = "1.2.826.0.1.3680043.2.1143.9";
+    ASSERT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options, &files));
+    fixtures::SeriesOptions eightBit = options;
+    eightBit.bitsAllocated = 8;
+    eightBit.bitsStored = 8;
+    eightBit.highBit = 7;
+    ASSERT_TRUE(fixtures::writeReferenceFile(files[2], eightBit, 2));
     ASSERT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
 }
 

@@ -44,17 +44,7 @@ std::vector<BadRun> previewRows()
          1, kGeometryError, "out", kNoOutputFolder},
         {"preview_of_a_run_that_fails_amid_the_series",
          [](RowSetup& s) {
-             // The third file by slice location holds 8-bit pixels.
-             std::vector<std::string> files;
-             fixtures::SeriesOptions options = seriesOf(8, 8, 4);
-             options.seriesUid = "1.2.826.0.1.3680043.2.1143.9";
-             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), options, &files));
-             fixtures::SeriesOptions eightBit = options;
-             eightBit.bitsAllocated = 8;
-             eightBit.bitsStored = 8;
-             eightBit.highBit = 7;
-             EXPECT_TRUE(fixtures::writeReferenceFile(files[2], eightBit, 2));
-             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             writeInputsRefusedAmidTheSeries(s);
              return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--preview", "preview.png"};
          },
          1,

@@ -79,3 +79,18 @@ std::vector<Uint16> EndToEnd::pixels(DcmItem* item)
 {
     return pixelWords(item);
 }
+
+fixtures::SeriesOptions scannerCtSeries()
+{
+    fixtures::SeriesOptions series;
+    series.modality = fixtures::Modality::CT;
+    series.rows = 10;
+    series.columns = 12;
+    series.sliceCount = 6;
+    series.sliceThickness = 1.5;
+    series.sliceSpacing = 1.5;
+    series.realisticExtras = true;
+    series.pixelValueAttributes = true;
+    series.imagesInAcquisition = true;
+    return series;
+}

@@ -45,4 +45,9 @@ protected:
 // The value the index volume holds at index i of a volume of count voxels.
 double indexVolumeValue(int index, int count);
 
+// A CT series of 12 x 10 pixels and 6 files with a scanner's header: a
+// rescale intercept of -1024, a window, pixel value attributes and the file
+// count.
+fixtures::SeriesOptions scannerCtSeries();
+
 #endif

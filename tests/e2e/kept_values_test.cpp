@@ -19,23 +19,6 @@ constexpr std::int16_t kUint8 = 2;
 constexpr std::int16_t kInt16 = 4;
 constexpr std::int16_t kFloat32 = 16;
 
-// A CT series of 12 x 10 pixels and 6 files with a scanner's header: a
-// rescale intercept of -1024, a window, pixel value attributes.
-fixtures::SeriesOptions ctSeries()
-{
-    fixtures::SeriesOptions series;
-    series.modality = fixtures::Modality::CT;
-    series.rows = 10;
-    series.columns = 12;
-    series.sliceCount = 6;
-    series.sliceThickness = 1.5;
-    series.sliceSpacing = 1.5;
-    series.realisticExtras = true;
-    series.pixelValueAttributes = true;
-    series.imagesInAcquisition = true;
-    return series;
-}
-
 // The volumes, by the value of voxel (x, y, z) of nx * ny * nz.
 double huValue(int x, int y, int z, int nx, int ny, int nz)
 {
@@ -65,7 +48,7 @@ protected:
         EndToEnd::SetUp();
         if (!fs::exists("/usr/bin/python3"))
             GTEST_SKIP() << "/usr/bin/python3 is not installed";
-        ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), ctSeries()));
+        ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), scannerCtSeries()));
     }
 
     std::string writeVolume(const std::string& name, int nx, int ny, int nz, std::int16_t datatype,

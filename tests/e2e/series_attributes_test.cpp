@@ -15,23 +15,6 @@ namespace {
 
 constexpr const char* kUidRoot = "1.2.826.0.1.3680043.10.99";
 
-// A CT series of 12 x 10 pixels and 6 files whose header names its pixel
-// values and file count, as scanners write them.
-fixtures::SeriesOptions describedSeries()
-{
-    fixtures::SeriesOptions series;
-    series.modality = fixtures::Modality::CT;
-    series.rows = 10;
-    series.columns = 12;
-    series.sliceCount = 6;
-    series.sliceThickness = 1.5;
-    series.sliceSpacing = 1.5;
-    series.realisticExtras = true;
-    series.pixelValueAttributes = true;
-    series.imagesInAcquisition = true;
-    return series;
-}
-
 class SeriesAttributesRun : public EndToEnd {
 protected:
     void SetUp() override
@@ -64,7 +47,7 @@ protected:
 
 TEST_F(SeriesAttributesRun, TheOptionsShowInBothModes)
 {
-    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), describedSeries()));
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), scannerCtSeries()));
     const std::string same = writeIndexVolume("same", 12, 10, 6);
     const std::string other = writeIndexVolume("other", 7, 5, 4);
     const std::vector<std::string> options = {"--series-description", "Registered CT", "--series-number=901",
@@ -92,7 +75,7 @@ TEST_F(SeriesAttributesRun, TheOptionsShowInBothModes)
 
 TEST_F(SeriesAttributesRun, WithoutOptionsOnlyTheDescriptionsOfWhatWasWrittenChange)
 {
-    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), describedSeries()));
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), scannerCtSeries()));
     convert({"-R", "ref", "-S", writeIndexVolume("same", 12, 10, 6), "-o", "same"});
     convert({"-R", "ref", "-S", writeIndexVolume("other", 7, 5, 4), "-o", "resliced", "-x0.5", "-z2"});
     check("ref", "same", "same");
@@ -101,7 +84,7 @@ TEST_F(SeriesAttributesRun, WithoutOptionsOnlyTheDescriptionsOfWhatWasWrittenCha
 
 TEST_F(SeriesAttributesRun, SignedPixelsGetSignedValues)
 {
-    fixtures::SeriesOptions series = describedSeries();
+    fixtures::SeriesOptions series = scannerCtSeries();
     series.bitsStored = 16;
     series.highBit = 15;
     series.pixelRepresentation = 1;
@@ -116,7 +99,7 @@ TEST_F(SeriesAttributesRun, ReslicedSagittalSlicesAreLocatedAlongTheNormal)
 {
     // Rows along +y, columns along -z: the normal is (-1, 0, 0), and the
     // slice locations of the formula would all lie near one another.
-    fixtures::SeriesOptions series = describedSeries();
+    fixtures::SeriesOptions series = scannerCtSeries();
     series.modality = fixtures::Modality::MR;
     const double sagittal[6] = {0.0, 1.0, 0.0, 0.0, 0.0, -1.0};
     std::copy(sagittal, sagittal + 6, series.orientation);
