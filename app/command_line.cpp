@@ -70,43 +70,45 @@ void takeOption(ParseState& state, const char* option, ConversionSettings& setti
 
 // The volume holds its voxel size in single precision: a larger value would
 // become infinite there, and every position made from it not a number.
-bool voxelSizesFitSinglePrecision(const ConversionSettings& settings)
+bool voxelSizesFitSinglePrecision(const double (&voxelSize)[3])
 {
-    for (double size : settings.voxelSize)
+    for (double size : voxelSize)
         if (!(std::fabs(size) <= std::numeric_limits<float>::max()))
             return false;
     return true;
 }
 
+CommandLineStatus refusal(CommandLineProblem problem, std::string reason = std::string())
+{
+    return {problem, std::move(reason)};
+}
+
 // The long option at argv[i] ("--name" or "--name=value"), with its value from
 // the next argument when it takes one and none was attached; i moves past
-// what was taken. False, with the reason in problem, when it cannot be applied.
-bool takeLongOption(int argc, const char* const* argv, int& i, ConversionSettings& settings,
-                    std::string& problem)
+// what was taken. Refused, with the reason, when it cannot be applied.
+CommandLineStatus takeLongOption(int argc, const char* const* argv, int& i, ConversionSettings& settings)
 {
     const std::string argument = argv[i] + 2;
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const LongOption* option = findLongOption(name);
-    if (option == nullptr) {
-        problem = "Unknown option --" + name;
-        return false;
-    }
+    if (option == nullptr)
+        return refusal(CommandLineProblem::kUnknownOption, "Unknown option --" + name);
     std::string value;
     if (option->valueName == nullptr) {
-        if (equals != std::string::npos) {
-            problem = "--" + name + " takes no value";
-            return false;
-        }
+        if (equals != std::string::npos)
+            return refusal(CommandLineProblem::kFlagWithValue, "--" + name + " takes no value");
     } else if (equals != std::string::npos) {
         value = argument.substr(equals + 1);
     } else if (i + 1 < argc) {
         value = argv[++i];
     } else {
-        problem = "--" + name + " needs a value (" + option->valueName + ")";
-        return false;
+        return refusal(CommandLineProblem::kValueMissing, "--" + name + " needs a value (" + option->valueName + ")");
     }
-    return option->apply(value, settings, problem);
+    std::string problem;
+    if (!option->apply(value, settings, problem))
+        return refusal(CommandLineProblem::kValueRefused, problem);
+    return CommandLineStatus();
 }
 
 }  // namespace
@@ -119,28 +121,28 @@ std::string programNameOf(const char* argument0)
     return std::string(slash ? slash + 1 : argument0);
 }
 
-bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
-                      std::string& programName, std::string& problem)
+CommandLineStatus parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
+                                   std::string& programName)
 {
-    problem.clear();
     programName = argc >= 1 ? programNameOf(argv[0]) : std::string();
     if (!fitsTextLimit(programName)) {
         programName.clear();
-        return false;
+        return refusal(CommandLineProblem::kTextTooLong);
     }
     if (argc <= 1)
-        return false;
+        return refusal(CommandLineProblem::kIncomplete);
     // Every text of the settings is bounded; a longer argument is refused
     // rather than cut.
     for (int i = 1; i < argc; ++i)
         if (argv[i] == nullptr || std::strlen(argv[i]) > kMaxTextLength)
-            return false;
+            return refusal(CommandLineProblem::kTextTooLong);
 
     ParseState state;
     for (int i = 1; i < argc; ++i) {
         if (isLongOptionArgument(argv[i])) {
-            if (!takeLongOption(argc, argv, i, settings, problem))
-                return false;
+            const CommandLineStatus taken = takeLongOption(argc, argv, i, settings);
+            if (!taken.ok())
+                return taken;
         } else if (argv[i][0] == '-')
             takeOption(state, argv[i], settings);
         else
@@ -148,27 +150,14 @@ bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& set
     }
     // Listing the series reads the reference folder alone.
     const bool complete = settings.listSeries ? state.referenceNamed : state.acceptances == kRequiredAcceptances;
-    return complete && voxelSizesFitSinglePrecision(settings);
+    if (!complete)
+        return refusal(CommandLineProblem::kIncomplete);
+    if (!voxelSizesFitSinglePrecision(settings.voxelSize))
+        return refusal(CommandLineProblem::kVoxelSizeTooLarge);
+    return CommandLineStatus();
 }
 
 void printUsage(const std::string& programName)
 {
     std::fputs(usageText(programName).c_str(), stderr);
-}
-
-std::string stripKnownExtensions(const std::string& path)
-{
-    static const char* const kKnownExtensions[] = {".rec", ".img", ".ifh", ".hdr", ".4dfp", ".4dint"};
-    std::string stripped = path;
-    for (;;) {
-        const std::size_t dot = stripped.rfind('.');
-        if (dot == std::string::npos)
-            return stripped;
-        bool known = false;
-        for (const char* extension : kKnownExtensions)
-            known = known || stripped.compare(dot, std::string::npos, extension) == 0;
-        if (!known)
-            return stripped;
-        stripped.erase(dot);
-    }
 }

@@ -5,24 +5,39 @@
 
 #include "common/conversion_settings.h"
 
-// Fills settings and programName from the process's arguments. True when the
-// command line names exactly two of the reference folder and source volume
-// values, or with --list-series when it names the reference folder; false for
-// a shorter or fuller one, for any argument (or program
-// name) longer than kMaxTextLength characters, for a voxel size beyond the
-// single-precision range, and for a long option that is unknown or has no
-// acceptable value (its reason then in problem; empty otherwise).
-bool parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
-                      std::string& programName, std::string& problem);
+// Why a command line is refused. Each refusal prints the usage text; the
+// long options' refusals print their reason after it, the others none.
+enum class CommandLineProblem {
+    kNone,
+    kIncomplete,         // not exactly two of the reference folder and source values (with --list-series: no reference)
+    kTextTooLong,        // an argument or the program name longer than kMaxTextLength characters
+    kVoxelSizeTooLarge,  // a voxel size beyond the single-precision range
+    kUnknownOption,      // a long option the program does not know
+    kFlagWithValue,      // a long option that takes no value, given one
+    kValueMissing,       // a long option's value missing at the end of the line
+    kValueRefused,       // a long option's value that it does not accept
+};
+
+// The outcome of the parse: the problem and the line printed after the usage
+// text (empty for the refusals that print none).
+struct CommandLineStatus {
+    CommandLineProblem problem = CommandLineProblem::kNone;
+    std::string reason;
+
+    bool ok() const { return problem == CommandLineProblem::kNone; }
+};
+
+// Fills settings and programName from the process's arguments. Accepted when
+// the command line names exactly two of the reference folder and source
+// volume values, or with --list-series when it names the reference folder;
+// refused as CommandLineProblem says otherwise.
+CommandLineStatus parseCommandLine(int argc, const char* const* argv, ConversionSettings& settings,
+                                   std::string& programName);
 
 // argv[0] less everything up to and including its last '/'.
 std::string programNameOf(const char* argument0);
 
 // The usage text: the single-letter options, then the long options.
 void printUsage(const std::string& programName);
-
-// The path less its trailing known image-file extensions (".rec", ".img",
-// ".ifh", ".hdr", ".4dfp", ".4dint", case-sensitive, repeatedly).
-std::string stripKnownExtensions(const std::string& path);
 
 #endif

@@ -24,6 +24,7 @@
 #include "app/preview_capture.h"
 #include "app/series_attributes_setup.h"
 #include "app/series_listing.h"
+#include "app/source_file.h"
 #include "app/source_opening.h"
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
@@ -97,9 +98,9 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
         printVolumeFailure(kSourceReadError, status.reason);
         return false;
     }
-    std::string problem;
-    if (!choosePlacement(placement, file, settings.voxelSize, choice, problem)) {
-        printVolumeFailure(kHeaderPlacementError, problem);
+    const NiftiAffineCheck placed = choosePlacement(placement, file, settings.voxelSize, choice);
+    if (!placed.usable()) {
+        printVolumeFailure(kHeaderPlacementError, placed.reason);
         return false;
     }
     SliceSource& source = file.source();
@@ -319,9 +320,9 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
 {
     step.doing = "placing the volume by its header";
     HeaderPlan plan;
-    std::string problem;
-    if (!planHeaderPlacement(choice.world, series, settings.rescale, plan, problem)) {
-        printVolumeFailure(kHeaderPlacementError, problem);
+    const PlacementStatus planned = planHeaderPlacement(choice.world, series, settings.rescale, plan);
+    if (!planned.ok()) {
+        printVolumeFailure(kHeaderPlacementError, planned.reason);
         return kExitFailure;
     }
     HeaderViews views;
@@ -367,11 +368,11 @@ int convert(int argc, const char* const* argv, RunStep& step)
     const PixelDataDecoders decoders;
     ConversionSettings settings;
     std::string programName;
-    std::string refusal;
-    if (!parseCommandLine(argc, argv, settings, programName, refusal)) {
+    const CommandLineStatus parsed = parseCommandLine(argc, argv, settings, programName);
+    if (!parsed.ok()) {
         printUsage(programName);
-        if (!refusal.empty())
-            printError(refusal);
+        if (!parsed.reason.empty())
+            printError(parsed.reason);
         return kExitUsage;
     }
     if (settings.listSeries) {
@@ -380,7 +381,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     }
 
     const SourceFormat format = sourceFormatOf(settings.sourcePath);
-    const Placement placement = placementFor(settings, format);
+    const Placement placement = placementFor(settings.placement, format);
     const std::string voxelSizes = voxelSizeRefusal(settings.voxelSizeGiven, placement);
     if (!voxelSizes.empty()) {
         printUsage(programName);

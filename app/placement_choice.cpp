@@ -35,15 +35,15 @@ std::string voxelSizeRefusal(const bool (&voxelSizeGiven)[3], Placement placemen
     return std::string();
 }
 
-bool choosePlacement(Placement placement, const SourceFile& file, const double (&voxelSize)[3],
-                     PlacementChoice& choice, std::string& problem)
+NiftiAffineCheck choosePlacement(Placement placement, const SourceFile& file, const double (&voxelSize)[3],
+                                 PlacementChoice& choice)
 {
     choice = PlacementChoice();
     const NiftiGeometry& geometry = file.geometry();
     if (placement != Placement::Header) {
         for (int k = 0; k < 3; ++k)
             choice.voxelSize[k] = voxelSize[k];
-        return true;
+        return NiftiAffineCheck();
     }
     if (geometry.transform == NiftiTransform::kNone) {
         choice.rule = PlacementRule::CentreByPixdim;
@@ -52,61 +52,55 @@ bool choosePlacement(Placement placement, const SourceFile& file, const double (
         choice.note = formatMessage("Header placement: the volume's header has no sform or qform; centred on the "
                                     "reference with its pixdim as voxel size (%g x %g x %g mm)",
                                     choice.voxelSize[0], choice.voxelSize[1], choice.voxelSize[2]);
-        return true;
+        return NiftiAffineCheck();
     }
-    if (!geometry.check.usable()) {
-        problem = geometry.check.reason;
-        return false;
-    }
+    if (!geometry.check.usable())
+        return geometry.check;
     choice.rule = PlacementRule::Header;
     for (int k = 0; k < 3; ++k) {
         choice.voxelSize[k] = geometry.voxelSize[k];
         choice.world.dims[k] = file.grid().dims[k];
     }
     choice.world.lps = rasToLps(geometry.rasAffine);
-    return true;
+    return NiftiAffineCheck();
 }
 
-bool planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
-                         HeaderPlan& plan, std::string& problem)
+PlacementStatus planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
+                                    HeaderPlan& plan)
 {
     plan = HeaderPlan();
     ReferenceGrid reference;
+    std::string problem;
     if (!readReferenceGrid(series, reference, problem))
-        return false;
+        return placementRefusal(PlacementProblem::kReferenceDegenerate, problem);
 
     if (resample) {
         plan.mode = HeaderMode::Resampled;
         plan.resampling = planWorldResampling(volume, reference);
-        problem = plan.resampling.status.reason;
         plan.note = "Header placement: the volume resampled onto the reference's grid by world position (-r); each "
                     "reference file gets its slice";
-        return plan.resampling.status.ok();
+        return plan.resampling.status;
     }
 
     const GridMatch match = matchReferenceGrid(volume, reference);
-    if (!match.status.ok()) {
-        problem = match.status.reason;
-        return false;
-    }
+    if (!match.status.ok())
+        return match.status;
     if (match.sameGrid()) {
         plan.mode = HeaderMode::SameGrid;
         plan.order = viewOrderOf(match.axes);
         plan.note = "Header placement: the volume lies on the reference's grid (" + axesText(match.axes, "files") +
                     "); each reference file gets its slice";
-        return true;
+        return PlacementStatus();
     }
 
     plan.mode = HeaderMode::OwnGrid;
     plan.ownGrid = placeOnOwnGrid(volume, reference);
-    if (!plan.ownGrid.status.ok()) {
-        problem = plan.ownGrid.status.reason;
-        return false;
-    }
+    if (!plan.ownGrid.status.ok())
+        return plan.ownGrid.status;
     plan.order = viewOrderOf(plan.ownGrid.axes);
     plan.note = formatMessage("Header placement: the volume is not on the reference's grid (%s); %d slices of %d "
                               "rows and %d columns on its own grid (%s), not resampled",
                               match.difference.c_str(), plan.ownGrid.sliceCount, plan.ownGrid.rows,
                               plan.ownGrid.columns, axesText(plan.ownGrid.axes, "slices").c_str());
-    return true;
+    return PlacementStatus();
 }

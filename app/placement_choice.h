@@ -3,18 +3,20 @@
 
 #include <string>
 
-#include "app/source_opening.h"
+#include "app/source_file.h"
 #include "common/conversion_settings.h"
 #include "output/own_grid_placement.h"
 #include "output/placement_grids.h"
+#include "output/placement_status.h"
 #include "output/world_resampling.h"
 #include "reference/reference_series.h"
+#include "volume/nifti_geometry.h"
 #include "volume/reordered_view.h"
 
 // The refusal of a command line that gives -x, -y or -z (voxelSizeGiven)
-// with header placement, which takes the voxel size from the volume's header:
-// the line that names the first of them; empty when there is nothing to
-// refuse.
+// with header placement, which takes the voxel size from the volume's
+// header: the line that names the first of them; empty when there is
+// nothing to refuse.
 std::string voxelSizeRefusal(const bool (&voxelSizeGiven)[3], Placement placement);
 
 // How the volume is placed once its file is open.
@@ -31,12 +33,12 @@ struct PlacementChoice {
     std::string note;                        // the information line of a rule other than Centre
 };
 
-// The rule for the run's placement and file; voxelSize is the command line's
-// (-x, -y, -z), the size of a centred volume. False, with the refusal in
-// problem, for a header affine that cannot place a volume (not finite,
-// singular, sheared).
-bool choosePlacement(Placement placement, const SourceFile& file, const double (&voxelSize)[3],
-                     PlacementChoice& choice, std::string& problem);
+// The rule for the run's placement and file; voxelSize is the command
+// line's, which centre placement takes. Fails, with the header's own check
+// of its affine, for an affine that cannot place a volume (kNonFinite,
+// kSingular, kSheared).
+NiftiAffineCheck choosePlacement(Placement placement, const SourceFile& file, const double (&voxelSize)[3],
+                                 PlacementChoice& choice);
 
 // What header placement makes of the volume against the loaded reference.
 enum class HeaderMode {
@@ -53,10 +55,10 @@ struct HeaderPlan {
     std::string note;  // the information line that says which
 };
 
-// The plan for the volume and the ordered series (resample: -r). False, with
-// the refusal in problem, when the reference gives no usable grid or the
-// placement refuses the volume's.
-bool planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
-                         HeaderPlan& plan, std::string& problem);
+// The plan for the volume and the ordered series (resample: -r). Fails when
+// the reference gives no grid (kReferenceDegenerate, the reading's reason) or
+// the placement refuses the volume's (its own status).
+PlacementStatus planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
+                                    HeaderPlan& plan);
 
 #endif

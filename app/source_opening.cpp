@@ -2,11 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
-
-#include "app/command_line.h"
-#include "volume/analyze_header.h"
-
 namespace {
 
 constexpr const char* kNiftiSuffix = ".nii";
@@ -25,26 +20,29 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &status) == 0;
 }
 
-// pixdim as a voxel size: as the NIfTI library takes it (0 or not finite
-// becomes 1), without its sign.
-double usableVoxelSize(double pixdim)
-{
-    return pixdim == 0.0 || !std::isfinite(pixdim) ? 1.0 : std::fabs(pixdim);
-}
-
-NiftiGeometry withUsableVoxelSize(NiftiGeometry geometry)
-{
-    for (double& size : geometry.voxelSize)
-        size = usableVoxelSize(size);
-    return geometry;
-}
-
 }  // namespace
 
 SourceFormat sourceFormatOf(const std::string& path)
 {
     const bool niftiName = endsWith(path, kNiftiSuffix) || endsWith(path, kCompressedNiftiSuffix);
     return niftiName && !exists(path + kAnalyzeHeaderSuffix) ? SourceFormat::NiftiFile : SourceFormat::AnalyzePair;
+}
+
+std::string stripKnownExtensions(const std::string& path)
+{
+    static const char* const kKnownExtensions[] = {".rec", ".img", ".ifh", ".hdr", ".4dfp", ".4dint"};
+    std::string stripped = path;
+    for (;;) {
+        const std::size_t dot = stripped.rfind('.');
+        if (dot == std::string::npos)
+            return stripped;
+        bool known = false;
+        for (const char* extension : kKnownExtensions)
+            known = known || stripped.compare(dot, std::string::npos, extension) == 0;
+        if (!known)
+            return stripped;
+        stripped.erase(dot);
+    }
 }
 
 std::string defaultOutputRoot(const std::string& path, SourceFormat format)
@@ -55,47 +53,9 @@ std::string defaultOutputRoot(const std::string& path, SourceFormat format)
     return path.substr(0, path.size() - suffix.size()) + kOutputRootSuffix;
 }
 
-Placement placementFor(const ConversionSettings& settings, SourceFormat format)
+Placement placementFor(Placement asked, SourceFormat format)
 {
-    if (settings.placement != Placement::FromSource)
-        return settings.placement;
+    if (asked != Placement::FromSource)
+        return asked;
     return format == SourceFormat::NiftiFile ? Placement::Header : Placement::Centre;
-}
-
-VolumeStatus SourceFile::open(const std::string& path, SourceFormat format, Placement placement)
-{
-    geometry_ = NiftiGeometry();
-    nifti_ = format == SourceFormat::NiftiFile;
-    if (nifti_) {
-        const VolumeStatus status = niftiFile_.open(path);
-        if (status)
-            geometry_ = withUsableVoxelSize(niftiFile_.info().geometry);
-        return status;
-    }
-    std::string headerName;
-    std::string imageName;
-    if (placement == Placement::Header && AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) {
-        const VolumeStatus status = niftiFile_.openPair(headerName, imageName);
-        nifti_ = status.ok();
-        if (nifti_) {
-            geometry_ = withUsableVoxelSize(niftiFile_.info().geometry);
-            return status;
-        }
-        // A header without NIfTI's magic is an Analyze one, read as always.
-        if (status.failure != VolumeFailure::NotNifti)
-            return status;
-    }
-    const VolumeStatus status = analyzeFile_.open(path);
-    if (status)
-        for (int k = 0; k < 3; ++k)
-            geometry_.voxelSize[k] = usableVoxelSize(analyzeFile_.pixdim(k));
-    return status;
-}
-
-void SourceFile::setVoxelSize(float x, float y, float z)
-{
-    if (nifti_)
-        niftiFile_.setVoxelSize(x, y, z);
-    else
-        analyzeFile_.setVoxelSize(x, y, z);
 }

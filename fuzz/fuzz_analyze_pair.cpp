@@ -14,6 +14,8 @@
 #include "volume/intensity_map_view.h"
 #include "volume/resampled_view.h"
 #include "volume/slice_buffer.h"
+#include "volume/tests/analyze_whole_pair.h"
+#include "volume/tests/intensity_map_search.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ int fuzzAnalyzePair(const std::uint8_t* data, std::size_t size)
     AnalyzeSliceSource source;
     const bool opened = source.open(base + ".img").ok();
     AnalyzeHeader header;
-    const AnalyzeElements elements = header.readAnalyze(base);
+    const AnalyzeElements elements = readWholePair(header, base);
     requireThat(opened == (elements != nullptr), "the source opens exactly when the image reads whole");
     if (!opened) return 0;
 

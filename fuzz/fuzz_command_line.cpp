@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/source_opening.h"
 #include "common/conversion_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
@@ -19,10 +20,9 @@ int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
 
     ConversionSettings settings;
     std::string programName;
-    std::string problem;
-    const bool accepted =
-        parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName, problem);
-    requireThat(!(accepted && !problem.empty()), "an accepted command line has no refusal reason");
+    const CommandLineStatus parsed = parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName);
+    const bool accepted = parsed.ok();
+    requireThat(!(accepted && !parsed.reason.empty()), "an accepted command line has no refusal reason");
 
     // Arguments are read as C strings: a zero byte ends each one.
     bool anyTooLong = false;

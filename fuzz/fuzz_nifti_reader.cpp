@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "volume/nifti_elements.h"
 #include "volume/nifti_reader.h"
+#include "volume/tests/nifti_slice_read.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void readEverySlice(NiftiReader& reader)
     const std::size_t rowBytes = raw.size() / static_cast<std::size_t>(info.dims[1]);
     for (std::int32_t z = 0; z < info.dims[2]; ++z) {
         requireThat(reader.readRawSlice(z, raw.data(), raw.size()).ok(), "an accepted file delivers every raw slice");
-        requireThat(reader.readSlice(z, voxels.data(), voxels.size()).ok(), "an accepted file delivers every slice");
+        requireThat(readNiftiSlice(reader, z, voxels.data(), voxels.size()).ok(), "an accepted file delivers every slice");
         convertNiftiElements(info.elementType, raw.data(), voxels.size(), info.scaling, converted.data());
         requireThat(sameVoxels(voxels, converted), "a slice's voxels are its raw elements converted");
         for (std::int32_t first = 0; first < info.dims[1]; first += 2) {
@@ -131,8 +132,7 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     requireThat(info.pair || info.dataOffset >= info.headerBytes, "a single file's image starts after the header");
     requireThat(info.dataOffset + info.volumeBytes() <= holds, "the file holds the whole first volume");
     requireThat(static_cast<std::int64_t>(reader.heldBytes()) <= holds, "nothing is held beyond what the file holds");
-    requireThat(info.compressed || reader.heldBytes() == static_cast<std::size_t>(info.sliceBytes()),
-                "an uncompressed file is read a slice at a time");
+    requireThat(info.compressed || reader.heldBytes() == 0, "an uncompressed file is read where it lies");
     checkGeometry(info.geometry);
     readEverySlice(reader);
     return 0;

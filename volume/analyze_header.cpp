@@ -1,8 +1,10 @@
 #include "volume/analyze_header.h"
 
 #include <cstring>
+#include <utility>
 
 #include "volume/analyze_header_fields.h"
+#include "volume/grid_count.h"
 
 namespace {
 
@@ -16,6 +18,10 @@ const char kImageSuffix[] = ".img";
 // A dim[0] in this range is a plausible dimension count in the host's byte
 // order; anything else means the file came from the other byte order.
 constexpr std::int16_t kMaxHostDimCount = 15;
+
+constexpr int kByteWidth = 1;
+constexpr int kShortWidth = 2;
+constexpr int kFloatWidth = 4;
 
 bool endsWith(const std::string& text, const char* suffix)
 {
@@ -62,10 +68,13 @@ bool AnalyzeHeader::readHeader(std::FILE* stream)
     return true;
 }
 
-bool AnalyzeHeader::readHeaderFile(const std::string& headerName, OpenFailure* openFailure)
+VolumeStatus AnalyzeHeader::readHeaderFile(const std::string& headerName)
 {
-    FileStream stream = openRegularFile(headerName, openFailure);
-    return stream && readHeader(stream.get());
+    OpenFailure why = OpenFailure::None;
+    FileStream stream = openRegularFile(headerName, &why);
+    if (why == OpenFailure::NotRegularFile) return notRegularFile(headerName);
+    if (!stream) return silentFailure(VolumeFailure::PairFileMissing);
+    return readHeader(stream.get()) ? VolumeStatus() : silentFailure(VolumeFailure::HeaderTooShort);
 }
 
 void AnalyzeHeader::swapHeader()
@@ -73,7 +82,7 @@ void AnalyzeHeader::swapHeader()
     reverseHeaderFields(record);
 }
 
-bool AnalyzeHeader::writeHeader(const std::string& headerName, bool swapBytes)
+bool AnalyzeHeader::writeHeader(const std::string& headerName, bool swapBytes) const
 {
     FileStream stream = openFile(headerName, "wb");
     if (!stream) return false;
@@ -84,4 +93,52 @@ bool AnalyzeHeader::writeHeader(const std::string& headerName, bool swapBytes)
     const bool written = std::fwrite(&onDisk, kAnalyzeHeaderSize, 1, stream.get()) == 1;
     const bool closed = closeFile(stream);
     return written && closed;
+}
+
+std::int64_t AnalyzeHeader::imageElementCount() const
+{
+    return gridElementCount({record.dim[1], record.dim[2], record.dim[3]});
+}
+
+int AnalyzeHeader::readableElementWidth(std::int16_t datatype)
+{
+    switch (datatype) {
+    case DT_UNSIGNED_CHAR: return kByteWidth;
+    case DT_SIGNED_SHORT: return kShortWidth;
+    case DT_FLOAT: return kFloatWidth;
+    default: return 0;
+    }
+}
+
+VolumeStatus AnalyzeHeader::checkImageRead() const
+{
+    for (int k = 1; k <= 3; ++k)
+        if (record.dim[k] < 1) return silentFailure(VolumeFailure::HeaderSizeBelowOne);
+    if (imageElementCount() < 0) return silentFailure(VolumeFailure::HeaderCountTooLarge);
+    if (readableElementWidth(record.datatype) == 0) return silentFailure(VolumeFailure::UnreadableDatatype);
+    return VolumeStatus();
+}
+
+FileStream AnalyzeHeader::openImageForRead(const std::string& imageName, VolumeStatus& status) const
+{
+    status = checkImageRead();
+    if (!status) return nullptr;
+
+    OpenFailure why = OpenFailure::None;
+    FileStream stream = openRegularFile(imageName, &why);
+    if (why == OpenFailure::NotRegularFile) status = notRegularFile(imageName);
+    else if (!stream) status = silentFailure(VolumeFailure::PairFileMissing);
+    else if (!fileHoldsBytes(stream.get(), imageElementCount() * readableElementWidth(record.datatype)))
+        status = silentFailure(VolumeFailure::ImageTooShort);
+    return status ? std::move(stream) : nullptr;
+}
+
+VolumeStatus AnalyzeHeader::openPair(const std::string& path, std::string& imageName, FileStream& image)
+{
+    image.reset();
+    std::string headerName;
+    if (!analyzeFileNames(path, headerName, imageName)) return silentFailure(VolumeFailure::PairNameTooLong);
+    VolumeStatus status = readHeaderFile(headerName);
+    if (status) image = openImageForRead(imageName, status);
+    return status;
 }

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "volume/file_stream.h"
+#include "volume/volume_status.h"
 
 // Element type codes of the Analyze 7.5 format.
 enum AnalyzeDatatype : std::int16_t {
@@ -70,12 +70,9 @@ struct AnalyzeHeaderRecord {
     std::int32_t smin;
 };
 
-// Owned buffer of raw image elements as read from an image file.
-using AnalyzeElements = std::unique_ptr<unsigned char[]>;
-
 // One Analyze header in host byte order, the byte order its file was found in,
-// and the operations on a header/image file pair. Nothing here prints; every
-// failure is a false result or a null buffer.
+// and the operations on a header/image file pair. Nothing here prints; a
+// failure is a status with its reason, a false result or a null buffer.
 class AnalyzeHeader {
 public:
     AnalyzeHeader();
@@ -97,42 +94,38 @@ public:
     // 0..15 means reversed). False, record unchanged, when fewer arrive.
     bool readHeader(std::FILE* stream);
     // readHeader of the named file, which must be a regular file (see
-    // openRegularFile); openFailure, when given, says why it did not open.
-    bool readHeaderFile(const std::string& headerName, OpenFailure* openFailure = nullptr);
+    // openRegularFile). Fails PairFileMissing, NotRegularFile (naming the
+    // file) or HeaderTooShort.
+    VolumeStatus readHeaderFile(const std::string& headerName);
     void swapHeader();
 
     // Number of elements a read takes: dim[1]*dim[2]*dim[3], or -1 when one of
     // the three sizes is below 1 or the product does not fit a signed 32-bit
     // integer.
     std::int64_t imageElementCount() const;
-    // Width in bytes of one element of datatype, for reading (2, 4, 16) or for
-    // writing (2, 4, 16, 64); 0 for any other code.
+    // Width in bytes of one element of datatype for reading (2, 4, 16); 0 for
+    // any other code.
     static int readableElementWidth(std::int16_t datatype);
-    static int writableElementWidth(std::int16_t datatype);
 
+    // Whether the record allows a read of the first volume: fails
+    // HeaderSizeBelowOne, HeaderCountTooLarge or UnreadableDatatype, in that
+    // order.
+    VolumeStatus checkImageRead() const;
     // The image file opened for a read of imageElementCount() elements of the
-    // readable width of datatype, once the record allows such a read and the
-    // file is long enough for it; null otherwise. Lets a reader check the file
-    // before it allocates anything for it. The image must be a regular file;
-    // openFailure, when given, says why it did not open (None when it opened
-    // but the record or its length refuse the read).
-    FileStream openImageForRead(const std::string& imageName, OpenFailure* openFailure = nullptr) const;
-
-    // The first imageElementCount() elements in host order; null when the
-    // record or the file does not allow that read or memory runs out.
-    AnalyzeElements readImage(const std::string& imageName);
-    // count elements of width 1, 2 or 4 into buffer, reversed when swapped.
-    bool readElements(std::FILE* stream, void* buffer, std::int32_t count, int width);
-    AnalyzeElements readAnalyze(const std::string& path);
+    // readable width of datatype, once checkImageRead allows it and the file
+    // is long enough for it; null otherwise, status saying why (as
+    // checkImageRead, then PairFileMissing, NotRegularFile naming the file, or
+    // ImageTooShort). Lets a reader check the file before it allocates
+    // anything for it. The image must be a regular file.
+    FileStream openImageForRead(const std::string& imageName, VolumeStatus& status) const;
+    // The header of the pair named by path read into this one and its image
+    // opened, as above; imageName is the image's name. Fails PairNameTooLong
+    // or as readHeaderFile and openImageForRead do.
+    VolumeStatus openPair(const std::string& path, std::string& imageName, FileStream& image);
 
     // Writes the record, byte-reversed when swapBytes; the record itself stays
     // in host order.
-    bool writeHeader(const std::string& headerName, bool swapBytes);
-    // Writes dim[1]*dim[2]*dim[3]*dim[4] elements of data as they lie in
-    // memory. False, creating no file, when a size is below 1, the count does
-    // not fit 32 bits or the datatype is not writable.
-    bool writeImage(const std::string& imageName, const void* data);
-    bool writeAnalyze(const std::string& path, const void* data, bool swapBytes);
+    bool writeHeader(const std::string& headerName, bool swapBytes) const;
 };
 
 constexpr std::size_t kMaxAnalyzePathLength = 507;

@@ -12,26 +12,18 @@ namespace {
 constexpr int kByteValues = 256;
 constexpr int kShortValues = 65536;
 
-VolumeStatus openFailure(OpenFailure why, const std::string& name)
-{
-    return why == OpenFailure::NotRegularFile ? notRegularFile(name) : unreadableVolume();
-}
-
 }  // namespace
 
 VolumeStatus AnalyzeSliceSource::open(const std::string& path)
 {
     *this = AnalyzeSliceSource();
-    std::string headerName;
     std::string imageName;
-    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) return unreadableVolume();
-    OpenFailure why = OpenFailure::None;
+    FileStream image;
     AnalyzeHeader header;
-    if (!header.readHeaderFile(headerName, &why)) return openFailure(why, headerName);
-    FileStream image = header.openImageForRead(imageName, &why);
-    if (!image) return openFailure(why, imageName);
+    const VolumeStatus opened = header.openPair(path, imageName, image);
+    if (!opened) return opened;
     FileStamp stamp;
-    if (!stampOf(fileno(image.get()), stamp)) return unreadableVolume();
+    if (!stampOf(fileno(image.get()), stamp)) return silentFailure(VolumeFailure::ReadRefused);
 
     // The image opened, so its sizes are positive and their product fits 32 bits.
     VolumeGrid grid;
@@ -66,7 +58,7 @@ NiftiElementType AnalyzeSliceSource::elementType() const
 
 VolumeStatus AnalyzeSliceSource::readElements(const RowSpan& rows, void* target)
 {
-    if (!image_) return unreadableVolume();
+    if (!image_) return silentFailure(VolumeFailure::NoVolume);
     // Element x + nx*(y + ny*z) of the image is voxel (x, y, z): the rows are
     // one run of elements.
     const std::size_t elements = static_cast<std::size_t>(grid_.dims[0]) * rows.rowCount;
@@ -75,7 +67,7 @@ VolumeStatus AnalyzeSliceSource::readElements(const RowSpan& rows, void* target)
         (static_cast<std::int64_t>(rows.z) * grid_.dims[1] + rows.firstRow) * grid_.dims[0] * width_;
     const int descriptor = fileno(image_.get());
     std::size_t got = 0;
-    if (!readFileAt(descriptor, target, bytes, offset, got)) return unreadableVolume();
+    if (!readFileAt(descriptor, target, bytes, offset, got)) return silentFailure(VolumeFailure::ReadRefused);
     // A file that ends early or is not the one that was opened has changed.
     FileStamp now;
     if (got < bytes || !stampOf(descriptor, now) || now != opened_) return fileChanged(imageName_);

@@ -24,9 +24,9 @@ class AnalyzeSliceSource : public SliceSource {
 public:
     // Reads the header, opens the image (both regular files, opened without
     // blocking) and checks that it holds the first volume, before anything
-    // of the image's size is allocated. Fails as the whole-pair read did:
-    // Unreadable for a pair that cannot be read whole (no reason),
-    // NotRegularFile naming the file, OutOfMemory for the raw band buffer.
+    // of the image's size is allocated. Fails as AnalyzeHeader::openPair
+    // does, ReadRefused when the image's stamp cannot be taken, OutOfMemory
+    // for the raw band buffer.
     // The voxel size is not taken from the header.
     VolumeStatus open(const std::string& path);
 

@@ -37,7 +37,3 @@ void convertSignedShorts(const void* __restrict raw, std::size_t count, float* _
     convertElements<std::int16_t>(static_cast<const unsigned char*>(raw), count, voxels);
 }
 
-void copyFloats(const void* __restrict raw, std::size_t count, float* __restrict voxels)
-{
-    std::memcpy(voxels, raw, count * sizeof(float));
-}

@@ -7,7 +7,5 @@
 // into single-precision voxels. raw and voxels must not overlap.
 void convertUnsignedBytes(const void* raw, std::size_t count, float* voxels);
 void convertSignedShorts(const void* raw, std::size_t count, float* voxels);
-// Floating-point elements are taken bit for bit.
-void copyFloats(const void* raw, std::size_t count, float* voxels);
 
 #endif

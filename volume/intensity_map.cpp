@@ -100,15 +100,6 @@ void fillLowKeepingPositiveInfinity(float* values, std::size_t count, float low,
 
 }  // namespace
 
-IntensityMap IntensityMap::forScan(const IntensityScan& scan, double low, double high)
-{
-    IntensityMap map = forRange(scan.minValue, scan.maxValue, scan.foundNonFinite(), low, high);
-    // Later pixel conversions need finite values: without a finite map the
-    // finite voxels get low.
-    map.mapped_ = map.mapped_ && scan.foundFinite();
-    return map;
-}
-
 IntensityMap IntensityMap::forRange(float minValue, float maxValue, bool nonFinite, double low, double high)
 {
     IntensityMap map;

@@ -3,8 +3,6 @@
 
 #include <cstddef>
 
-#include "volume/intensity_scan.h"
-
 // What the first pass finds of a volume's intensities: the least and the
 // greatest finite voxel, whether any voxel is NaN or infinite, and, only
 // where the pass was asked to look, whether every finite voxel is a whole
@@ -16,8 +14,8 @@ struct IntensityRange {
     bool wholeNumbers = false;
 };
 
-// The linear map of a volume's intensities onto low..high, found from a scan
-// of the whole volume and then applied to any part of it: the same voxel
+// The linear map of a volume's intensities onto low..high, found from the
+// first pass over the whole volume and then applied to any part of it: the same voxel
 // maps to the same bits wherever and whenever it is mapped.
 //
 // scale = float((high - low) / (max - min)) and offset = float(low - min *
@@ -28,9 +26,8 @@ struct IntensityRange {
 // not come out finite in single precision) every finite voxel becomes low.
 class IntensityMap {
 public:
-    static IntensityMap forScan(const IntensityScan& scan, double low, double high);
-    // The same map from the finite voxels' extremes, for a volume whose
-    // other voxels, if any, are NaN or infinite only when nonFinite says so.
+    // The map from the finite voxels' extremes, for a volume whose other
+    // voxels, if any, are NaN or infinite only when nonFinite says so.
     static IntensityMap forRange(float minValue, float maxValue, bool nonFinite, double low, double high);
     static IntensityMap forRange(const IntensityRange& range, double low, double high)
     {

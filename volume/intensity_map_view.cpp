@@ -1,6 +1,7 @@
 #include "volume/intensity_map_view.h"
 
 #include "volume/element_range.h"
+#include "volume/intensity_scan.h"
 
 VolumeStatus IntensityMapView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
@@ -33,12 +34,4 @@ VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, Intens
     if (!scan.foundFinite()) return noFiniteVoxel();
     range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite(), scan.allWholeNumbers()};
     return VolumeStatus();
-}
-
-VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map)
-{
-    IntensityRange range;
-    const VolumeStatus found = findIntensityRange(source, buffer, range);
-    if (found) map = IntensityMap::forRange(range, low, high);
-    return found;
 }

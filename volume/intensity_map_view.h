@@ -2,6 +2,7 @@
 #define SLICEGRAFT_VOLUME_INTENSITY_MAP_VIEW_H
 
 #include "volume/intensity_map.h"
+#include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
 // A source with its intensities mapped: the rows asked for are read from the
@@ -33,8 +34,5 @@ private:
 // (NoFiniteVoxel).
 VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range,
                                 bool wholeNumbers = false);
-
-// The first pass and the map it gives: that range mapped onto low..high.
-VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map);
 
 #endif

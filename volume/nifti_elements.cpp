@@ -12,18 +12,17 @@ struct TypeEntry {
     NiftiElementType type;
     int code;
     int width;
-    const char* name;
 };
 
 constexpr TypeEntry kTypes[] = {
-    {NiftiElementType::kUint8, NIFTI_TYPE_UINT8, sizeof(std::uint8_t), "uint8"},
-    {NiftiElementType::kInt8, NIFTI_TYPE_INT8, sizeof(std::int8_t), "int8"},
-    {NiftiElementType::kInt16, NIFTI_TYPE_INT16, sizeof(std::int16_t), "int16"},
-    {NiftiElementType::kUint16, NIFTI_TYPE_UINT16, sizeof(std::uint16_t), "uint16"},
-    {NiftiElementType::kInt32, NIFTI_TYPE_INT32, sizeof(std::int32_t), "int32"},
-    {NiftiElementType::kUint32, NIFTI_TYPE_UINT32, sizeof(std::uint32_t), "uint32"},
-    {NiftiElementType::kFloat32, NIFTI_TYPE_FLOAT32, sizeof(float), "float32"},
-    {NiftiElementType::kFloat64, NIFTI_TYPE_FLOAT64, sizeof(double), "float64"},
+    {NiftiElementType::kUint8, NIFTI_TYPE_UINT8, sizeof(std::uint8_t)},
+    {NiftiElementType::kInt8, NIFTI_TYPE_INT8, sizeof(std::int8_t)},
+    {NiftiElementType::kInt16, NIFTI_TYPE_INT16, sizeof(std::int16_t)},
+    {NiftiElementType::kUint16, NIFTI_TYPE_UINT16, sizeof(std::uint16_t)},
+    {NiftiElementType::kInt32, NIFTI_TYPE_INT32, sizeof(std::int32_t)},
+    {NiftiElementType::kUint32, NIFTI_TYPE_UINT32, sizeof(std::uint32_t)},
+    {NiftiElementType::kFloat32, NIFTI_TYPE_FLOAT32, sizeof(float)},
+    {NiftiElementType::kFloat64, NIFTI_TYPE_FLOAT64, sizeof(double)},
 };
 
 const TypeEntry& entryOf(NiftiElementType type)
@@ -75,7 +74,6 @@ void convert(const unsigned char* raw, std::size_t count, const NiftiScaling& sc
 
 int niftiTypeCode(NiftiElementType type) { return entryOf(type).code; }
 int niftiElementWidth(NiftiElementType type) { return entryOf(type).width; }
-const char* niftiTypeName(NiftiElementType type) { return entryOf(type).name; }
 
 bool niftiTypeFromCode(int code, NiftiElementType& type)
 {

@@ -16,10 +16,9 @@ enum class NiftiElementType {
     kFloat64,  // 64
 };
 
-// The NIfTI datatype code, the width in bytes and a short name ("int16").
+// The NIfTI datatype code and the width in bytes.
 int niftiTypeCode(NiftiElementType type);
 int niftiElementWidth(NiftiElementType type);
-const char* niftiTypeName(NiftiElementType type);
 // The type of a datatype code; false for any code the reader does not take.
 bool niftiTypeFromCode(int code, NiftiElementType& type);
 

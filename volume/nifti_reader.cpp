@@ -103,20 +103,12 @@ struct NiftiReader::State {
     // An uncompressed file stays open for the slice reads.
     int fd = -1;
     struct stat opened = {};
-    std::unique_ptr<unsigned char[]> sliceBuffer;
     // A gzip file's first volume.
     HeldSlices held;
 
     ~State()
     {
         if (fd >= 0) close(fd);
-    }
-
-    // The file holds the whole volume, so it holds one slice of it.
-    NiftiStatus allocateSliceBuffer()
-    {
-        sliceBuffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(info.sliceBytes())]);
-        return sliceBuffer ? niftiSuccess() : niftiFailure(NiftiError::kOutOfMemory, "no memory for one slice");
     }
 
     NiftiStatus checkSlice(std::int32_t z) const
@@ -154,8 +146,6 @@ struct NiftiReader::State {
             swapNiftiElements(info.elementType, buffer, static_cast<std::size_t>(info.dims[0]) * rowCount);
         return niftiSuccess();
     }
-
-    NiftiStatus readPlainSlice(std::int32_t z, void* buffer) const { return readPlainRows(z, 0, info.dims[1], buffer); }
 };
 
 NiftiReader::NiftiReader() = default;
@@ -181,7 +171,6 @@ NiftiStatus NiftiReader::open(const std::string& path)
     } else {
         status = readHeaderAt(state->fd, NiftiLayout::kSingleFile, state->info);
         if (status.ok()) status = checkImageBytes(state->info, fileBytes);
-        if (status.ok()) status = state->allocateSliceBuffer();
         if (!status.ok()) return status;
     }
     state_ = std::move(state);
@@ -206,7 +195,6 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
         return status;
     }
     status = checkImageBytes(state->info, state->opened.st_size);
-    if (status.ok()) status = state->allocateSliceBuffer();
     if (!status.ok()) return status;
     state_ = std::move(state);
     return niftiSuccess();
@@ -241,26 +229,6 @@ NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std:
     return state_->readPlainRows(z, firstRow, rowCount, buffer);
 }
 
-NiftiStatus NiftiReader::readSlice(std::int32_t z, float* voxels, std::size_t voxelCount)
-{
-    if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
-    NiftiStatus status = state_->checkSlice(z);
-    if (!status.ok()) return status;
-    const NiftiVolumeInfo& info = state_->info;
-    const auto count = static_cast<std::size_t>(info.sliceVoxels());
-    if (voxels == nullptr || voxelCount < count)
-        return niftiFailure(NiftiError::kBufferTooSmall,
-                            formatMessage("a slice takes %zu voxels; the buffer has %zu", count, voxelCount));
-    const unsigned char* raw = state_->held.slice(z);
-    if (state_->fd >= 0) {
-        status = state_->readPlainSlice(z, state_->sliceBuffer.get());
-        if (!status.ok()) return status;
-        raw = state_->sliceBuffer.get();
-    }
-    convertNiftiElements(info.elementType, raw, count, info.scaling, voxels);
-    return niftiSuccess();
-}
-
 NiftiStatus NiftiReader::checkUnchanged() const
 {
     if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
@@ -277,5 +245,5 @@ NiftiStatus NiftiReader::checkUnchanged() const
 std::size_t NiftiReader::heldBytes() const
 {
     if (!state_) return 0;
-    return state_->fd >= 0 ? static_cast<std::size_t>(state_->info.sliceBytes()) : state_->held.heldBytes();
+    return state_->fd >= 0 ? 0 : state_->held.heldBytes();
 }

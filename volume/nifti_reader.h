@@ -18,7 +18,7 @@
 // bytes of the first volume are there (an uncompressed file: its size; a gzip
 // file: the decompressed length as it streams).
 // - An uncompressed file stays open; each slice is read with pread at its
-//   offset. Nothing of the image is held but one raw slice for readSlice.
+//   offset. Nothing of the image is held.
 // - A gzip file cannot seek: open() decompresses the first volume and holds
 //   its raw elements (never single-precision voxels); the file is closed.
 //
@@ -52,16 +52,13 @@ public:
     // nx * rowCount raw elements (kSliceOutOfRange for rows outside the slice).
     NiftiStatus readRawRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount, void* buffer,
                             std::size_t bufferBytes);
-    // Slice z as single-precision voxels (see convertNiftiElements for the
-    // arithmetic) into voxels, which holds at least voxelCount >= nx*ny.
-    NiftiStatus readSlice(std::int32_t z, float* voxels, std::size_t voxelCount);
 
     // kFileChanged when an uncompressed file's size or modification time is
     // not what it was at open() (a gzip file's volume is already held).
     NiftiStatus checkUnchanged() const;
 
     // Bytes of image data the reader holds: the decompressed volume of a
-    // gzip file, or the one-slice buffer of an uncompressed one.
+    // gzip file; none for an uncompressed one.
     std::size_t heldBytes() const;
 
 private:

@@ -71,7 +71,7 @@ VolumeStatus NiftiSliceSource::opened(const std::string& name, const NiftiStatus
 
 VolumeStatus NiftiSliceSource::readRaw(const RowSpan& rows, void* target, std::size_t capacity)
 {
-    if (!reader_.isOpen()) return unreadableVolume();
+    if (!reader_.isOpen()) return silentFailure(VolumeFailure::NoVolume);
     NiftiStatus status = reader_.readRawRows(rows.z, rows.firstRow, rows.rowCount, target, capacity);
     // A file that is not the one that was opened has changed, even where
     // the bytes read were there.

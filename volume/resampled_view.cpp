@@ -14,7 +14,7 @@ VolumeStatus ResampledView::open(std::int32_t mx, std::int32_t my, std::int32_t 
     if (gridElementCount({mx, my, mz}) < 0) return tooManyVoxels(mx, my, mz);
 
     const VolumeGrid& from = source_.grid();
-    if (from.sliceVoxels() < 1 || from.dims[2] < 1) return unreadableVolume();
+    if (from.sliceVoxels() < 1 || from.dims[2] < 1) return silentFailure(VolumeFailure::NoVolume);
     VolumeGrid target = from;
     target.dims[0] = mx;
     target.dims[1] = my;

@@ -29,6 +29,11 @@ VolumeStatus checkRowsRequest(const VolumeGrid& grid, const RowSpan& rows, const
     return VolumeStatus();
 }
 
+VolumeStatus SliceSource::readSlice(std::int32_t z, float* voxels, std::size_t capacity)
+{
+    return readRows({z, 0, grid().dims[1]}, voxels, capacity);
+}
+
 VolumeStatus SliceSource::readElementRows(const RowSpan& rows, void* elements, std::size_t capacity)
 {
     (void)rows;

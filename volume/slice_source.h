@@ -38,10 +38,7 @@ public:
     virtual VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) = 0;
 
     // Slice z whole.
-    VolumeStatus readSlice(std::int32_t z, float* voxels, std::size_t capacity)
-    {
-        return readRows({z, 0, grid().dims[1]}, voxels, capacity);
-    }
+    VolumeStatus readSlice(std::int32_t z, float* voxels, std::size_t capacity);
 
     // A source whose every voxel is a function of one 8- or 16-bit element
     // of its file can give that function as a table, which a consumer then

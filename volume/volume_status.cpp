@@ -29,9 +29,9 @@ std::string byteText(std::int64_t bytes)
 
 }  // namespace
 
-VolumeStatus unreadableVolume()
+VolumeStatus silentFailure(VolumeFailure failure)
 {
-    return {VolumeFailure::Unreadable, std::string()};
+    return {failure, std::string()};
 }
 
 VolumeStatus notRegularFile(const std::string& name)

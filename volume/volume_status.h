@@ -7,7 +7,18 @@
 // Why a step of the volume failed.
 enum class VolumeFailure {
     None,
-    Unreadable,      // the pair cannot be read whole (no reason)
+    // An Analyze pair that cannot be read whole. The line the driver prints
+    // for these has never named a reason, so their reason text stays empty;
+    // the failure itself says which it is.
+    PairNameTooLong,      // the path is longer than kMaxAnalyzePathLength
+    PairFileMissing,      // a file of the pair cannot be opened (absent, no permission)
+    HeaderTooShort,       // fewer than the 348 bytes of a header
+    HeaderSizeBelowOne,   // dim[1], dim[2] or dim[3] is below 1
+    HeaderCountTooLarge,  // dim[1]*dim[2]*dim[3] does not fit a signed 32-bit integer
+    UnreadableDatatype,   // a datatype other than uint8, int16 and float32
+    ImageTooShort,        // the image file ends before the first volume does
+    ReadRefused,          // the system refused a read or an fstat of the image
+    NoVolume,             // a read or resample of a source that holds no volume (not opened)
     NotRegularFile,  // a file of the pair is a FIFO, a device, a folder, ...
     OutOfMemory,     // a buffer could not be allocated
     InvalidSize,     // a size below 1 was asked for
@@ -20,7 +31,8 @@ enum class VolumeFailure {
 };
 
 // The outcome of a step of the volume: the failure and a reason that a user
-// can read (empty for Unreadable), for the driver to print.
+// can read (empty for the Analyze pair's failures and NoVolume), for the
+// driver to print.
 struct VolumeStatus {
     VolumeFailure failure = VolumeFailure::None;
     std::string reason;
@@ -30,7 +42,8 @@ struct VolumeStatus {
 };
 
 // The failures with their reasons.
-VolumeStatus unreadableVolume();
+// A failure whose reason text stays empty (see VolumeFailure).
+VolumeStatus silentFailure(VolumeFailure failure);
 VolumeStatus notRegularFile(const std::string& name);             // "<name> is not a regular file"
 // "out of memory for <rows> row(s) of <nx> voxels (<bytes>)"
 VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes);

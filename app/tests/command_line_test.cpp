@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/long_options.h"
+#include "app/source_opening.h"
 #include "app/usage_text.h"
 #include "tests/expected_messages.h"
 
@@ -32,11 +33,10 @@ bool parse(const std::vector<std::string>& arguments, ConversionSettings& settin
     std::vector<const char*> argv{argument0};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
-    std::string reason;
-    const bool accepted = parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName, reason);
+    const CommandLineStatus parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
     if (problem != nullptr)
-        *problem = reason;
-    return accepted;
+        *problem = parsed.reason;
+    return parsed.ok();
 }
 
 const ParseCase kParseCases[] = {
@@ -353,6 +353,53 @@ TEST(ProgramName, IsTheLastPathComponent)
     EXPECT_EQ(programNameOf("slicegraft"), "slicegraft");
     EXPECT_EQ(programNameOf("a\\b"), "a\\b");
     EXPECT_EQ(programNameOf("dir/"), "");
+}
+
+// Every kind of refusal, with the reason it prints after the usage text (none
+// for the single-letter parse's own refusals).
+TEST(CommandLineRefusal, NamesItsProblem)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;  // after the program name
+        CommandLineProblem problem;
+        std::string reason;
+    } cases[] = {
+        {"accepted", {"-R", "r", "-S", "s"}, CommandLineProblem::kNone, ""},
+        {"nothing", {}, CommandLineProblem::kIncomplete, ""},
+        {"source alone", {"-S", "s"}, CommandLineProblem::kIncomplete, ""},
+        {"listing without a reference", {"--list-series", "-S", "s"}, CommandLineProblem::kIncomplete, ""},
+        {"argument of 256 characters", {"-R", std::string(256, 'a'), "-S", "s"}, CommandLineProblem::kTextTooLong, ""},
+        {"voxel size beyond single precision", {"-R", "r", "-S", "s", "-x1e39"},
+         CommandLineProblem::kVoxelSizeTooLarge, ""},
+        {"unknown option", {"-R", "r", "-S", "s", "--frob"}, CommandLineProblem::kUnknownOption,
+         "Unknown option --frob"},
+        {"flag with a value", {"-R", "r", "-S", "s", "--derived=yes"}, CommandLineProblem::kFlagWithValue,
+         "--derived takes no value"},
+        {"value missing", {"-R", "r", "-S", "s", "--series-number"}, CommandLineProblem::kValueMissing,
+         "--series-number needs a value (N)"},
+        {"value refused", {"-R", "r", "-S", "s", "--placement", "top"}, CommandLineProblem::kValueRefused,
+         "--placement takes header or centre, not \"top\""},
+        // A long option's refusal comes first, before the count of values.
+        {"unknown option on an incomplete line", {"--frob"}, CommandLineProblem::kUnknownOption,
+         "Unknown option --frob"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"slicegraft"};
+        for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+        ConversionSettings settings;
+        std::string programName;
+        const CommandLineStatus status =
+            parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
+        EXPECT_EQ(status.problem, c.problem) << c.name;
+        EXPECT_EQ(status.reason, c.reason) << c.name;
+    }
+
+    const std::string longName = "/usr/" + std::string(300, 'p');
+    const char* const longProgram[] = {longName.c_str(), "-R", "r", "-S", "s"};
+    ConversionSettings settings;
+    std::string programName;
+    EXPECT_EQ(parseCommandLine(5, longProgram, settings, programName).problem, CommandLineProblem::kTextTooLong);
 }
 
 TEST(ProgramName, TooLongRefusesTheCommandLine)

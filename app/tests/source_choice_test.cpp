@@ -64,23 +64,20 @@ TEST_F(SourceChoice, TheDefaultOutputRootLosesTheFormatsExtensions)
 
 TEST_F(SourceChoice, ThePlacementIsTheCommandLinesOrTheFormatsOwn)
 {
-    ConversionSettings settings;
-    EXPECT_EQ(placementFor(settings, SourceFormat::NiftiFile), Placement::Header);
-    EXPECT_EQ(placementFor(settings, SourceFormat::AnalyzePair), Placement::Centre);
-    settings.placement = Placement::Centre;
-    EXPECT_EQ(placementFor(settings, SourceFormat::NiftiFile), Placement::Centre);
-    settings.placement = Placement::Header;
-    EXPECT_EQ(placementFor(settings, SourceFormat::AnalyzePair), Placement::Header);
+    EXPECT_EQ(placementFor(Placement::FromSource, SourceFormat::NiftiFile), Placement::Header);
+    EXPECT_EQ(placementFor(Placement::FromSource, SourceFormat::AnalyzePair), Placement::Centre);
+    EXPECT_EQ(placementFor(Placement::Centre, SourceFormat::NiftiFile), Placement::Centre);
+    EXPECT_EQ(placementFor(Placement::Header, SourceFormat::AnalyzePair), Placement::Header);
 }
 
 TEST_F(SourceChoice, VoxelSizesAreRefusedWithHeaderPlacementOnly)
 {
-    ConversionSettings settings;
-    EXPECT_EQ(voxelSizeRefusal(settings.voxelSizeGiven, Placement::Header), "");
-    settings.voxelSizeGiven[1] = true;
-    settings.voxelSizeGiven[2] = true;
-    EXPECT_EQ(voxelSizeRefusal(settings.voxelSizeGiven, Placement::Header),
+    bool given[3] = {false, false, false};
+    EXPECT_EQ(voxelSizeRefusal(given, Placement::Header), "");
+    given[1] = true;
+    given[2] = true;
+    EXPECT_EQ(voxelSizeRefusal(given, Placement::Header),
               "-y sets the voxel size, which header placement takes from the volume's header; -x, -y and -z go "
               "with --placement centre");
-    EXPECT_EQ(voxelSizeRefusal(settings.voxelSizeGiven, Placement::Centre), "");
+    EXPECT_EQ(voxelSizeRefusal(given, Placement::Centre), "");
 }

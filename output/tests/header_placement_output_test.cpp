@@ -134,13 +134,13 @@ TEST(WorldResampledView, GivesTheREADMEsResampledVoxels)
             for (std::int32_t j = 0; j < 4; ++j) {
                 const bool outside = columns[j] < 0 || files[s] < 0;
                 const float expected =
-                    outside ? 0.0f : static_cast<float>(indexOf(volume.volume.dims, columns[j], rows[i], files[s]) + 1);
+                    outside ? 0.0f : static_cast<float>(indexOf(volume.volume.dims(), columns[j], rows[i], files[s]) + 1);
                 EXPECT_EQ(slice[i * 4 + j], expected) << s << ": " << i << "," << j;
             }
         }
     }
     // Pixel (0, 2) of file 1 is voxel (1, 2, 2).
-    EXPECT_EQ(sliceOf(view, 1)[2], static_cast<float>(indexOf(volume.volume.dims, 1, 2, 2) + 1));
+    EXPECT_EQ(sliceOf(view, 1)[2], static_cast<float>(indexOf(volume.volume.dims(), 1, 2, 2) + 1));
 }
 
 // A volume that is the reference's grid, stored with its axes in another
@@ -185,7 +185,7 @@ TEST(WorldResampledView, AnObliqueVolumeIsResampledPixelByPixel)
             for (std::int32_t j = 0; j < 4; ++j) {
                 const ResampledVoxel pixel = resampledVoxel(plan, f, i, j);
                 const float expected =
-                    pixel.inside ? static_cast<float>(indexOf(volume.volume.dims, pixel.voxel.index[0],
+                    pixel.inside ? static_cast<float>(indexOf(volume.volume.dims(), pixel.voxel.index[0],
                                                               pixel.voxel.index[1], pixel.voxel.index[2]) + 1)
                                  : 0.0f;
                 EXPECT_EQ(slice[i * 4 + j], expected) << f << ": " << i << "," << j;

@@ -63,8 +63,8 @@ FloatVolume volumeOf(int nx, int ny, int nz, float (*value)(int index))
 {
     FloatVolume volume;
     EXPECT_TRUE(volume.resize(nx, ny, nz));
-    for (int i = 0; i < volume.voxelCount; ++i)
-        volume.voxels[i] = value(i);
+    for (int i = 0; i < volume.voxelCount(); ++i)
+        volume.voxels()[i] = value(i);
     return volume;
 }
 

@@ -45,7 +45,7 @@ struct TestVolume {
     TestVolume(const TestVolume&) = delete;
     TestVolume& operator=(const TestVolume&) = delete;
 
-    float voxel(int index) const { return volume.voxels[index]; }
+    float voxel(int index) const { return volume.voxels()[index]; }
 
     FloatVolume volume;
     FloatVolumeSource source;

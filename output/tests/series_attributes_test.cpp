@@ -216,10 +216,10 @@ FloatVolume rampVolume(const std::vector<std::pair<int, float>>& replaced, std::
 {
     FloatVolume volume;
     EXPECT_TRUE(volume.resize(10, 10, 30));
-    for (int i = 0; i < volume.voxelCount; ++i)
-        volume.voxels[i] = fill ? *fill : ramp(i);
+    for (int i = 0; i < volume.voxelCount(); ++i)
+        volume.voxels()[i] = fill ? *fill : ramp(i);
     for (const auto& voxel : replaced)
-        volume.voxels[voxel.first] = voxel.second;
+        volume.voxels()[voxel.first] = voxel.second;
     return volume;
 }
 

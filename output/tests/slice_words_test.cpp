@@ -20,6 +20,7 @@
 #include "volume/tests/analyze_bytes.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/tests/intensity_map_search.h"
 
 namespace {
 

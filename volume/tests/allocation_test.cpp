@@ -14,6 +14,8 @@
 #include "volume/tests/analyze_bytes.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/tests/analyze_whole_pair.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
 namespace {
@@ -40,7 +42,7 @@ TEST(VolumeAllocation, AHugeHeaderWithATinyImageFailsBeforeAllocating)
 
     allocation_probe::watch(kNoLimit);
     AnalyzeHeader header;
-    const bool read = header.readAnalyze(folder.file("huge")) != nullptr;
+    const bool read = readWholePair(header, folder.file("huge")) != nullptr;
     AnalyzeSliceSource source;
     const bool opened = source.open(folder.file("huge")).ok();
     const allocation_probe::Report report = allocation_probe::stop();

@@ -14,6 +14,7 @@
 #include "volume/tests/float_volume.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
 namespace {

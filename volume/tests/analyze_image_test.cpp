@@ -8,6 +8,7 @@
 
 #include "volume/analyze_header.h"
 #include "volume/tests/analyze_bytes.h"
+#include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/bad_pairs.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
@@ -48,7 +49,7 @@ TEST_F(AnalyzeRead, YieldsHostOrderElementsFromEitherByteOrder)
             const Bytes expected = imageBytes(c.datatype, *c.values, ByteOrder::host);
 
             AnalyzeHeader header;
-            const AnalyzeElements elements = header.readAnalyze(base() + ".img");
+            const AnalyzeElements elements = readWholePair(header, base() + ".img");
             ASSERT_TRUE(elements) << c.datatype << " " << byteOrderName(order);
             EXPECT_EQ(header.swapped, order == ByteOrder::reversed);
             EXPECT_EQ(elementBytes(elements, expected.size()), expected) << c.datatype << " " << byteOrderName(order);
@@ -68,7 +69,7 @@ TEST_F(AnalyzeRead, TakesTheFirstVolumeAndIgnoresTrailingBytes)
     writePair(base(), header.bytes, image);
 
     AnalyzeHeader reader;
-    const AnalyzeElements elements = reader.readAnalyze(base());
+    const AnalyzeElements elements = readWholePair(reader, base());
     ASSERT_TRUE(elements);
     EXPECT_EQ(reader.record.dim[4], 3);
     const std::vector<double> first(threeVolumes.begin(), threeVolumes.begin() + 12);
@@ -84,7 +85,7 @@ TEST_F(AnalyzeRead, ImageAloneNeedsTheByteOrderOfItsHeader)
     header.record.dim[3] = 1;
     header.record.datatype = DT_SIGNED_SHORT;
     header.swapped = true;
-    const AnalyzeElements elements = header.readImage(base() + ".img");
+    const AnalyzeElements elements = readWholeImage(header, base() + ".img");
     ASSERT_TRUE(elements);
     EXPECT_EQ(elementBytes(elements, 12), imageBytes(4, {1, 2, 3, 4, 5, 6}, ByteOrder::host));
 }
@@ -95,7 +96,7 @@ TEST_F(AnalyzeRead, RefusesEveryBadPair)
         const std::string pairBase = folder_.file(bad.name);
         writeBadPair(pairBase, bad);
         AnalyzeHeader header;
-        EXPECT_FALSE(header.readAnalyze(pairBase + ".hdr")) << bad.name;
+        EXPECT_FALSE(readWholePair(header, pairBase + ".hdr")) << bad.name;
     }
 }
 
@@ -107,17 +108,17 @@ TEST(AnalyzeReadElements, ReadsWidthsOneTwoAndFourOnly)
         FileStream stream = openFile(folder.file("elements"), "rb");
         AnalyzeHeader header;
         unsigned char buffer[8] = {};
-        EXPECT_FALSE(header.readElements(stream.get(), buffer, 1, width)) << width;
+        EXPECT_FALSE(readImageElements(header, stream.get(), buffer, 1, width)) << width;
     }
 
     FileStream stream = openFile(folder.file("elements"), "rb");
     AnalyzeHeader header;
     header.swapped = true;
     unsigned char buffer[8] = {};
-    EXPECT_TRUE(header.readElements(stream.get(), buffer, 0, 4));
-    ASSERT_TRUE(header.readElements(stream.get(), buffer, 2, 4));
+    EXPECT_TRUE(readImageElements(header, stream.get(), buffer, 0, 4));
+    ASSERT_TRUE(readImageElements(header, stream.get(), buffer, 2, 4));
     EXPECT_EQ(Bytes(buffer, buffer + 8), (Bytes{4, 3, 2, 1, 8, 7, 6, 5}));
-    EXPECT_FALSE(header.readElements(stream.get(), buffer, 1, 1)) << "past the end of the file";
+    EXPECT_FALSE(readImageElements(header, stream.get(), buffer, 1, 1)) << "past the end of the file";
 }
 
 TEST(AnalyzeWriteImage, WritesAllVolumesOfAnyWritableDatatype)
@@ -135,7 +136,7 @@ TEST(AnalyzeWriteImage, WritesAllVolumesOfAnyWritableDatatype)
         header.record.dim[3] = 1;
         header.record.dim[4] = 2;
         header.record.datatype = c.datatype;
-        ASSERT_TRUE(header.writeImage(folder.file("image.img"), data.data())) << c.datatype;
+        ASSERT_TRUE(writeWholeImage(header, folder.file("image.img"), data.data())) << c.datatype;
         EXPECT_EQ(readFileBytes(folder.file("image.img")), data) << c.datatype;
     }
 }
@@ -156,7 +157,7 @@ TEST(AnalyzeWriteImage, CreatesNoFileForAnEmptyCountOrUnknownDatatype)
         header.record.dim[4] = c.dim4;
         header.record.datatype = c.datatype;
         const std::string name = folder.file("none.img");
-        EXPECT_FALSE(header.writeImage(name, data.data())) << c.dim4 << " " << c.datatype;
+        EXPECT_FALSE(writeWholeImage(header, name, data.data())) << c.dim4 << " " << c.datatype;
         EXPECT_FALSE(fileExists(name)) << c.dim4 << " " << c.datatype;
     }
 }
@@ -173,10 +174,10 @@ TEST(AnalyzeWriteAnalyze, WritesThePairThatReadsBack)
     header.record.dim[3] = 1;
     header.record.dim[4] = 1;
     header.record.datatype = DT_SIGNED_SHORT;
-    ASSERT_TRUE(header.writeAnalyze(folder.file("pair.hdr"), data.data(), false));
+    ASSERT_TRUE(writeWholePair(header, folder.file("pair.hdr"), data.data(), false));
 
     AnalyzeHeader reader;
-    const AnalyzeElements elements = reader.readAnalyze(folder.file("pair"));
+    const AnalyzeElements elements = readWholePair(reader, folder.file("pair"));
     ASSERT_TRUE(elements);
     EXPECT_EQ(elementBytes(elements, data.size()), data);
 }
@@ -193,14 +194,14 @@ TEST(AnalyzeWriteAnalyze, WritesNoImageWithoutItsHeader)
     header.record.datatype = DT_FLOAT;
     // A folder where the header file should be keeps it from being created.
     ASSERT_TRUE(std::filesystem::create_directory(folder.file("blocked.hdr")));
-    EXPECT_FALSE(header.writeAnalyze(folder.file("blocked"), data.data(), false));
+    EXPECT_FALSE(writeWholePair(header, folder.file("blocked"), data.data(), false));
     EXPECT_FALSE(fileExists(folder.file("blocked.img")));
 
     // A header that was written stays when the image write fails.
     header.record.dim[4] = 0;
-    EXPECT_FALSE(header.writeAnalyze(folder.file("kept"), data.data(), false));
+    EXPECT_FALSE(writeWholePair(header, folder.file("kept"), data.data(), false));
     EXPECT_TRUE(fileExists(folder.file("kept.hdr")));
     EXPECT_FALSE(fileExists(folder.file("kept.img")));
 
-    EXPECT_FALSE(header.writeAnalyze(std::string(508, 'a'), data.data(), false));
+    EXPECT_FALSE(writeWholePair(header, std::string(508, 'a'), data.data(), false));
 }

@@ -98,7 +98,7 @@ TEST_P(AnalyzeSource, DeliversTheVoxelsOfTheWholeVolumeLoadInSlicesAndBands)
             return status;
         });
         ASSERT_TRUE(read) << read.reason;
-        const std::vector<float> expected(oracle.voxels.get() + sliceVoxels * z, oracle.voxels.get() + sliceVoxels * (z + 1));
+        const std::vector<float> expected(oracle.voxels() + sliceVoxels * z, oracle.voxels() + sliceVoxels * (z + 1));
         EXPECT_TRUE(sameBits(slice, expected)) << z;
     }
 }
@@ -192,12 +192,15 @@ TEST(AnalyzeSourceOpen, RefusesWhatTheWholePairReadRefuses)
         writeBadPair(base, bad);
         AnalyzeSliceSource source;
         const VolumeStatus status = source.open(base);
-        EXPECT_EQ(status.failure, VolumeFailure::Unreadable) << bad.name;
+        EXPECT_EQ(status.failure, bad.failure) << bad.name;
         EXPECT_EQ(status.reason, "") << bad.name;
         EXPECT_EQ(source.grid().dims[0], 0) << bad.name;
         float voxel = 0;
         EXPECT_FALSE(source.readRows({0, 0, 1}, &voxel, 1)) << bad.name;
     }
+
+    AnalyzeSliceSource longName;
+    EXPECT_EQ(longName.open(std::string(kMaxAnalyzePathLength + 1, 'a')).failure, VolumeFailure::PairNameTooLong);
 
     writePair(folder.file("good"), volumeHeader(ByteOrder::host, 2, 1, 1, 4).bytes,
               imageBytes(4, {1, 2}, ByteOrder::host));

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "volume/tests/analyze_bytes.h"
+#include "volume/volume_status.h"
 
-// A file pair that no reader may accept. An absent file is given as
-// kAbsentFile.
+// A file pair that no reader may accept, and why a reader refuses it. An
+// absent file is given as kAbsentFile.
 struct BadPair {
     std::string name;
     Bytes header;
     Bytes image;
+    VolumeFailure failure;
 };
 
 extern const Bytes kAbsentFile;

@@ -14,6 +14,7 @@
 #include "volume/intensity_map_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(ElementRange, IsTheScannedRangeAndGivesTheOraclesMap)
             FloatVolume oracle;
             ASSERT_TRUE(oracle.resize(kNx, kNy, kNz));
             const std::vector<float> voxels = allVoxels(source);
-            std::copy(voxels.begin(), voxels.end(), oracle.voxels.get());
+            std::copy(voxels.begin(), voxels.end(), oracle.voxels());
             rescaleIntensity(oracle, 0.0, 2048.0);
             EXPECT_TRUE(sameBits(allVoxels(mapped), allVoxels(oracle)));
         }

@@ -7,7 +7,7 @@
 
 bool FloatVolume::hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const
 {
-    return voxels && dims[0] == nx && dims[1] == ny && dims[2] == nz;
+    return voxels_ && dims_[0] == nx && dims_[1] == ny && dims_[2] == nz;
 }
 
 bool FloatVolume::reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz)
@@ -20,21 +20,21 @@ bool FloatVolume::reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz)
     // allocation leaves the volume as it was.
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
     if (!buffer) return false;
-    voxels = std::move(buffer);
-    voxelCount = static_cast<std::int32_t>(count);
-    dims[0] = nx;
-    dims[1] = ny;
-    dims[2] = nz;
+    voxels_ = std::move(buffer);
+    voxelCount_ = static_cast<std::int32_t>(count);
+    dims_[0] = nx;
+    dims_[1] = ny;
+    dims_[2] = nz;
     return true;
 }
 
 void FloatVolume::takeVoxels(FloatVolume& other)
 {
-    voxels = std::move(other.voxels);
-    voxelCount = other.voxelCount;
-    std::copy_n(other.dims, 3, dims);
-    other.voxelCount = 0;
-    std::fill_n(other.dims, 3, 0);
+    voxels_ = std::move(other.voxels_);
+    voxelCount_ = other.voxelCount_;
+    std::copy_n(other.dims_, 3, dims_);
+    other.voxelCount_ = 0;
+    std::fill_n(other.dims_, 3, 0);
 }
 
 bool FloatVolume::resize(std::int32_t nx, std::int32_t ny, std::int32_t nz)
@@ -52,33 +52,33 @@ bool FloatVolume::resize(const std::int32_t sizes[3])
 
 void FloatVolume::fill(float value)
 {
-    std::fill_n(voxels.get(), voxelCount, value);
+    std::fill_n(voxels_.get(), voxelCount_, value);
 }
 
 float& FloatVolume::voxel(std::int32_t x, std::int32_t y, std::int32_t z)
 {
-    return voxels[x + dims[0] * (y + dims[1] * z)];
+    return voxels_[x + dims_[0] * (y + dims_[1] * z)];
 }
 
 const float& FloatVolume::voxel(std::int32_t x, std::int32_t y, std::int32_t z) const
 {
-    return voxels[x + dims[0] * (y + dims[1] * z)];
+    return voxels_[x + dims_[0] * (y + dims_[1] * z)];
 }
 
 void FloatVolume::setVoxelSize(float x, float y, float z)
 {
-    if (hasVoxelSize) return;
-    voxelSize[0] = x;
-    voxelSize[1] = y;
-    voxelSize[2] = z;
-    hasVoxelSize = true;
+    if (hasVoxelSize_) return;
+    voxelSize_[0] = x;
+    voxelSize_[1] = y;
+    voxelSize_[2] = z;
+    hasVoxelSize_ = true;
 }
 
 bool FloatVolume::copyFrom(const FloatVolume& other)
 {
     if (&other == this) return true;
-    if (!other.voxels || !reshape(other.dims[0], other.dims[1], other.dims[2])) return false;
-    std::copy_n(other.voxels.get(), voxelCount, voxels.get());
+    if (!other.voxels_ || !reshape(other.dims_[0], other.dims_[1], other.dims_[2])) return false;
+    std::copy_n(other.voxels_.get(), voxelCount_, voxels_.get());
     return true;
 }
 
@@ -86,9 +86,9 @@ VolumeGrid gridOf(const FloatVolume& volume)
 {
     VolumeGrid grid;
     for (int k = 0; k < 3; ++k) {
-        grid.dims[k] = volume.dims[k];
-        grid.voxelSize[k] = volume.voxelSize[k];
+        grid.dims[k] = volume.dim(k);
+        grid.voxelSize[k] = volume.voxelSize(k);
     }
-    grid.hasVoxelSize = volume.hasVoxelSize;
+    grid.hasVoxelSize = volume.hasVoxelSize();
     return grid;
 }

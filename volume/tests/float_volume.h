@@ -18,13 +18,20 @@ class IntensityScan;
 // millimetres that is set once. The program never holds a volume so; its
 // slice sources and views must deliver these voxels, bit for bit, one slice
 // at a time.
+//
+// Its invariant: voxelCount() is the product of the three sizes, and the
+// buffer holds that many voxels (none, with all sizes 0, for an empty
+// volume); only the methods below change them, together.
 class FloatVolume {
 public:
-    std::int32_t voxelCount = 0;
-    std::int32_t dims[3] = {0, 0, 0};
-    double voxelSize[3] = {0.0, 0.0, 0.0};
-    bool hasVoxelSize = false;
-    std::unique_ptr<float[]> voxels;
+    std::int32_t voxelCount() const { return voxelCount_; }
+    std::int32_t dim(int axis) const { return dims_[axis]; }
+    const std::int32_t* dims() const { return dims_; }
+    double voxelSize(int axis) const { return voxelSize_[axis]; }
+    bool hasVoxelSize() const { return hasVoxelSize_; }
+    // The voxels in index order; null for an empty volume.
+    float* voxels() { return voxels_.get(); }
+    const float* voxels() const { return voxels_.get(); }
 
     // False (volume unchanged) when a size is not positive, the voxel count
     // does not fit a signed 32-bit integer, or the buffer cannot be allocated.
@@ -43,12 +50,13 @@ public:
     void intensityRange(NEWMAT::Matrix& out) const;
     // Nearest-neighbour resampling to mx x my x mz; to the dimensions the
     // volume has already, nothing to do. Fails, volume unchanged, for an empty
-    // volume (Unreadable), a size below 1 (InvalidSize), a voxel count beyond
+    // volume (NoVolume), a size below 1 (InvalidSize), a voxel count beyond
     // 32 bits (TooLarge), or no memory for the new buffer (OutOfMemory).
     VolumeStatus resample(std::int32_t mx, std::int32_t my, std::int32_t mz);
-    // False (volume unchanged) when the pair cannot be read whole; the voxel
-    // size is not taken from the file.
-    bool loadAnalyze(const std::string& path);
+    // Fails (volume unchanged) as AnalyzeHeader::openPair does, ReadRefused
+    // when a slice does not arrive whole, OutOfMemory; the voxel size is not
+    // taken from the file.
+    VolumeStatus loadAnalyze(const std::string& path);
     // loadAnalyze, then rescaleIntensity(*this, low, high), with the same
     // voxels; the intensity range is found while each slice arrives. Fails,
     // volume unchanged, where loadAnalyze fails, with the reason where there
@@ -65,6 +73,12 @@ public:
     bool saveAnalyze(const std::string& path, bool swapBytes);
 
 private:
+    std::int32_t voxelCount_ = 0;
+    std::int32_t dims_[3] = {0, 0, 0};
+    double voxelSize_[3] = {0.0, 0.0, 0.0};
+    bool hasVoxelSize_ = false;
+    std::unique_ptr<float[]> voxels_;
+
     bool hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const;
     // resize without the zero fill of a new buffer, for callers that write
     // every voxel next.

@@ -6,7 +6,9 @@
 #include "volume/element_conversion.h"
 #include "volume/intensity_map.h"
 #include "volume/intensity_scan.h"
+#include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 
 namespace {
 
@@ -18,9 +20,9 @@ constexpr std::size_t kReadBufferAlignment = 64;
 
 }  // namespace
 
-bool FloatVolume::loadAnalyze(const std::string& path)
+VolumeStatus FloatVolume::loadAnalyze(const std::string& path)
 {
-    return loadAnalyzeScanning(path, nullptr).ok();
+    return loadAnalyzeScanning(path, nullptr);
 }
 
 VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double low, double high)
@@ -32,7 +34,7 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         VolumeStatus status = loaded.loadAnalyzeScanning(path, &scan);
         if (!status) return status;
         if (!scan.foundFinite()) return noFiniteVoxel();
-        IntensityMap::forScan(scan, low, high).apply(loaded.voxels.get(), static_cast<std::size_t>(loaded.voxelCount));
+        intensityMapForScan(scan, low, high).apply(loaded.voxels_.get(), static_cast<std::size_t>(loaded.voxelCount_));
         takeVoxels(loaded);
         return status;
     } catch (const std::bad_alloc&) {
@@ -45,15 +47,10 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
 VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, IntensityScan* scan)
 {
     AnalyzeHeader header;
-    std::string headerName;
     std::string imageName;
-    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) return unreadableVolume();
-    OpenFailure openFailure = OpenFailure::None;
-    if (!header.readHeaderFile(headerName, &openFailure))
-        return openFailure == OpenFailure::NotRegularFile ? notRegularFile(headerName) : unreadableVolume();
-    FileStream image = header.openImageForRead(imageName, &openFailure);
-    if (!image)
-        return openFailure == OpenFailure::NotRegularFile ? notRegularFile(imageName) : unreadableVolume();
+    FileStream image;
+    const VolumeStatus opened = header.openPair(path, imageName, image);
+    if (!opened) return opened;
 
     // Slice by slice through a buffer of one slice, into a volume of its own
     // that replaces this one only once every slice has arrived: the whole raw
@@ -74,11 +71,11 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {
-        if (!header.readElements(image.get(), slice, sliceElements, width)) return unreadableVolume();
+        if (!readImageElements(header, image.get(), slice, sliceElements, width)) return silentFailure(VolumeFailure::ReadRefused);
         loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)
-            scan->add(loaded.voxels.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);
+            scan->add(loaded.voxels_.get() + static_cast<std::size_t>(sliceElements) * z, sliceElements);
     }
     takeVoxels(loaded);
     return VolumeStatus();
@@ -93,17 +90,17 @@ void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, 
         const bool writesEveryVoxel = raw != nullptr && AnalyzeHeader::readableElementWidth(datatype) != 0;
         const std::int16_t* dim = header.record.dim;
         if (!(writesEveryVoxel ? reshape(dim[1], dim[2], dim[3]) : resize(dim[1], dim[2], dim[3]))) return;
-    } else if (!voxels || slice >= dims[2]) {
+    } else if (!voxels_ || slice >= dims_[2]) {
         return;
     }
     if (raw == nullptr) return;
 
     // Element x + nx*(y + ny*z) of the file is voxel (x, y, z), so both modes
     // are one contiguous run of voxels.
-    const std::size_t sliceVoxels = static_cast<std::size_t>(dims[0]) * dims[1];
+    const std::size_t sliceVoxels = static_cast<std::size_t>(dims_[0]) * dims_[1];
     const std::size_t first = wholeVolume ? 0 : sliceVoxels * slice;
-    const std::size_t count = wholeVolume ? static_cast<std::size_t>(voxelCount) : sliceVoxels;
-    float* target = voxels.get() + first;
+    const std::size_t count = wholeVolume ? static_cast<std::size_t>(voxelCount_) : sliceVoxels;
+    float* target = voxels_.get() + first;
     switch (datatype) {
     case DT_FLOAT: copyFloats(raw, count, target); break;
     case DT_SIGNED_SHORT: convertSignedShorts(raw, count, target); break;
@@ -115,25 +112,25 @@ void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, 
 bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
 {
     // A header holds each size in 16 bits; a larger volume cannot be described.
-    for (std::int32_t size : dims)
+    for (std::int32_t size : dims_)
         if (size > kMaxHeaderSize) return false;
 
     AnalyzeHeader header;
     AnalyzeHeaderRecord& record = header.record;
     record.dim[0] = kSavedDimCount;
-    record.dim[1] = static_cast<std::int16_t>(dims[0]);
-    record.dim[2] = static_cast<std::int16_t>(dims[1]);
-    record.dim[3] = static_cast<std::int16_t>(dims[2]);
+    record.dim[1] = static_cast<std::int16_t>(dims_[0]);
+    record.dim[2] = static_cast<std::int16_t>(dims_[1]);
+    record.dim[3] = static_cast<std::int16_t>(dims_[2]);
     record.dim[4] = kSavedVolumeCount;
     record.datatype = DT_FLOAT;
     record.bitpix = kFloatBitsPerVoxel;
-    if (hasVoxelSize) {
-        record.pixdim[1] = static_cast<float>(voxelSize[0]);
-        record.pixdim[2] = static_cast<float>(voxelSize[1]);
-        record.pixdim[3] = static_cast<float>(voxelSize[2]);
+    if (hasVoxelSize_) {
+        record.pixdim[1] = static_cast<float>(voxelSize_[0]);
+        record.pixdim[2] = static_cast<float>(voxelSize_[1]);
+        record.pixdim[3] = static_cast<float>(voxelSize_[2]);
     }
 
     // In place, so that saving never needs a second buffer of the volume's size.
-    if (swapBytes) swapEach4(voxels.get(), voxelCount);
-    return header.writeAnalyze(path, voxels.get(), swapBytes);
+    if (swapBytes) swapEach4(voxels_.get(), voxelCount_);
+    return writeWholePair(header, path, voxels_.get(), swapBytes);
 }

@@ -66,15 +66,15 @@ TEST_P(FloatVolumeLoad, PutsElementXPlusNxTimesYPlusNyTimesZIntoVoxelXYZ)
 
     FloatVolume volume;
     ASSERT_TRUE(volume.loadAnalyze(folder_.file("scan.img")));
-    ASSERT_EQ(volume.dims[0], kNx);
-    ASSERT_EQ(volume.dims[1], kNy);
-    ASSERT_EQ(volume.dims[2], kNz);
-    EXPECT_EQ(volume.voxelCount, 60);
+    ASSERT_EQ(volume.dims()[0], kNx);
+    ASSERT_EQ(volume.dims()[1], kNy);
+    ASSERT_EQ(volume.dims()[2], kNz);
+    EXPECT_EQ(volume.voxelCount(), 60);
     for (int z = 0; z < kNz; ++z)
         for (int y = 0; y < kNy; ++y)
             for (int x = 0; x < kNx; ++x)
                 EXPECT_EQ(volume.voxel(x, y, z), elementValue(c.datatype, x + kNx * (y + kNy * z))) << x << y << z;
-    EXPECT_FALSE(volume.hasVoxelSize);
+    EXPECT_FALSE(volume.hasVoxelSize());
 }
 
 TEST_P(FloatVolumeLoad, ReadsOnlyTheFirstVolumeOfAFourDimensionalFile)
@@ -90,7 +90,7 @@ TEST_P(FloatVolumeLoad, ReadsOnlyTheFirstVolumeOfAFourDimensionalFile)
 
     FloatVolume volume;
     ASSERT_TRUE(volume.loadAnalyze(folder_.file("series")));
-    EXPECT_EQ(volume.voxelCount, 24);
+    EXPECT_EQ(volume.voxelCount(), 24);
     EXPECT_EQ(volume.voxel(2, 3, 1), elementValue(c.datatype, 23));
 }
 
@@ -109,10 +109,10 @@ TEST(FloatVolumeLoadBadPair, FailsAndLeavesTheVolume)
     for (const BadPair& bad : badPairs()) {
         const std::string base = folder.file(bad.name);
         writeBadPair(base, bad);
-        EXPECT_FALSE(volume.loadAnalyze(base)) << bad.name;
-        EXPECT_EQ(volume.voxelCount, 2) << bad.name;
-        EXPECT_EQ(volume.dims[0], 2) << bad.name;
-        EXPECT_EQ(volume.voxels[1], 6.0f) << bad.name;
+        EXPECT_EQ(volume.loadAnalyze(base).failure, bad.failure) << bad.name;
+        EXPECT_EQ(volume.voxelCount(), 2) << bad.name;
+        EXPECT_EQ(volume.dims()[0], 2) << bad.name;
+        EXPECT_EQ(volume.voxels()[1], 6.0f) << bad.name;
     }
 }
 
@@ -130,16 +130,16 @@ TEST(FloatVolumeFromAnalyzeData, FillsTheWholeVolumeOrOneSlice)
 
     FloatVolume volume;
     volume.fromAnalyzeData(header, whole.data(), -1);
-    ASSERT_EQ(volume.voxelCount, 12);
+    ASSERT_EQ(volume.voxelCount(), 12);
     EXPECT_EQ(volume.voxel(1, 1, 2), 12.0f);
 
     volume.fromAnalyzeData(header, slice.data(), 1);
     const std::vector<float> expected = {1, 2, 3, 4, -1, -2, -3, -4, 9, 10, 11, 12};
-    EXPECT_EQ(std::vector<float>(volume.voxels.get(), volume.voxels.get() + 12), expected);
+    EXPECT_EQ(std::vector<float>(volume.voxels(), volume.voxels() + 12), expected);
 
     // Beyond the last slice nothing is written.
     volume.fromAnalyzeData(header, slice.data(), 3);
-    EXPECT_EQ(std::vector<float>(volume.voxels.get(), volume.voxels.get() + 12), expected);
+    EXPECT_EQ(std::vector<float>(volume.voxels(), volume.voxels() + 12), expected);
 }
 
 TEST(FloatVolumeFromAnalyzeData, LeavesZerosWithoutUsableElements)
@@ -153,15 +153,15 @@ TEST(FloatVolumeFromAnalyzeData, LeavesZerosWithoutUsableElements)
 
     FloatVolume volume;
     volume.fromAnalyzeData(header, raw.data(), -1);
-    ASSERT_EQ(volume.voxelCount, 2);
-    EXPECT_EQ(volume.voxels[0], 0.0f);
-    EXPECT_EQ(volume.voxels[1], 0.0f);
+    ASSERT_EQ(volume.voxelCount(), 2);
+    EXPECT_EQ(volume.voxels()[0], 0.0f);
+    EXPECT_EQ(volume.voxels()[1], 0.0f);
 
     header.record.datatype = DT_FLOAT;
     header.record.dim[1] = 3;
     volume.fromAnalyzeData(header, nullptr, -1);
-    ASSERT_EQ(volume.voxelCount, 3);
-    EXPECT_EQ(volume.voxels[2], 0.0f);
+    ASSERT_EQ(volume.voxelCount(), 3);
+    EXPECT_EQ(volume.voxels()[2], 0.0f);
 }
 
 namespace {
@@ -199,7 +199,7 @@ TEST(FloatVolumeSave, WritesSinglePrecisionPairsInEitherByteOrder)
     for (ByteOrder order : {ByteOrder::host, ByteOrder::reversed}) {
         FloatVolume volume;
         ASSERT_TRUE(volume.resize(1, 2, 3));
-        std::copy(values.begin(), values.end(), volume.voxels.get());
+        std::copy(values.begin(), values.end(), volume.voxels());
         volume.setVoxelSize(0.3f, 0.7f, 0.1f);
 
         const std::string base = folder.file(std::string("saved_") + byteOrderName(order));
@@ -208,12 +208,12 @@ TEST(FloatVolumeSave, WritesSinglePrecisionPairsInEitherByteOrder)
         EXPECT_EQ(readFileBytes(base + ".hdr"), savedHeader(order, 1, 2, 3, pixdim)) << byteOrderName(order);
         EXPECT_EQ(readFileBytes(base + ".img"), floatBytes(values, order)) << byteOrderName(order);
         // The voxels stay as they were written.
-        EXPECT_EQ(floatBytes(std::vector<float>(volume.voxels.get(), volume.voxels.get() + 6), ByteOrder::host),
+        EXPECT_EQ(floatBytes(std::vector<float>(volume.voxels(), volume.voxels() + 6), ByteOrder::host),
                   floatBytes(values, order));
 
         FloatVolume loaded;
         ASSERT_TRUE(loaded.loadAnalyze(base));
-        EXPECT_EQ(floatBytes(std::vector<float>(loaded.voxels.get(), loaded.voxels.get() + 6), ByteOrder::host),
+        EXPECT_EQ(floatBytes(std::vector<float>(loaded.voxels(), loaded.voxels() + 6), ByteOrder::host),
                   floatBytes(values, ByteOrder::host));
     }
 }

@@ -1,15 +1,16 @@
 #include "volume/intensity_map.h"
 #include "volume/intensity_scan.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 
 void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
     out.ReSize(2, 2);
     out = 0.0;
-    if (voxelCount < 1) return;
+    if (voxelCount_ < 1) return;
 
     IntensityScan scan;
-    scan.add(voxels.get(), static_cast<std::size_t>(voxelCount));
+    scan.add(voxels_.get(), static_cast<std::size_t>(voxelCount_));
     if (!scan.foundFinite()) return;
     out(1, 1) = scan.minValue;
     out(1, 2) = scan.minIndex;
@@ -19,9 +20,9 @@ void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 
 void rescaleIntensity(FloatVolume& volume, double low, double high)
 {
-    if (volume.voxelCount < 1) return;
-    const auto count = static_cast<std::size_t>(volume.voxelCount);
+    if (volume.voxelCount() < 1) return;
+    const auto count = static_cast<std::size_t>(volume.voxelCount());
     IntensityScan scan;
-    scan.add(volume.voxels.get(), count);
-    IntensityMap::forScan(scan, low, high).apply(volume.voxels.get(), count);
+    scan.add(volume.voxels(), count);
+    intensityMapForScan(scan, low, high).apply(volume.voxels(), count);
 }

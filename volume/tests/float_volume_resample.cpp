@@ -8,7 +8,7 @@
 
 VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
 {
-    if (!voxels) return unreadableVolume();
+    if (!voxels_) return silentFailure(VolumeFailure::NoVolume);
     if (mx < 1 || my < 1 || mz < 1) return invalidSize(mx, my, mz);
     if (gridElementCount({mx, my, mz}) < 0) return tooManyVoxels(mx, my, mz);
     // Every index table would be the identity: the volume is its own result,
@@ -18,11 +18,11 @@ VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_
     if (!resampled.reshape(mx, my, mz)) return noMemory("the resampled volume");
 
     try {
-        const std::vector<std::int32_t> xs = nearestSourceIndices(dims[0], mx);
-        const std::vector<std::int32_t> ys = nearestSourceIndices(dims[1], my);
-        const std::vector<std::int32_t> zs = nearestSourceIndices(dims[2], mz);
+        const std::vector<std::int32_t> xs = nearestSourceIndices(dims_[0], mx);
+        const std::vector<std::int32_t> ys = nearestSourceIndices(dims_[1], my);
+        const std::vector<std::int32_t> zs = nearestSourceIndices(dims_[2], mz);
 
-        float* target = resampled.voxels.get();
+        float* target = resampled.voxels_.get();
         for (std::int32_t k = 0; k < mz; ++k) {
             for (std::int32_t j = 0; j < my; ++j) {
                 const float* sourceRow = &voxel(0, ys[j], zs[k]);

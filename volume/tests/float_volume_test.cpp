@@ -19,14 +19,14 @@ FloatVolume volumeOf(std::int32_t nx, std::int32_t ny, std::int32_t nz, const st
 {
     FloatVolume volume;
     EXPECT_TRUE(volume.resize(nx, ny, nz));
-    EXPECT_EQ(static_cast<std::size_t>(volume.voxelCount), values.size());
-    std::copy(values.begin(), values.end(), volume.voxels.get());
+    EXPECT_EQ(static_cast<std::size_t>(volume.voxelCount()), values.size());
+    std::copy(values.begin(), values.end(), volume.voxels());
     return volume;
 }
 
 std::vector<float> voxelsOf(const FloatVolume& volume)
 {
-    return std::vector<float>(volume.voxels.get(), volume.voxels.get() + volume.voxelCount);
+    return std::vector<float>(volume.voxels(), volume.voxels() + volume.voxelCount());
 }
 
 // Increasing values, so that a voxel tells its source index.
@@ -49,24 +49,24 @@ std::string significant15(double value)
 TEST(FloatVolumeResize, StartsEmptyAndZeroFillsNewDimensions)
 {
     FloatVolume volume;
-    EXPECT_EQ(volume.voxelCount, 0);
-    EXPECT_FALSE(volume.voxels);
-    EXPECT_FALSE(volume.hasVoxelSize);
+    EXPECT_EQ(volume.voxelCount(), 0);
+    EXPECT_FALSE(volume.voxels());
+    EXPECT_FALSE(volume.hasVoxelSize());
 
     ASSERT_TRUE(volume.resize(3, 4, 5));
-    EXPECT_EQ(volume.voxelCount, 60);
+    EXPECT_EQ(volume.voxelCount(), 60);
     EXPECT_EQ(voxelsOf(volume), std::vector<float>(60, 0.0f));
 
     volume.fill(2.5f);
-    const float* buffer = volume.voxels.get();
+    const float* buffer = volume.voxels();
     const std::int32_t same[3] = {3, 4, 5};
     ASSERT_TRUE(volume.resize(same));
-    EXPECT_EQ(volume.voxels.get(), buffer);
+    EXPECT_EQ(volume.voxels(), buffer);
     EXPECT_EQ(voxelsOf(volume), std::vector<float>(60, 2.5f));
 
     ASSERT_TRUE(volume.resize(5, 4, 3));
-    EXPECT_EQ(volume.dims[0], 5);
-    EXPECT_EQ(volume.dims[2], 3);
+    EXPECT_EQ(volume.dims()[0], 5);
+    EXPECT_EQ(volume.dims()[2], 3);
     EXPECT_EQ(voxelsOf(volume), std::vector<float>(60, 0.0f));
 }
 
@@ -84,10 +84,10 @@ TEST(FloatVolumeResize, RefusesSizesWithoutAVolumeAndKeepsTheOldOne)
     FloatVolume volume = volumeOf(2, 1, 1, {7, 8});
     for (const Sizes& c : cases) {
         EXPECT_FALSE(volume.resize(c.nx, c.ny, c.nz)) << c.nx << " " << c.ny << " " << c.nz;
-        EXPECT_EQ(volume.voxelCount, 2);
-        EXPECT_EQ(volume.dims[0], 2);
-        EXPECT_EQ(volume.dims[1], 1);
-        EXPECT_EQ(volume.dims[2], 1);
+        EXPECT_EQ(volume.voxelCount(), 2);
+        EXPECT_EQ(volume.dims()[0], 2);
+        EXPECT_EQ(volume.dims()[1], 1);
+        EXPECT_EQ(volume.dims()[2], 1);
         EXPECT_EQ(voxelsOf(volume), (std::vector<float>{7, 8}));
     }
 }
@@ -99,11 +99,11 @@ TEST(FloatVolumeVoxel, XVariesFastestThenYThenZ)
     volume.voxel(2, 1, 0) = 1.0f;
     volume.voxel(0, 3, 2) = 2.0f;
     volume.voxel(2, 3, 4) = 3.0f;
-    EXPECT_EQ(volume.voxels[2 + 3 * 1], 1.0f);
-    EXPECT_EQ(volume.voxels[0 + 3 * (3 + 4 * 2)], 2.0f);
-    EXPECT_EQ(volume.voxels[59], 3.0f);
+    EXPECT_EQ(volume.voxels()[2 + 3 * 1], 1.0f);
+    EXPECT_EQ(volume.voxels()[0 + 3 * (3 + 4 * 2)], 2.0f);
+    EXPECT_EQ(volume.voxels()[59], 3.0f);
     const FloatVolume& view = volume;
-    EXPECT_EQ(&view.voxel(0, 3, 2), &volume.voxels[33]);
+    EXPECT_EQ(&view.voxel(0, 3, 2), &volume.voxels()[33]);
 }
 
 // The narrowing happens at the call, three in a row, as in the driver: a
@@ -116,14 +116,14 @@ TEST(FloatVolumeVoxelSize, HoldsSinglePrecisionSizesSetOnce)
 
     FloatVolume volume;
     volume.setVoxelSize((float)sizes[0], (float)sizes[1], (float)sizes[2]);
-    ASSERT_TRUE(volume.hasVoxelSize);
-    EXPECT_EQ(significant15(volume.voxelSize[0]), "0.300000011920929");
-    EXPECT_EQ(significant15(volume.voxelSize[1]), "0.699999988079071");
-    EXPECT_EQ(significant15(volume.voxelSize[2]), "0.100000001490116");
+    ASSERT_TRUE(volume.hasVoxelSize());
+    EXPECT_EQ(significant15(volume.voxelSize(0)), "0.300000011920929");
+    EXPECT_EQ(significant15(volume.voxelSize(1)), "0.699999988079071");
+    EXPECT_EQ(significant15(volume.voxelSize(2)), "0.100000001490116");
 
     volume.setVoxelSize(2.0f, 3.0f, 4.0f);
-    EXPECT_EQ(significant15(volume.voxelSize[0]), "0.300000011920929");
-    EXPECT_EQ(significant15(volume.voxelSize[2]), "0.100000001490116");
+    EXPECT_EQ(significant15(volume.voxelSize(0)), "0.300000011920929");
+    EXPECT_EQ(significant15(volume.voxelSize(2)), "0.100000001490116");
 }
 
 TEST(FloatVolumeCopy, TakesDimensionsAndVoxelsButNotTheVoxelSize)
@@ -134,23 +134,23 @@ TEST(FloatVolumeCopy, TakesDimensionsAndVoxelsButNotTheVoxelSize)
     target.setVoxelSize(1.0f, 1.0f, 1.0f);
 
     ASSERT_TRUE(target.copyFrom(source));
-    EXPECT_EQ(target.dims[0], 2);
-    EXPECT_EQ(target.dims[1], 3);
-    EXPECT_EQ(target.dims[2], 1);
+    EXPECT_EQ(target.dims()[0], 2);
+    EXPECT_EQ(target.dims()[1], 3);
+    EXPECT_EQ(target.dims()[2], 1);
     EXPECT_EQ(voxelsOf(target), voxelsOf(source));
-    EXPECT_EQ(target.voxelSize[0], 1.0);
-    EXPECT_EQ(target.voxelSize[2], 1.0);
-    EXPECT_NE(target.voxels.get(), source.voxels.get());
+    EXPECT_EQ(target.voxelSize(0), 1.0);
+    EXPECT_EQ(target.voxelSize(2), 1.0);
+    EXPECT_NE(target.voxels(), source.voxels());
 
     FloatVolume unsized;
     ASSERT_TRUE(unsized.copyFrom(source));
-    EXPECT_FALSE(unsized.hasVoxelSize);
+    EXPECT_FALSE(unsized.hasVoxelSize());
 
     // Same dimensions: the target's buffer stays and gets the values.
-    const float* buffer = target.voxels.get();
+    const float* buffer = target.voxels();
     source.fill(9.0f);
     ASSERT_TRUE(target.copyFrom(source));
-    EXPECT_EQ(target.voxels.get(), buffer);
+    EXPECT_EQ(target.voxels(), buffer);
     EXPECT_EQ(voxelsOf(target), std::vector<float>(6, 9.0f));
 
     ASSERT_TRUE(target.copyFrom(target));
@@ -252,7 +252,7 @@ TEST(FloatVolumeRescale, MapsEveryVoxelOfALongVolume)
     FloatVolume volume = volumeOf(10, 15, 20, values);
     rescaleIntensity(volume, 0, 2048);
     for (std::int32_t i = 0; i < kLongVolume; ++i)
-        ASSERT_EQ(volume.voxels[i], (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 512.0f : 2048.0f)) << i;
+        ASSERT_EQ(volume.voxels()[i], (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 512.0f : 2048.0f)) << i;
 }
 
 TEST(FloatVolumeRescale, GivesLowWithoutAFiniteNonZeroRange)
@@ -309,7 +309,7 @@ TEST(FloatVolumeRescale, MapsNaNAndInfinitiesWhereverTheyLie)
         float expected = (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 512.0f : 2048.0f);
         for (const auto& entry : nonFinite)
             if (entry.first == i) expected = entry.second == kInfinity ? 2048.0f : 0.0f;
-        ASSERT_EQ(volume.voxels[i], expected) << i;
+        ASSERT_EQ(volume.voxels()[i], expected) << i;
     }
 }
 
@@ -339,7 +339,7 @@ TEST(FloatVolumeResample, TakesTheNearestSourceAlongEachAxis)
             to[axis] = c.to;
             FloatVolume volume = volumeOf(from[0], from[1], from[2], ramp(c.from));
             ASSERT_TRUE(volume.resample(to[0], to[1], to[2])) << c.from << " " << c.to;
-            EXPECT_EQ(volume.dims[axis], c.to);
+            EXPECT_EQ(volume.dims()[axis], c.to);
             EXPECT_EQ(voxelsOf(volume), c.sourceIndices) << c.from << " to " << c.to << " along " << axis;
         }
     }
@@ -351,7 +351,7 @@ TEST(FloatVolumeResample, CombinesTheThreeAxes)
     FloatVolume volume = volumeOf(4, 3, 2, ramp(24));
     volume.setVoxelSize(1.0f, 2.0f, 3.0f);
     ASSERT_TRUE(volume.resample(2, 5, 3));
-    EXPECT_EQ(volume.voxelCount, 30);
+    EXPECT_EQ(volume.voxelCount(), 30);
     const std::int32_t xs[] = {0, 2};
     const std::int32_t ys[] = {0, 1, 1, 2, 2};
     const std::int32_t zs[] = {0, 1, 1};
@@ -359,7 +359,7 @@ TEST(FloatVolumeResample, CombinesTheThreeAxes)
         for (std::int32_t j = 0; j < 5; ++j)
             for (std::int32_t i = 0; i < 2; ++i)
                 EXPECT_EQ(volume.voxel(i, j, k), static_cast<float>(xs[i] + 4 * (ys[j] + 3 * zs[k]))) << i << j << k;
-    EXPECT_EQ(volume.voxelSize[1], 2.0) << "resampling keeps the voxel size";
+    EXPECT_EQ(volume.voxelSize(1), 2.0) << "resampling keeps the voxel size";
 }
 
 TEST(FloatVolumeResample, ToTheSameDimensionsReproducesTheVolume)
@@ -373,8 +373,8 @@ TEST(FloatVolumeResample, ToTheSameDimensionsReproducesTheVolume)
 TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
 {
     FloatVolume empty;
-    EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::Unreadable);
-    EXPECT_FALSE(empty.voxels);
+    EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::NoVolume);
+    EXPECT_FALSE(empty.voxels());
 
     struct Case {
         std::int32_t size[3];
@@ -393,7 +393,7 @@ TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
         const VolumeStatus status = volume.resample(c.size[0], c.size[1], c.size[2]);
         EXPECT_EQ(status.failure, c.failure) << c.reason;
         EXPECT_EQ(status.reason, c.reason);
-        EXPECT_EQ(volume.dims[0], 2);
+        EXPECT_EQ(volume.dims()[0], 2);
         EXPECT_EQ(voxelsOf(volume), (std::vector<float>{1, 2}));
     }
 }

@@ -14,6 +14,7 @@
 #include "volume/tests/nifti_fixture_set.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/tests/nifti_slice_read.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void expectSlicesAsNibabelReadsThem(NiftiReader& reader, const NiftiFixture& fix
     }
     std::vector<float> slice(sliceVoxels);
     for (std::int32_t z = 0; z < info.dims[2]; ++z) {
-        const NiftiStatus status = reader.readSlice(z, slice.data(), slice.size());
+        const NiftiStatus status = readNiftiSlice(reader, z, slice.data(), slice.size());
         ASSERT_TRUE(status.ok()) << status.reason;
         for (std::size_t i = 0; i < sliceVoxels; ++i)
             EXPECT_TRUE(sameVoxel(slice[i], voxels[sliceVoxels * z + i]))
@@ -134,7 +135,7 @@ std::vector<float> firstSlice(const std::string& name)
     const NiftiStatus status = reader.open(niftiFixturePath(name));
     EXPECT_TRUE(status.ok()) << name << ": " << status.reason;
     std::vector<float> voxels(static_cast<std::size_t>(reader.info().sliceVoxels()));
-    EXPECT_TRUE(reader.readSlice(0, voxels.data(), voxels.size()).ok());
+    EXPECT_TRUE(readNiftiSlice(reader, 0, voxels.data(), voxels.size()).ok());
     return voxels;
 }
 
@@ -234,16 +235,16 @@ TEST(NiftiReaderSlices, RequestsOutsideTheVolumeOrTooSmallBuffersAreRefused)
     NiftiReader reader;
     std::vector<float> voxels(12);
     std::vector<unsigned char> raw(24);
-    EXPECT_EQ(reader.readSlice(0, voxels.data(), voxels.size()).error, NiftiError::kNotOpen);
+    EXPECT_EQ(readNiftiSlice(reader, 0, voxels.data(), voxels.size()).error, NiftiError::kNotOpen);
     ASSERT_TRUE(reader.open(niftiFixturePath("n1_int16_le.nii")).ok());
 
-    EXPECT_EQ(reader.readSlice(-1, voxels.data(), voxels.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readSlice(5, voxels.data(), voxels.size()).error, NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(readNiftiSlice(reader, -1, voxels.data(), voxels.size()).error, NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(readNiftiSlice(reader, 5, voxels.data(), voxels.size()).error, NiftiError::kSliceOutOfRange);
     EXPECT_EQ(reader.readRawSlice(5, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readSlice(4, voxels.data(), 11).error, NiftiError::kBufferTooSmall);
-    EXPECT_EQ(reader.readSlice(4, nullptr, 12).error, NiftiError::kBufferTooSmall);
+    EXPECT_EQ(readNiftiSlice(reader, 4, voxels.data(), 11).error, NiftiError::kBufferTooSmall);
+    EXPECT_EQ(readNiftiSlice(reader, 4, nullptr, 12).error, NiftiError::kBufferTooSmall);
     EXPECT_EQ(reader.readRawSlice(4, raw.data(), 23).error, NiftiError::kBufferTooSmall);
-    EXPECT_TRUE(reader.readSlice(4, voxels.data(), voxels.size()).ok());
+    EXPECT_TRUE(readNiftiSlice(reader, 4, voxels.data(), voxels.size()).ok());
     EXPECT_TRUE(reader.readRawSlice(4, raw.data(), raw.size()).ok());
 
     // Slices of 4 rows of 3 int16 elements.
@@ -262,14 +263,14 @@ TEST(NiftiReaderSlices, AnUncompressedFileThatChangesAfterOpeningIsReported)
     NiftiReader reader;
     ASSERT_TRUE(reader.open(path).ok());
     EXPECT_TRUE(reader.checkUnchanged().ok());
-    EXPECT_EQ(reader.heldBytes(), static_cast<std::size_t>(reader.info().sliceBytes()));
+    EXPECT_EQ(reader.heldBytes(), 0u) << "an uncompressed file's image is read where it lies";
 
     // Cut within slice 2: slices 0 and 1 are still whole.
     const NiftiVolumeInfo info = reader.info();
     ASSERT_EQ(truncate(path.c_str(), info.dataOffset + 2 * info.sliceBytes() + 1), 0);
     std::vector<float> voxels(static_cast<std::size_t>(info.sliceVoxels()));
-    EXPECT_TRUE(reader.readSlice(1, voxels.data(), voxels.size()).ok());
-    const NiftiStatus cut = reader.readSlice(2, voxels.data(), voxels.size());
+    EXPECT_TRUE(readNiftiSlice(reader, 1, voxels.data(), voxels.size()).ok());
+    const NiftiStatus cut = readNiftiSlice(reader, 2, voxels.data(), voxels.size());
     EXPECT_EQ(cut.error, NiftiError::kFileChanged);
     EXPECT_NE(cut.reason.find("slice 2"), std::string::npos) << cut.reason;
     EXPECT_EQ(reader.checkUnchanged().error, NiftiError::kFileChanged);
@@ -287,7 +288,7 @@ TEST(NiftiReaderSlices, AGzipFileIsHeldWholeOnceOpened)
     EXPECT_TRUE(reader.checkUnchanged().ok());
     std::vector<float> voxels(static_cast<std::size_t>(reader.info().sliceVoxels()));
     for (std::int32_t z = 0; z < reader.info().dims[2]; ++z)
-        EXPECT_TRUE(reader.readSlice(z, voxels.data(), voxels.size()).ok()) << "slice " << z;
+        EXPECT_TRUE(readNiftiSlice(reader, z, voxels.data(), voxels.size()).ok()) << "slice " << z;
 }
 
 TEST(NiftiReaderSlices, AFailedOpenClosesTheReaderAndAMovedOneKeepsItsFile)
@@ -297,7 +298,7 @@ TEST(NiftiReaderSlices, AFailedOpenClosesTheReaderAndAMovedOneKeepsItsFile)
     NiftiReader moved = std::move(reader);
     EXPECT_TRUE(moved.isOpen());
     std::vector<float> voxels(12);
-    EXPECT_TRUE(moved.readSlice(0, voxels.data(), voxels.size()).ok());
+    EXPECT_TRUE(readNiftiSlice(moved, 0, voxels.data(), voxels.size()).ok());
 
     EXPECT_FALSE(moved.open(niftiFixturePath("bad_magic.nii")).ok());
     EXPECT_FALSE(moved.isOpen());

@@ -71,7 +71,7 @@ FloatVolume randomVolume(std::int32_t nx, std::int32_t ny, std::int32_t nz, unsi
     EXPECT_TRUE(volume.resize(nx, ny, nz));
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-500.0f, 3000.0f);
-    for (std::int32_t i = 0; i < volume.voxelCount; ++i) volume.voxels[i] = value(random);
+    for (std::int32_t i = 0; i < volume.voxelCount(); ++i) volume.voxels()[i] = value(random);
     return volume;
 }
 
@@ -103,9 +103,9 @@ TEST(ReorderedView, EveryOrderGivesTheSourcesVoxelsAtThePermutedIndex)
         FloatVolumeSource source(volume);
         ReorderedView view(source, order);
         ASSERT_TRUE(view.open());
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(view.grid().dims[k], volume.dims[order.axes[k].sourceAxis]);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(view.grid().dims[k], volume.dims()[order.axes[k].sourceAxis]);
         EXPECT_EQ(view.holdsWholeSource(), order.axes[2].sourceAxis != 2);
-        EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, volume.dims, values)));
+        EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, volume.dims(), values)));
     }
 }
 
@@ -147,7 +147,7 @@ TEST(ReorderedView, RowsOfSeveralBandsComeFromTheirSourceRows)
         FloatVolumeSource source(volume);
         ReorderedView view(source, order);
         ASSERT_TRUE(view.open());
-        EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, volume.dims, values))) << nameOf(order);
+        EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, volume.dims(), values))) << nameOf(order);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 #include "volume/tests/analyze_bytes.h"
 #include "tests/support/file_contents.h"
@@ -32,9 +33,9 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 bool sameBits(const FloatVolume& a, const FloatVolume& b)
 {
-    return a.voxelCount == b.voxelCount && a.dims[0] == b.dims[0] && a.dims[1] == b.dims[1] &&
-           a.dims[2] == b.dims[2] &&
-           std::memcmp(a.voxels.get(), b.voxels.get(), sizeof(float) * a.voxelCount) == 0;
+    return a.voxelCount() == b.voxelCount() && a.dims()[0] == b.dims()[0] && a.dims()[1] == b.dims()[1] &&
+           a.dims()[2] == b.dims()[2] &&
+           std::memcmp(a.voxels(), b.voxels(), sizeof(float) * a.voxelCount()) == 0;
 }
 
 struct RescaledCase {
@@ -148,8 +149,8 @@ TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
              writePair(base, volumeHeader(ByteOrder::host, 4, 4, 2, DT_SIGNED_SHORT).bytes,
                        imageBytes(DT_SIGNED_SHORT, std::vector<double>(24, 9.0), ByteOrder::host));
          },
-         VolumeFailure::Unreadable, ""},
-        {"absent", [](const std::string&) {}, VolumeFailure::Unreadable, ""},
+         VolumeFailure::ImageTooShort, ""},
+        {"absent", [](const std::string&) {}, VolumeFailure::PairFileMissing, ""},
         {"header_a_fifo",
          [](const std::string& base) {
              writeFloats(base, {1, 2});

@@ -14,6 +14,7 @@
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
+#include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
 namespace {
@@ -27,7 +28,7 @@ FloatVolume volumeOf(std::int32_t nx, std::int32_t ny, std::int32_t nz, const st
 {
     FloatVolume volume;
     EXPECT_TRUE(volume.resize(nx, ny, nz));
-    std::copy(values.begin(), values.end(), volume.voxels.get());
+    std::copy(values.begin(), values.end(), volume.voxels());
     return volume;
 }
 

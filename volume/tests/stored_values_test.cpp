@@ -13,6 +13,7 @@
 
 #include "volume/element_range.h"
 #include "volume/intensity_map_view.h"
+#include "volume/intensity_scan.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"
@@ -90,7 +91,7 @@ TEST(FindIntensityRange, FindsWholeNumbersOnlyWhenAsked)
         FloatVolume volume;
         ASSERT_TRUE(volume.resize(nx, ny, nz));
         const std::vector<float> voxels = allVoxels(table);
-        std::copy(voxels.begin(), voxels.end(), volume.voxels.get());
+        std::copy(voxels.begin(), voxels.end(), volume.voxels());
         FloatVolumeSource plain(volume);
         for (SliceSource* source : {static_cast<SliceSource*>(&table), static_cast<SliceSource*>(&plain)}) {
             const std::string name = std::string(c.name) + (source == &table ? " (elements)" : " (voxels)");

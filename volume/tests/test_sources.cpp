@@ -12,7 +12,7 @@ VolumeStatus FloatVolumeSource::readRows(const RowSpan& rows, float* voxels, std
     ++reads;
     const std::size_t nx = static_cast<std::size_t>(grid_.dims[0]);
     const std::size_t first = static_cast<std::size_t>(grid_.sliceVoxels()) * rows.z + nx * rows.firstRow;
-    std::memcpy(voxels, volume_.voxels.get() + first, sizeof(float) * nx * rows.rowCount);
+    std::memcpy(voxels, volume_.voxels() + first, sizeof(float) * nx * rows.rowCount);
     return status;
 }
 
@@ -75,7 +75,7 @@ std::vector<float> allVoxels(SliceSource& source)
 
 std::vector<float> allVoxels(const FloatVolume& volume)
 {
-    return std::vector<float>(volume.voxels.get(), volume.voxels.get() + volume.voxelCount);
+    return std::vector<float>(volume.voxels(), volume.voxels() + volume.voxelCount());
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b)

@@ -1,0 +1,37 @@
+#ifndef SLICEGRAFT_APP_SOURCE_FILE_H
+#define SLICEGRAFT_APP_SOURCE_FILE_H
+
+#include <string>
+
+#include "app/source_opening.h"
+#include "common/conversion_settings.h"
+#include "volume/analyze_slice_source.h"
+#include "volume/nifti_geometry.h"
+#include "volume/nifti_slice_source.h"
+
+// The source file of a run, open: an Analyze pair, a NIfTI single file, or,
+// with header placement, an Analyze pair's name whose header is a NIfTI one
+// (magic "ni1" or "ni2"), read as NIfTI. A pair without that magic is read as
+// Analyze whatever the placement.
+class SourceFile {
+public:
+    // Fails as the source's open does (the reason names the file).
+    VolumeStatus open(const std::string& path, SourceFormat format, Placement placement);
+
+    bool isNifti() const { return nifti_; }
+    SliceSource& source() { return nifti_ ? static_cast<SliceSource&>(niftiFile_) : analyzeFile_; }
+    const VolumeGrid& grid() const { return nifti_ ? niftiFile_.grid() : analyzeFile_.grid(); }
+    // The header's geometry, its voxel size pixdim as a size (0 or not
+    // finite counts as 1, the sign dropped); for an Analyze header, one
+    // without a transform.
+    const NiftiGeometry& geometry() const { return geometry_; }
+    void setVoxelSize(float x, float y, float z);
+
+private:
+    AnalyzeSliceSource analyzeFile_;
+    NiftiSliceSource niftiFile_;
+    NiftiGeometry geometry_;
+    bool nifti_ = false;
+};
+
+#endif
