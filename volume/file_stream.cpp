@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/open_descriptor.h"
+
 FileStream openFile(const std::string& name, const char* mode)
 {
     return FileStream(std::fopen(name.c_str(), mode));
@@ -16,14 +18,14 @@ FileStream openRegularFile(const std::string& name, OpenFailure* failure)
     OpenFailure ignored;
     OpenFailure& why = failure != nullptr ? *failure : ignored;
     why = OpenFailure::CannotOpen;
-    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    OpenDescriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int descriptor = file.get();
     if (descriptor < 0)
         return nullptr;
     struct stat status;
     const bool statted = fstat(descriptor, &status) == 0;
     if (!statted || !S_ISREG(status.st_mode)) {
         if (statted) why = OpenFailure::NotRegularFile;
-        close(descriptor);
         return nullptr;
     }
     // A regular file never blocks; the flag goes so that reads behave as usual.
@@ -31,10 +33,9 @@ FileStream openRegularFile(const std::string& name, OpenFailure* failure)
     std::FILE* stream = flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0
                             ? nullptr
                             : fdopen(descriptor, "rb");
-    if (stream == nullptr) {
-        close(descriptor);
+    if (stream == nullptr)
         return nullptr;
-    }
+    file.release();  // the stream owns it now
     why = OpenFailure::None;
     return FileStream(stream);
 }

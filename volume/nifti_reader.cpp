@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/console_messages.h"
+#include "common/open_descriptor.h"
 #include "volume/file_stream.h"
 #include "volume/nifti_gzip_source.h"
 #include "volume/nifti_header.h"
@@ -85,14 +86,6 @@ NiftiStatus openRegular(const std::string& path, int& fd, struct stat& opened)
                             formatMessage("the path names %s, not a file", fileKind(opened.st_mode)));
     return niftiSuccess();
 }
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
 
 const NiftiVolumeInfo kClosedInfo;
 
@@ -183,10 +176,11 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
     std::unique_ptr<State> state(new (std::nothrow) State);
     if (!state) return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
 
-    Descriptor header;
+    int headerFd = -1;
     struct stat headerStat = {};
-    NiftiStatus status = openRegular(headerPath, header.fd, headerStat);
-    if (status.ok()) status = readHeaderAt(header.fd, NiftiLayout::kPair, state->info);
+    NiftiStatus status = openRegular(headerPath, headerFd, headerStat);
+    const OpenDescriptor header(headerFd);
+    if (status.ok()) status = readHeaderAt(header.get(), NiftiLayout::kPair, state->info);
     if (!status.ok()) return status;
 
     status = openRegular(imagePath, state->fd, state->opened);
