@@ -9,6 +9,8 @@
 #include "app/usage_text.h"
 #include "common/decimal_prefix.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The letters that take the next value, in the fixed order in which pending
@@ -161,3 +163,5 @@ void printUsage(const std::string& programName)
 {
     std::fputs(usageText(programName).c_str(), stderr);
 }
+
+}  // namespace slicegraft

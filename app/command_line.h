@@ -5,6 +5,8 @@
 
 #include "common/conversion_settings.h"
 
+namespace slicegraft {
+
 // Why a command line is refused. Each refusal prints the usage text; the
 // long options' refusals print their reason after it, the others none.
 enum class CommandLineProblem {
@@ -39,5 +41,7 @@ std::string programNameOf(const char* argument0);
 
 // The usage text: the single-letter options, then the long options.
 void printUsage(const std::string& programName);
+
+}  // namespace slicegraft
 
 #endif

@@ -57,6 +57,8 @@
 #include "volume/row_bands.h"
 #include "volume/slice_buffer.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
@@ -532,3 +534,5 @@ int runConversion(int argc, const char* const* argv) noexcept
     printError(line);
     return kExitFailure;
 }
+
+}  // namespace slicegraft

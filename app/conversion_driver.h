@@ -1,6 +1,8 @@
 #ifndef SLICEGRAFT_APP_CONVERSION_DRIVER_H
 #define SLICEGRAFT_APP_CONVERSION_DRIVER_H
 
+namespace slicegraft {
+
 // Exit statuses of a run.
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;        // the run ended with an error line
@@ -10,5 +12,7 @@ constexpr int kExitUsage = 2;          // the command line was refused
 // status. No exception leaves it: one that ends the run (memory running out
 // anywhere, in the toolkit as well) gives one error line and kExitFailure.
 int runConversion(int argc, const char* const* argv) noexcept;
+
+}  // namespace slicegraft
 
 #endif

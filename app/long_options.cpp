@@ -7,6 +7,8 @@
 #include "output/series_value_text.h"
 #include <filesystem>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kLongOptionPrefix = "--";
@@ -155,3 +157,5 @@ std::string longOptionUsage()
     }
     return text;
 }
+
+}  // namespace slicegraft

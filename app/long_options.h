@@ -6,6 +6,8 @@
 
 #include "common/conversion_settings.h"
 
+namespace slicegraft {
+
 // The long options: an argument that starts with "--" and a letter, written
 // "--name value" or "--name=value" (a flag takes no value). One table drives
 // the parse, the usage section, the README's list and the tests.
@@ -30,5 +32,7 @@ bool isLongOptionArgument(const char* argument);
 // The usage section that lists the long options, one "\t--name value\t description\n"
 // line each, after a heading line.
 std::string longOptionUsage();
+
+}  // namespace slicegraft
 
 #endif

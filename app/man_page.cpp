@@ -3,6 +3,8 @@
 #include "app/long_options.h"
 #include "app/usage_text.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kProgram = "slicegraft";
@@ -58,3 +60,5 @@ std::string manPage(const std::string& version)
     }
     return page;
 }
+
+}  // namespace slicegraft

@@ -4,6 +4,8 @@
 #include "output/grid_match.h"
 #include "output/reference_grid_reading.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr char kVoxelSizeLetters[3] = {'x', 'y', 'z'};
@@ -104,3 +106,5 @@ PlacementStatus planHeaderPlacement(const VolumeWorldGrid& volume, const Referen
                               plan.ownGrid.columns, axesText(plan.ownGrid.axes, "slices").c_str());
     return PlacementStatus();
 }
+
+}  // namespace slicegraft

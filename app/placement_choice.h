@@ -13,6 +13,8 @@
 #include "volume/nifti_geometry.h"
 #include "volume/reordered_view.h"
 
+namespace slicegraft {
+
 // The refusal of a command line that gives -x, -y or -z (voxelSizeGiven)
 // with header placement, which takes the voxel size from the volume's
 // header: the line that names the first of them; empty when there is
@@ -60,5 +62,7 @@ struct HeaderPlan {
 // the placement refuses the volume's (its own status).
 PlacementStatus planHeaderPlacement(const VolumeWorldGrid& volume, const ReferenceSeries& series, bool resample,
                                     HeaderPlan& plan);
+
+}  // namespace slicegraft
 
 #endif

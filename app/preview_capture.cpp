@@ -6,6 +6,8 @@
 #include "output/preview_picture.h"
 #include "output/preview_rows.h"
 
+namespace slicegraft {
+
 PreviewCapture::PreviewCapture(const std::string& path, std::int32_t sliceCount) : path_(path)
 {
     if (!path_.empty())
@@ -28,3 +30,5 @@ bool PreviewCapture::writeAfterCompleteRun(const ReferenceSeries& series) const
                              path_.c_str(), status.reason().c_str()));
     return false;
 }
+
+}  // namespace slicegraft

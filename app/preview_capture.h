@@ -8,6 +8,8 @@
 #include "output/preview_recorder.h"
 #include "reference/reference_series.h"
 
+namespace slicegraft {
+
 // --preview: the slices that the picture shows, kept while the writers write
 // them, and the picture written once the series is complete. Without the
 // option it holds nothing, hands the writers no recorder and writes nothing.
@@ -28,5 +30,7 @@ private:
     std::string path_;
     std::unique_ptr<PreviewRecorder> recorder_;
 };
+
+}  // namespace slicegraft
 
 #endif

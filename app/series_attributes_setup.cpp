@@ -9,6 +9,8 @@
 
 #include "output/derivation_description.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kSameGeometryMode = "same-geometry";
@@ -86,3 +88,5 @@ OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool r
     }
     return OutputStatus::done();
 }
+
+}  // namespace slicegraft

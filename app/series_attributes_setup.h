@@ -12,6 +12,8 @@
 #include "reference/reference_series.h"
 #include "volume/intensity_map.h"
 
+namespace slicegraft {
+
 // What the command line asks of the series' attributes: its description and
 // number (unset, the reference's stay), whether it is marked as derived (from
 // sourcePath, resampled with -r or not), and the root of its UIDs (empty for
@@ -48,5 +50,7 @@ struct WrittenPixels {
 // needs cannot read them (SourceFailed).
 OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool resliced, const ReferenceSeries& series,
                                    const WrittenPixels& pixels, SeriesAttributes& attributes);
+
+}  // namespace slicegraft
 
 #endif

@@ -7,6 +7,8 @@
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kHeaderLine =
@@ -77,3 +79,5 @@ int listReferenceSeries(const ConversionSettings& settings)
     }
     return kExitSuccess;
 }
+
+}  // namespace slicegraft

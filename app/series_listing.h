@@ -7,6 +7,8 @@
 #include "common/conversion_settings.h"
 #include "reference/series_catalogue.h"
 
+namespace slicegraft {
+
 // --list-series: the series of the reference folder (with --recursive, of its
 // tree) as a table on standard output, the one thing the program writes
 // there; then the run ends. Returns the exit status: success, or failure with
@@ -19,5 +21,7 @@ int listReferenceSeries(const ConversionSettings& settings);
 // a newline. A control character inside a value (a tab, a line break) becomes
 // a space, so that every line keeps its seven fields.
 std::string seriesTable(const std::vector<SeriesSummary>& series);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return runConversion(argc, argv);
+    return slicegraft::runConversion(argc, argv);
 }

@@ -4,6 +4,8 @@
 
 #include "volume/analyze_header.h"
 
+namespace slicegraft {
+
 namespace {
 
 // pixdim as a voxel size: as the NIfTI library takes it (0 or not finite
@@ -59,3 +61,5 @@ void SourceFile::setVoxelSize(float x, float y, float z)
     else
         analyzeFile_.setVoxelSize(x, y, z);
 }
+
+}  // namespace slicegraft

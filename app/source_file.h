@@ -9,6 +9,8 @@
 #include "volume/nifti_geometry.h"
 #include "volume/nifti_slice_source.h"
 
+namespace slicegraft {
+
 // The source file of a run, open: an Analyze pair, a NIfTI single file, or,
 // with header placement, an Analyze pair's name whose header is a NIfTI one
 // (magic "ni1" or "ni2"), read as NIfTI. A pair without that magic is read as
@@ -33,5 +35,7 @@ private:
     NiftiGeometry geometry_;
     bool nifti_ = false;
 };
+
+}  // namespace slicegraft
 
 #endif

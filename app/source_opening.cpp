@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kNiftiSuffix = ".nii";
@@ -59,3 +61,5 @@ Placement placementFor(Placement asked, SourceFormat format)
         return asked;
     return format == SourceFormat::NiftiFile ? Placement::Header : Placement::Centre;
 }
+
+}  // namespace slicegraft

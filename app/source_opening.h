@@ -5,6 +5,8 @@
 
 #include "common/conversion_settings.h"
 
+namespace slicegraft {
+
 // How the source volume is stored, as its name tells.
 enum class SourceFormat {
     AnalyzePair,  // NAME.hdr + NAME.img (a NIfTI pair among them)
@@ -29,5 +31,7 @@ std::string defaultOutputRoot(const std::string& path, SourceFormat format);
 // The placement a run uses: the command line's (asked), or, for FromSource,
 // its format's own (header for a NIfTI file, centre for an Analyze pair).
 Placement placementFor(Placement asked, SourceFormat format);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "app/long_options.h"
 
+namespace slicegraft {
+
 namespace {
 
 const char* const kSummary = "Combining a real array from Analyze raw file with a DICOM header.";
@@ -58,3 +60,5 @@ std::string usageText(const std::string& programName)
     }
     return text + longOptionUsage();
 }
+
+}  // namespace slicegraft

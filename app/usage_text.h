@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // What the program does and how it is called, as data: one source for the
 // usage text, the README's check and the manual page.
 
@@ -25,5 +27,7 @@ const char* usageSynopsis();
 // The usage text for a program called programName: the summary, the usage
 // line, the single-letter options, then the long options.
 std::string usageText(const std::string& programName);
+
+}  // namespace slicegraft
 
 #endif

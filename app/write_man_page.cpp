@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << manPage(SLICEGRAFT_VERSION);
+    out << slicegraft::manPage(SLICEGRAFT_VERSION);
     out.close();
     if (!out) {
         std::fprintf(stderr, "slicegraft_man_page: cannot write %s\n", argv[1]);

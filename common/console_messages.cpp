@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace slicegraft {
+
 std::string formatMessage(const char* format, ...)
 {
     char text[kMessageTextSize];
@@ -39,3 +41,5 @@ void printRaw(const char* text)
 {
     std::fputs(text, stderr);
 }
+
+}  // namespace slicegraft

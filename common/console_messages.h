@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // Every line the program prints goes to standard error in one of these forms;
 // standard output stays empty.
 
@@ -19,5 +21,7 @@ void printError(const char* message);
 void printInformation(const std::string& message);  // "\n%s"
 void printProgress(const char* verb, int current, int total);  // "\r%s file %d out of %d"
 void printRaw(const char* text);                    // as it stands
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace slicegraft {
+
 // Longest text that any settings field, path or working copy of an argument may hold.
 constexpr std::size_t kMaxTextLength = 255;
 
@@ -43,5 +45,7 @@ struct ConversionSettings {
     bool keepValues = false;
     std::string previewPath;    // --preview: the picture written after a complete run; empty for none
 };
+
+}  // namespace slicegraft
 
 #endif

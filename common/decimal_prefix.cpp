@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace slicegraft {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -54,3 +56,5 @@ double parseDecimalPrefix(const char* text, std::size_t length, bool* found)
     const std::string prefix(text + start, i - start);
     return std::strtod(prefix.c_str(), nullptr);
 }
+
+}  // namespace slicegraft

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace slicegraft {
+
 OpenDescriptor::~OpenDescriptor()
 {
     if (descriptor_ >= 0)
@@ -20,3 +22,5 @@ int OpenDescriptor::release()
     descriptor_ = -1;
     return descriptor;
 }
+
+}  // namespace slicegraft

@@ -1,6 +1,8 @@
 #ifndef SLICEGRAFT_COMMON_OPEN_DESCRIPTOR_H
 #define SLICEGRAFT_COMMON_OPEN_DESCRIPTOR_H
 
+namespace slicegraft {
+
 // A file descriptor, closed with its owner unless it was closed (and
 // checked) by hand or handed on.
 class OpenDescriptor {
@@ -21,5 +23,7 @@ public:
 private:
     int descriptor_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -1,5 +1,7 @@
 #include "common/path_join.h"
 
+namespace slicegraft {
+
 std::string joinPath(const std::string& folder, const std::string& name)
 {
     std::string path;
@@ -9,3 +11,5 @@ std::string joinPath(const std::string& folder, const std::string& name)
     path += name;
     return path;
 }
+
+}  // namespace slicegraft

@@ -17,6 +17,8 @@
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/intensity_map_search.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The driver's voxel size.
@@ -107,3 +109,5 @@ int fuzzAnalyzePair(const std::uint8_t* data, std::size_t size)
         pixelSum(resampled);
     return 0;
 }
+
+}  // namespace slicegraft

@@ -10,6 +10,8 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 
+namespace slicegraft {
+
 int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::string> arguments = splitInput(data, size, '\0');
@@ -43,3 +45,5 @@ int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
                 "stripping extensions leaves a prefix of the source path");
     return 0;
 }
+
+}  // namespace slicegraft

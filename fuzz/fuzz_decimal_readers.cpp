@@ -16,6 +16,8 @@
 #include "reference/reference_series.h"
 #include "reference/series_order.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The decimal attributes that the loader and the geometry mapping read; each
@@ -117,3 +119,5 @@ int fuzzDecimalReaders(const std::uint8_t* data, std::size_t size)
     checkSort(files);
     return 0;
 }
+
+}  // namespace slicegraft

@@ -10,6 +10,8 @@
 #include "reference/nesting_depth_scan.h"
 #include "tests/fixtures/fixture_nesting.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The input's bytes, with a check that every read the scan asks for starts
@@ -97,3 +99,5 @@ int fuzzNestingScan(const std::uint8_t* data, std::size_t size)
     }
     return 0;
 }
+
+}  // namespace slicegraft

@@ -14,6 +14,8 @@
 #include "volume/nifti_reader.h"
 #include "volume/tests/nifti_slice_read.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The input's first byte says how the rest becomes the file.
@@ -137,3 +139,5 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     readEverySlice(reader);
     return 0;
 }
+
+}  // namespace slicegraft

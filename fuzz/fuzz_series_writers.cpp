@@ -29,6 +29,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kSeriesUid = "1.2.826.0.1.3680043.2.1143.1";
@@ -204,3 +206,5 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
     checkSaved(saved);
     return 0;
 }
+
+}  // namespace slicegraft

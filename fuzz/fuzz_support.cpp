@@ -10,6 +10,8 @@
 
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,3 +77,5 @@ void silenceToolkitLog()
     }();
     (void)silenced;
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // A scratch folder of this process, made on first use and removed at exit.
 // Under TMPDIR when it is set.
 const std::string& scratchFolder();
@@ -27,5 +29,7 @@ void requireThat(bool condition, const char* rule);
 // Turns the toolkit's logger off (once): its warnings about hostile files
 // would drown the fuzzer's own lines.
 void silenceToolkitLog();
+
+}  // namespace slicegraft
 
 #endif

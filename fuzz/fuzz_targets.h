@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace slicegraft {
+
 // The fuzz targets' entry functions. Each takes one input of any length and
 // returns 0, as libFuzzer's entry does. A broken rule of the program ends the
 // process with a message (see requireThat), so that the fuzzer records the
@@ -52,5 +54,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"nifti_reader", fuzzNiftiReader},
     {"nesting_scan", fuzzNestingScan},
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -3,7 +3,11 @@
 
 #include "fuzz/fuzz_targets.h"
 
+namespace slicegraft {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     return SLICEGRAFT_FUZZ_ENTRY(data, size);
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include <nifti2_io.h>
 #include <zlib.h>
 
+namespace slicegraft {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -174,3 +176,5 @@ std::vector<SeedInput> niftiReaderSeeds()
     }
     return seeds;
 }
+
+}  // namespace slicegraft

@@ -17,6 +17,8 @@
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -276,3 +278,5 @@ std::vector<SeedInput> seedInputs(const std::string& target)
     const auto maker = kMakers.find(target);
     return maker == kMakers.end() ? std::vector<SeedInput>() : maker->second();
 }
+
+}  // namespace slicegraft

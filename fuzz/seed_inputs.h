@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // One input of a target's seed corpus.
 struct SeedInput {
     std::string name;
@@ -14,5 +16,7 @@ struct SeedInput {
 // The seed inputs of the target of that name (see kFuzzTargets), made with
 // the fixture generator in the scratch folder; none for an unknown name.
 std::vector<SeedInput> seedInputs(const std::string& target);
+
+}  // namespace slicegraft
 
 #endif

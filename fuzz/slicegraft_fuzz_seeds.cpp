@@ -8,6 +8,8 @@
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/seed_inputs.h"
 
+using namespace slicegraft;  // the entry point of the seed writer
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {

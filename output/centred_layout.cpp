@@ -10,6 +10,8 @@
 #include "output/decimal_text.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kSpacingDecimals = 6;      // "%lf"
@@ -100,3 +102,5 @@ VolumeStatus CentredLayout::packPixels(SliceWords& volume, std::int32_t b, std::
 {
     return packReslicedPixels(volume, b, words);
 }
+
+}  // namespace slicegraft

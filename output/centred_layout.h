@@ -9,6 +9,8 @@
 
 class DcmDataset;
 
+namespace slicegraft {
+
 // Slice Location of output slice b, which lies at position: (b * vz) * n_z +
 // the geometry's base, except where the reference's normal n lies mostly
 // across z (|n_z| < 0.5: sagittal and coronal series), where that formula
@@ -33,5 +35,7 @@ public:
 private:
     const ReferenceGeometry& geometry_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -1,5 +1,7 @@
 #include "output/checked_file_stream.h"
 
+namespace slicegraft {
+
 // The stream only keeps the pointer until it writes, as the toolkit's own file
 // stream does with its consumer member.
 CheckedFileStream::CheckedFileStream(int descriptor) : DcmOutputStream(&consumer_), consumer_(descriptor) {}
@@ -11,3 +13,5 @@ bool CheckedFileStream::finish()
     consumer_.flush();
     return good() && isFlushed() && consumer_.good() && consumer_.isFlushed();
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 
 #include "output/descriptor_consumer.h"
 
+namespace slicegraft {
+
 // A toolkit output stream into an open file descriptor that can prove that
 // every byte given to it reached the file. The toolkit's own file stream
 // cannot: it writes its last bytes when it closes the file, and nobody hears
@@ -24,5 +26,7 @@ public:
 private:
     DescriptorConsumer consumer_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace slicegraft {
+
 namespace {
 
 std::string formatWith(const char* format, int precision, double value)
@@ -91,3 +93,5 @@ double parseDecimalString(const std::string& text)
     const double value = std::strtod(start, &end);
     return end == start ? 0.0 : value;
 }
+
+}  // namespace slicegraft

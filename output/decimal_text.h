@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // Longest value a decimal string (DS) attribute may hold.
 constexpr std::size_t kMaxDecimalStringLength = 16;
 
@@ -26,5 +28,7 @@ std::string formatPreciseDecimalString(double value, DecimalRounding rounding = 
 // The number a DS text names, as a reader takes it (leading and trailing
 // spaces allowed); 0 for a text that names none.
 double parseDecimalString(const std::string& text);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr char kFirstPrintable = ' ';
@@ -69,3 +71,5 @@ std::string derivationDescription(const DerivationFacts& facts)
     text += '.';
     return text;
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "output/kept_values.h"
 #include "volume/intensity_map.h"
 
+namespace slicegraft {
+
 // What a derived series says of how it was made (Derivation Description).
 struct DerivationFacts {
     std::string sourcePath;      // the volume as the command line named it
@@ -37,5 +39,7 @@ std::string keptValuesPhrase(const IntensityRange& range, const KeptValues& kept
 // mapping. Within a Short Text's 1024 characters for any file name the
 // command line takes (at most 255 characters).
 std::string derivationDescription(const DerivationFacts& facts);
+
+}  // namespace slicegraft
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <dcmtk/dcmdata/dcerror.h>
 
+namespace slicegraft {
+
 namespace {
 
 // Large enough that a header goes out in one write; values longer than the
@@ -89,3 +91,5 @@ bool DescriptorConsumer::writeAll(const unsigned char* bytes, std::size_t length
     }
     return good();
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcostrma.h>
 
+namespace slicegraft {
+
 // The end of a toolkit output stream: buffers bytes and writes them to an open
 // file descriptor, resuming short writes, and keeps the errno of the first
 // failed write. After a failure it takes no more bytes.
@@ -32,5 +34,7 @@ private:
     std::size_t used_ = 0;
     int error_ = 0;
 };
+
+}  // namespace slicegraft
 
 #endif

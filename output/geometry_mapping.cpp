@@ -11,6 +11,8 @@
 #include "reference/series_orientation.h"
 #include "reference/slice_normal.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kHalf = 0.5;
@@ -169,3 +171,5 @@ GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& s
                         std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
     return finite ? GeometryResult() : failed();
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include "reference/reference_series.h"
 #include "volume/volume_grid.h"
 
+namespace slicegraft {
+
 // The reference series measured and the volume placed into its patient frame.
 // Zero at start; the geometry mapping fills it as far as it gets. Counts and
 // sizes are 32-bit: a series of more than 65,535 files is counted as it is.
@@ -63,5 +65,7 @@ GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& s
 // Same-geometry mode: the series has files, and the volume's x, y and z sizes
 // are the reference's columns, rows and number of files.
 bool isSameGeometry(const ReferenceGeometry& geometry);
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 #include "output/placement_limits.h"
 #include "output/reference_in_voxels.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kAxes = 3;
@@ -102,3 +104,5 @@ GridMatch matchReferenceGrid(const VolumeWorldGrid& volumeGrid, const ReferenceG
                                      worst.voxel.index[1], worst.voxel.index[2], kVoxelTolerance);
     return match;
 }
+
+}  // namespace slicegraft

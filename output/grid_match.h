@@ -7,6 +7,8 @@
 #include "output/placement_status.h"
 #include "output/slice_axes.h"
 
+namespace slicegraft {
+
 // Whether the volume's voxel centres are the reference's pixel centres.
 enum class GridMatchOutcome {
     kSameGrid,
@@ -37,5 +39,7 @@ struct GridMatch {
 // The distance is an affine function of (i, j) within a file, so it is
 // largest at a corner: checking the corners of every file checks every pixel.
 GridMatch matchReferenceGrid(const VolumeWorldGrid& volume, const ReferenceGrid& reference);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kDerivedValues[] = {"DERIVED", "SECONDARY"};
@@ -72,3 +74,5 @@ bool holdsMosaic(const std::string& referenceValues)
             return true;
     return false;
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // How an output series' Image Type differs from the reference's. Every rule
 // about the output's Image Type lives in changedImageType.
 struct ImageTypeChange {
@@ -22,5 +24,7 @@ std::string changedImageType(const std::string& referenceValues, ImageTypeChange
 
 // True when one of the values is MOSAIC.
 bool holdsMosaic(const std::string& referenceValues);
+
+}  // namespace slicegraft
 
 #endif

@@ -17,6 +17,8 @@
 #include "output/checked_file_stream.h"
 #include "output/interruption_cleanup.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr const char* kTemporaryPrefix = ".";
@@ -121,3 +123,5 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
 
     return saveThenRename(file, joinPath(outputRoot, temporaryFileName(name)), outputPath);
 }
+
+}  // namespace slicegraft

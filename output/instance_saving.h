@@ -9,6 +9,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // Makes file a new instance of the run's series (the series' attributes with
 // source as the instance it was made from, its Series Instance UID, a new SOP
 // Instance UID from series.instanceUids,
@@ -30,5 +32,7 @@ std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid
 // The name an output file has while it is written: hidden, and with an
 // ending that no reader takes for DICOM (".NNN_<UID>.dcm.part").
 std::string temporaryFileName(const std::string& outputName);
+
+}  // namespace slicegraft
 
 #endif

@@ -9,6 +9,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
+namespace slicegraft {
+
 namespace {
 
 // dcmGenerateUniqueIdentifier writes at most 64 characters and a terminator.
@@ -81,3 +83,5 @@ bool drawRunNumber(std::uint64_t& runNumber, std::string& reason)
     std::memcpy(&runNumber, bytes, sizeof runNumber);
     return true;
 }
+
+}  // namespace slicegraft

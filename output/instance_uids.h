@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace slicegraft {
+
 // Longest UID DICOM allows.
 constexpr std::size_t kMaxUidLength = 64;
 // Under a root of the user's, the series is ROOT.RUN and the file of slice
@@ -44,5 +46,7 @@ private:
 // A run number from the system's random source; false, with the system's
 // reason, when there is none.
 bool drawRunNumber(std::uint64_t& runNumber, std::string& reason);
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace slicegraft {
+
 namespace {
 
 // The handler may run between any two instructions of the program, so it
@@ -65,3 +67,5 @@ PendingOutputFile::~PendingOutputFile()
 {
     pendingPath.store(nullptr);
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // An interrupted run (SIGINT, SIGTERM) removes the output file it is writing,
 // which still has its temporary name, and then ends by that same signal, so
 // that its parent sees it killed by the signal (a shell reports 128 + signal).
@@ -19,5 +21,7 @@ public:
     PendingOutputFile(const PendingOutputFile&) = delete;
     PendingOutputFile& operator=(const PendingOutputFile&) = delete;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -11,6 +11,8 @@
 #include "output/decimal_text.h"
 #include "reference/attribute_readers.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr float kLowestUnsigned = 0.0f;
@@ -125,3 +127,5 @@ bool applyKeptValues(DcmItem* dataset, const KeptValues& kept, std::string& reas
         dataset->findAndDeleteElement(tag);
     return true;
 }
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 
 class DcmItem;
 
+namespace slicegraft {
+
 // How --keep-values stores a volume's own values in 16-bit pixels. The pixel
 // of a finite voxel v is the whole number nearest (v - intercept) / slope, so
 // that a reader's slope * pixel + intercept (Rescale Slope and Intercept, the
@@ -58,5 +60,7 @@ PixelValueRange keptPixelRange(const KeptValues& kept);
 // values, which now name other values). False, with the reason, when a value
 // cannot be put.
 bool applyKeptValues(DcmItem* dataset, const KeptValues& kept, std::string& reason);
+
+}  // namespace slicegraft
 
 #endif

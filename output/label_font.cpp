@@ -1,5 +1,7 @@
 #include "output/label_font.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kLeftmostBit = kGlyphWidth - 1;
@@ -68,3 +70,5 @@ void drawText(RgbImage& image, int x, int y, const std::string& text, int scale,
         left += (kGlyphWidth + kGlyphSpacing) * scale;
     }
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 
 #include "output/preview_rgb_image.h"
 
+namespace slicegraft {
+
 // The preview's tiny bitmap font: 5 × 7 glyphs for the characters its labels
 // use (digits, sign, point, space, "mm" and the panel titles).
 constexpr int kGlyphWidth = 5;
@@ -30,5 +32,7 @@ int textWidth(const std::string& text, int scale);
 // Draws text with its top left corner at (x, y), each font pixel a scale ×
 // scale square of colour; what falls outside the image is clipped.
 void drawText(RgbImage& image, int x, int y, const std::string& text, int scale, Rgb colour);
+
+}  // namespace slicegraft
 
 #endif

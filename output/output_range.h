@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace slicegraft {
+
 // The values that the volume's intensities are mapped onto (without
 // --keep-values), and the stored bits that a reference needs to hold them.
 constexpr double kOutputLow = 0.0;
@@ -22,5 +24,7 @@ constexpr std::uint16_t kUnsignedBitsForOutput = bitsOfValue(static_cast<std::ui
 constexpr std::uint16_t kSignedBitsForOutput = kUnsignedBitsForOutput + 1;
 static_assert(kOutputLow == 0.0, "the stored bits count from an output range that starts at 0");
 static_assert(kUnsignedBitsForOutput == 12 && kSignedBitsForOutput == 13, "0..2048 needs 12 bits, 13 signed");
+
+}  // namespace slicegraft
 
 #endif

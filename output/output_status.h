@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace slicegraft {
+
 // Why an output step failed.
 enum class OutputFailure {
     None,
@@ -43,5 +45,7 @@ struct OutputStatus {
         return failed(OutputFailure::SourceFailed, std::move(why));
     }
 };
+
+}  // namespace slicegraft
 
 #endif

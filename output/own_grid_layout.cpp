@@ -11,6 +11,8 @@
 #include "output/decimal_text.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 // Cosines, spacings and positions from an affine in double precision: ten
@@ -77,3 +79,5 @@ VolumeStatus OwnGridLayout::packPixels(SliceWords& volume, std::int32_t b, std::
         return volume.readRows(band, words + nx * band.firstRow);
     });
 }
+
+}  // namespace slicegraft

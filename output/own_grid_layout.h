@@ -6,6 +6,8 @@
 #include "output/own_grid_placement.h"
 #include "output/resliced_layout.h"
 
+namespace slicegraft {
+
 // Resliced slices on the volume's own grid, placed by its header: slice b of
 // the placement, whose words are slice b of the volume as the writer is given
 // it (already reordered into the placement's column, row and slice axes).
@@ -30,5 +32,7 @@ private:
 // value with decimals ("%.*f", shortened to a DS value's 16 characters), a
 // value that rounds to zero at that many decimals written as 0.
 std::string formatPlacedDecimal(double value, int decimals);
+
+}  // namespace slicegraft
 
 #endif

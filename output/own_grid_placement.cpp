@@ -6,6 +6,8 @@
 #include "common/console_messages.h"
 #include "output/placement_frames.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int32_t kLargestSliceSide = std::numeric_limits<std::uint16_t>::max();
@@ -65,3 +67,5 @@ OwnGridSlice ownGridSlice(const OwnGridPlacement& placement, std::int32_t s)
     slice.sliceLocation = dot(slice.imagePosition, placement.referenceNormal);
     return slice;
 }
+
+}  // namespace slicegraft

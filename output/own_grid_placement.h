@@ -8,6 +8,8 @@
 #include "output/preview_vector3.h"
 #include "output/slice_axes.h"
 
+namespace slicegraft {
+
 // Output slices on the volume's own grid, looking as much like the
 // reference's slices as the volume's axes allow, without resampling.
 //
@@ -54,5 +56,7 @@ OwnGridPlacement placeOnOwnGrid(const VolumeWorldGrid& volume, const ReferenceGr
 
 // Slice s, 0 <= s < placement.sliceCount, of a placement without a refusal.
 OwnGridSlice ownGridSlice(const OwnGridPlacement& placement, std::int32_t s);
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "volume/fixed_blocks.h"
 
+namespace slicegraft {
+
 // Out of line, so that the restrict qualifiers that spare the vectorised loops
 // a run-time overlap check hold. voxels and pixels never overlap.
 
@@ -76,3 +78,5 @@ void convertVoxelsToPixelsReversed(const float* __restrict voxels, std::size_t c
     convertBlock(voxels, rest, block);
     reverseBlock(block, rest, pixels + start);
 }
+
+}  // namespace slicegraft

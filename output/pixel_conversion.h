@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace slicegraft {
+
 // A voxel becomes the low 16 bits of v + 0.5 (in double) truncated toward zero
 // to a signed 32-bit integer; a sum outside that range, or not a number, gives 0.
 inline std::uint16_t voxelToPixel(float voxel)
@@ -44,5 +46,7 @@ void convertVoxelsToPixels(const float* voxels, std::size_t count, std::uint16_t
 
 // pixels[i] = voxelToPixel(voxels[count - 1 - i]) for i < count.
 void convertVoxelsToPixelsReversed(const float* voxels, std::size_t count, std::uint16_t* pixels);
+
+}  // namespace slicegraft
 
 #endif

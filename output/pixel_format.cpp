@@ -9,6 +9,8 @@
 #include "output/output_range.h"
 #include "reference/attribute_readers.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::uint16_t kOutputBitsAllocated = 16;
@@ -73,3 +75,5 @@ void widenStoredBitsWhenNeeded(DcmItem* dataset, const PixelFormat& format)
     dataset->putAndInsertUint16(DCM_HighBit, kWideHighBit);
     dataset->putAndInsertUint16(DCM_PixelRepresentation, kUnsignedRepresentation);
 }
+
+}  // namespace slicegraft

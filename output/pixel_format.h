@@ -6,6 +6,8 @@
 
 class DcmItem;
 
+namespace slicegraft {
+
 // The pixel-format attributes of a reference file; an absent one reads as 0.
 struct PixelFormat {
     std::uint16_t bitsAllocated = 0;
@@ -31,5 +33,7 @@ std::string encapsulatedPixelDataMessage(const std::string& referenceName);
 // signed). When the reference stores fewer, the output describes its pixels
 // as 16-bit unsigned.
 void widenStoredBitsWhenNeeded(DcmItem* dataset, const PixelFormat& format);
+
+}  // namespace slicegraft
 
 #endif

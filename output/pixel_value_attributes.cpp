@@ -7,6 +7,8 @@
 
 #include "reference/attribute_readers.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr unsigned short kSignedRepresentation = 1;
@@ -72,3 +74,5 @@ bool describeWrittenPixels(DcmItem* dataset, const PixelValueRange* seriesRange,
         return replaceRange(dataset, kSeriesTags, *seriesRange, signedPixels, reason);
     return true;
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 
 class DcmItem;
 
+namespace slicegraft {
+
 // Makes Smallest/Largest Image Pixel Value (0028,0106/0107) describe the
 // pixel data that the dataset now holds, and Smallest/Largest Pixel Value in
 // Series (0028,0108/0109) the series range, each only where the dataset holds
@@ -15,5 +17,7 @@ class DcmItem;
 // attributes stay as they are when seriesRange is null or empty. False, with
 // the reason, when a value cannot be put.
 bool describeWrittenPixels(DcmItem* dataset, const PixelValueRange* seriesRange, std::string& reason);
+
+}  // namespace slicegraft
 
 #endif

@@ -7,6 +7,8 @@
 #include "volume/fixed_blocks.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 // voxelToPixel rounds v + 0.5 toward zero: from -0.5 up to (not including)
@@ -108,3 +110,5 @@ std::optional<PixelValueRange> extremeWordsRange(const IntensityMap& map, const 
     extremes.add(words, 2);
     return extremes;
 }
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 #include "output/slice_words.h"
 #include "volume/intensity_map.h"
 
+namespace slicegraft {
+
 // The smallest and the largest of the 16-bit pixel words written, as a reader
 // takes them: unsigned words, or two's-complement signed ones when the file's
 // Pixel Representation is 1. The words the program writes always fit the
@@ -42,5 +44,7 @@ VolumeStatus scanPixelWords(SliceWords& words, PixelValueRange& range);
 // voxel's word must lie between. Unset otherwise: the words must then be
 // scanned.
 std::optional<PixelValueRange> extremeWordsRange(const IntensityMap& map, const IntensityRange& range);
+
+}  // namespace slicegraft
 
 #endif

@@ -1,5 +1,7 @@
 #include "output/placement_frames.h"
 
+namespace slicegraft {
+
 PlacementStatus describeGrids(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid,
                               VolumeFrame& volume, ReferenceFrame& reference)
 {
@@ -8,3 +10,5 @@ PlacementStatus describeGrids(const VolumeWorldGrid& volumeGrid, const Reference
         return status;
     return describeReference(referenceGrid, reference);
 }
+
+}  // namespace slicegraft

@@ -6,9 +6,13 @@
 #include "output/reference_frame.h"
 #include "output/volume_frame.h"
 
+namespace slicegraft {
+
 // Both grids checked and measured, the volume first: the first refusal, or
 // no problem with both frames filled. Every placement starts here.
 PlacementStatus describeGrids(const VolumeWorldGrid& volumeGrid, const ReferenceGrid& referenceGrid,
                               VolumeFrame& volume, ReferenceFrame& reference);
+
+}  // namespace slicegraft
 
 #endif

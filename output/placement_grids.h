@@ -7,6 +7,8 @@
 #include "output/preview_vector3.h"
 #include "volume/nifti_geometry.h"
 
+namespace slicegraft {
+
 // The two grids that header placement relates, as plain values. Positions
 // and directions are in DICOM's patient system (LPS+, millimetres).
 
@@ -33,5 +35,7 @@ struct ReferenceGrid {
     // ImagePositionPatient of every file, in file order.
     std::vector<Vector3> positions;
 };
+
+}  // namespace slicegraft
 
 #endif

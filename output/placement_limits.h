@@ -1,6 +1,8 @@
 #ifndef SLICEGRAFT_OUTPUT_PLACEMENT_LIMITS_H
 #define SLICEGRAFT_OUTPUT_PLACEMENT_LIMITS_H
 
+namespace slicegraft {
+
 // How far apart, in steps of the volume's voxels along each of its axes, two
 // positions may lie and still count as one: 1/100 of a voxel.
 //
@@ -32,5 +34,7 @@ constexpr double kParallelTolerance = 1e-3;
 // reference pixel may lie: a thousand kilometres. Double precision still
 // resolves 1e-7 mm there, and no sum of such coordinates can overflow.
 constexpr double kLargestCoordinate = 1e9;
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace slicegraft {
+
 // Why a volume cannot be placed by its header against a reference series.
 enum class PlacementProblem {
     kNone,
@@ -33,5 +35,7 @@ inline PlacementStatus placementRefusal(PlacementProblem problem, std::string re
     status.reason = std::move(reason);
     return status;
 }
+
+}  // namespace slicegraft
 
 #endif

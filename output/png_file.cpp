@@ -18,6 +18,8 @@
 #include "reference/regular_file.h"
 #include "volume/file_stream.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kBitDepth = 8;
@@ -255,3 +257,5 @@ PreviewStatus writePngFile(const std::string& path, const RgbImage& image)
     }
     return file.renameTo(path);
 }
+
+}  // namespace slicegraft

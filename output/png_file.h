@@ -6,6 +6,8 @@
 #include "output/preview_rgb_image.h"
 #include "output/preview_status.h"
 
+namespace slicegraft {
+
 // Writes image as an 8-bit RGB PNG (through libpng, loaded on the first
 // call: png_library.h) at path. The file is
 // written under a temporary name in path's folder and renamed to path only
@@ -18,5 +20,7 @@
 // says why; libpng's errors come back as statuses and its warnings are
 // dropped (nothing is printed).
 PreviewStatus writePngFile(const std::string& path, const RgbImage& image);
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 namespace {
 
 #define SLICEGRAFT_TEXT_OF(x) #x
@@ -100,3 +102,5 @@ const PngLibrary& pngLibrary()
 {
     return loadedPng().functions();
 }
+
+}  // namespace slicegraft

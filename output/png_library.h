@@ -5,6 +5,8 @@
 
 #include "output/preview_status.h"
 
+namespace slicegraft {
+
 // The libpng functions that writePngFile calls. libpng is loaded when the
 // first picture is written, not with the program: a run without a preview
 // loads no library that it does not use. The types are those of the
@@ -35,5 +37,7 @@ PreviewStatus loadPngLibrary();
 
 // The functions, once loadPngLibrary has succeeded.
 const PngLibrary& pngLibrary();
+
+}  // namespace slicegraft
 
 #endif

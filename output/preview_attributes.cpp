@@ -8,6 +8,8 @@
 
 #include "reference/attribute_readers.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kPositionValues = 3;
@@ -75,3 +77,5 @@ std::optional<DisplayWindow> storedDisplayWindowOf(DcmItem* dataset)
         return std::nullopt;
     return window;
 }
+
+}  // namespace slicegraft

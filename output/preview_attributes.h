@@ -8,6 +8,8 @@
 
 class DcmItem;
 
+namespace slicegraft {
+
 // What the preview reads of a slice's DICOM attributes.
 
 // Rows, Columns, ImagePositionPatient, ImageOrientationPatient and
@@ -25,5 +27,7 @@ bool hasSignedPixels(DcmItem* dataset);
 // value present but unreadable, or the window refused (a width below 1, a
 // slope of 0): the panel then shows its own minimum to maximum.
 std::optional<DisplayWindow> storedDisplayWindowOf(DcmItem* dataset);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace slicegraft {
+
 LevelTable::LevelTable(const DisplayWindow& window, const SampledSlice& values) : window_(window)
 {
     if (values.values.empty())
@@ -15,3 +17,5 @@ LevelTable::LevelTable(const DisplayWindow& window, const SampledSlice& values) 
     for (std::int64_t k = 0; k < spread; ++k)
         levels_[static_cast<std::size_t>(k)] = windowLevel(window, static_cast<double>(lowest_ + k));
 }
+
+}  // namespace slicegraft

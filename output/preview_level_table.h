@@ -7,6 +7,8 @@
 #include "output/preview_sampling.h"
 #include "output/preview_window.h"
 
+namespace slicegraft {
+
 // windowLevel of every value a slice holds, worked out once per value rather
 // than once per panel pixel. Values that came from 16-bit words span at most
 // kMostTabledValues; a wider spread is levelled value by value.
@@ -27,5 +29,7 @@ private:
     std::int32_t lowest_ = 0;
     std::vector<std::uint8_t> levels_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "output/preview_level_table.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kFullLevel = 255;
@@ -122,3 +124,5 @@ void drawPanelPair(RgbImage& picture, int left, int columnStride, int top,
         }
     }
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "output/preview_slice_plane.h"
 #include "output/preview_window.h"
 
+namespace slicegraft {
+
 // A panel's longer side, in picture pixels: grids smaller than the least are
 // enlarged by a whole factor up to it or past it, larger ones shrunk to the most.
 constexpr int kLeastPanelSide = 256;
@@ -47,5 +49,7 @@ Rgb overlayColour(Rgb base, std::uint8_t outputLevel);
 void drawPanelPair(RgbImage& picture, int left, int columnStride, int top,
                    const SampledSlice& reference, const DisplayWindow& referenceWindow,
                    const SampledSlice& output, const DisplayWindow& outputWindow);
+
+}  // namespace slicegraft
 
 #endif

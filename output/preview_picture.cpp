@@ -8,6 +8,8 @@
 #include "output/preview_panel.h"
 #include "output/preview_sampling.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kPositionDecimals = 2;
@@ -119,3 +121,5 @@ PreviewStatus writePreviewPicture(const std::string& path, const std::vector<Pre
         return status;
     return writePngFile(path, picture);
 }
+
+}  // namespace slicegraft

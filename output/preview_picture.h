@@ -12,6 +12,8 @@
 #include "output/preview_status.h"
 #include "output/preview_window.h"
 
+namespace slicegraft {
+
 // The preview picture: for a few output slices, the reference slice at the
 // same position and the output drawn over it, side by side, so that a flipped
 // or shifted volume shows before the series goes anywhere.
@@ -64,5 +66,7 @@ PreviewStatus composePreviewPicture(const std::vector<PreviewRow>& rows, RgbImag
 
 // composePreviewPicture, then writePngFile to path.
 PreviewStatus writePreviewPicture(const std::string& path, const std::vector<PreviewRow>& rows);
+
+}  // namespace slicegraft
 
 #endif

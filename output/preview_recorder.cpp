@@ -7,6 +7,8 @@
 #include "output/preview_attributes.h"
 #include "output/preview_picture.h"
 
+namespace slicegraft {
+
 PreviewRecorder::PreviewRecorder(std::int32_t sliceCount)
 {
     for (std::int32_t index : previewSliceIndices(sliceCount)) {
@@ -43,3 +45,5 @@ void PreviewRecorder::recordWrittenOver(std::int32_t index, const std::string& p
         slice.referenceIdentity = identity;
     }
 }
+
+}  // namespace slicegraft

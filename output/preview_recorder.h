@@ -10,6 +10,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // One output slice as a writer wrote it, for the preview picture.
 struct RecordedSlice {
     std::int32_t index = 0;
@@ -52,5 +54,7 @@ inline void recordPreviewSlice(PreviewRecorder* recorder, std::int32_t index, Dc
     if (recorder != nullptr)
         recorder->record(index, file);
 }
+
+}  // namespace slicegraft
 
 #endif

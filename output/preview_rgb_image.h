@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace slicegraft {
+
 struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
@@ -84,5 +86,7 @@ private:
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -13,6 +13,8 @@
 #include "reference/reference_file.h"
 #include "reference/reference_pixels.h"
 
+namespace slicegraft {
+
 namespace {
 
 PreviewStatus changedDuringTheRun(const std::string& path)
@@ -85,3 +87,5 @@ PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const Refe
     }
     return PreviewStatus::success();
 }
+
+}  // namespace slicegraft

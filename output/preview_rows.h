@@ -8,6 +8,8 @@
 #include "output/preview_status.h"
 #include "reference/reference_series.h"
 
+namespace slicegraft {
+
 // The rows of the preview after a complete run: each recorded output slice
 // with the reference slice at its position.
 // - A slice written over a reference file (same-geometry mode) shows that
@@ -23,5 +25,7 @@
 // decode; rows is then incomplete.
 PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const ReferenceSeries& series,
                             std::vector<PreviewRow>& rows);
+
+}  // namespace slicegraft
 
 #endif

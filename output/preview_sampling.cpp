@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace slicegraft {
+
 namespace {
 
 // Reference pixels along one axis of the projection: the position (in
@@ -156,3 +158,5 @@ PreviewStatus storedValuesOf(const PreviewSliceImage& image, const GridSelection
         }
     return PreviewStatus::success();
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include "output/preview_slice_plane.h"
 #include "output/preview_status.h"
 
+namespace slicegraft {
+
 // The reference slice at the same position as an output slice: the one whose
 // plane is nearest to the output slice's centre, measured along that
 // reference plane's own normal; the first of equally near ones. Planes that
@@ -50,5 +52,7 @@ PreviewStatus sampleOntoGrid(const PreviewSliceImage& reference, const SlicePlan
 
 // The slice's own stored values at the selected pixels of its grid, every one covered.
 PreviewStatus storedValuesOf(const PreviewSliceImage& image, const GridSelection& shown, SampledSlice& values);
+
+}  // namespace slicegraft
 
 #endif

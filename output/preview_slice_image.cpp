@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what)
 {
     PreviewStatus plane = checkSlicePlane(image.plane, what);
@@ -14,3 +16,5 @@ PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what)
                                      " words for " + std::to_string(pixelCount) + " pixels");
     return PreviewStatus::success();
 }
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 #include "output/preview_slice_plane.h"
 #include "output/preview_status.h"
 
+namespace slicegraft {
+
 // One slice as stored: its 16-bit words row by row (rows × columns of them,
 // pixel (row i, column j) at i·columns + j) and where they lie.
 struct PreviewSliceImage {
@@ -27,5 +29,7 @@ inline std::int32_t storedValue(const PreviewSliceImage& image, std::size_t inde
     return image.signedWords ? static_cast<std::int32_t>(static_cast<std::int16_t>(word))
                              : static_cast<std::int32_t>(word);
 }
+
+}  // namespace slicegraft
 
 #endif

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+namespace slicegraft {
+
 namespace {
 
 // Directions shorter than this (or spanning a parallelogram smaller than
@@ -57,3 +59,5 @@ double positionAlongNormal(const SlicePlane& plane)
 {
     return dot(plane.position, planeAxes(plane).normal);
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "output/preview_status.h"
 #include "output/preview_vector3.h"
 
+namespace slicegraft {
+
 // Where a slice's pixels lie in the patient frame, as its DICOM attributes say.
 struct SlicePlane {
     std::uint16_t rows = 0;
@@ -42,5 +44,7 @@ Vector3 sliceCentre(const SlicePlane& plane);
 // Signed distance of the plane from the frame's origin along its own normal
 // (mm): position · normal. The label of a slice in the preview.
 double positionAlongNormal(const SlicePlane& plane);
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace slicegraft {
+
 // Why a preview step failed.
 enum class PreviewFailure {
     None,
@@ -38,5 +40,7 @@ private:
     PreviewFailure failure_;
     std::string reason_;
 };
+
+}  // namespace slicegraft
 
 #endif

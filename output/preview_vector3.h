@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace slicegraft {
+
 // A point or direction in the patient frame (mm), for the preview's geometry.
 struct Vector3 {
     double x = 0.0;
@@ -20,5 +22,7 @@ inline Vector3 cross(const Vector3& a, const Vector3& b)
 }
 inline double length(const Vector3& a) { return std::sqrt(dot(a, a)); }
 inline bool isFinite(const Vector3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+}  // namespace slicegraft
 
 #endif

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kFullLevel = 255.0;
@@ -55,3 +57,5 @@ PreviewStatus windowFromCenterWidth(double center, double width, double slope, d
     window.upper = std::max(a, b);
     return PreviewStatus::success();
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "output/preview_sampling.h"
 #include "output/preview_status.h"
 
+namespace slicegraft {
+
 // The range of stored values a panel shows: lower and below as level 0,
 // upper and above as level 255.
 struct DisplayWindow {
@@ -27,5 +29,7 @@ DisplayWindow windowOfValues(const SampledSlice& values);
 // width below 1, a zero slope or a value that is not finite.
 PreviewStatus windowFromCenterWidth(double center, double width, double slope, double intercept,
                                     DisplayWindow& window);
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 #include "common/console_messages.h"
 #include "output/placement_limits.h"
 
+namespace slicegraft {
+
 namespace {
 
 bool isPositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
@@ -92,3 +94,5 @@ Vector3 pixelCentre(const ReferenceGrid& grid, const ReferenceFrame& frame, std:
     return grid.positions[s] + (j * frame.columnSpacing) * frame.rowDirection +
            (i * frame.rowSpacing) * frame.columnDirection;
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "output/placement_status.h"
 #include "output/preview_vector3.h"
 
+namespace slicegraft {
+
 // The reference's grid checked and measured: unit directions and the steps
 // between pixel centres.
 struct ReferenceFrame {
@@ -34,5 +36,7 @@ PlacementStatus describeReference(const ReferenceGrid& grid, ReferenceFrame& fra
 // The world position of pixel (row i, column j) of file s.
 Vector3 pixelCentre(const ReferenceGrid& grid, const ReferenceFrame& frame, std::int32_t s, std::int32_t i,
                     std::int32_t j);
+
+}  // namespace slicegraft
 
 #endif

@@ -11,6 +11,8 @@
 #include "reference/reference_file.h"
 #include "reference/series_orientation.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kSpacingValues = 2;
@@ -91,3 +93,5 @@ bool readReferenceGrid(const ReferenceSeries& series, ReferenceGrid& grid, std::
     }
     return true;
 }
+
+}  // namespace slicegraft

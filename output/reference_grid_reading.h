@@ -6,6 +6,8 @@
 #include "output/placement_grids.h"
 #include "reference/reference_series.h"
 
+namespace slicegraft {
+
 // The ordered series' grid for header placement: Rows, Columns, Pixel
 // Spacing and Image Orientation (Patient) of the middle file (the file that
 // describes the series, as for centred placement), and the Image Position
@@ -14,5 +16,7 @@
 // file and the attribute), or files that mix orientations. Whether the
 // values make a usable grid is the placement's check (describeReference).
 bool readReferenceGrid(const ReferenceSeries& series, ReferenceGrid& grid, std::string& problem);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace slicegraft {
+
 PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid& grid,
                                   const ReferenceFrame& reference, ReferenceInVoxels& result)
 {
@@ -16,3 +18,5 @@ PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid
     result.rowStep = voxelDisplacement(volume, reference.rowSpacing * reference.columnDirection);
     return PlacementStatus();
 }
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 #include "output/reference_frame.h"
 #include "output/volume_frame.h"
 
+namespace slicegraft {
+
 // The reference's pixel centres in the volume's index coordinates: pixel
 // (row i, column j) of file s lies at fileOrigins[s] + j * columnStep + i * rowStep.
 // Each file keeps its own position, so unequal spacing between files stays.
@@ -28,5 +30,7 @@ struct ReferenceInVoxels {
 // kOutOfMemory when the file origins cannot be held; nothing else fails.
 PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid& grid,
                                   const ReferenceFrame& reference, ReferenceInVoxels& result);
+
+}  // namespace slicegraft
 
 #endif

@@ -14,6 +14,8 @@
 #include "common/console_messages.h"
 #include "output/image_type.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The elements of a Siemens MOSAIC image that declare the mosaic.
@@ -100,3 +102,5 @@ OutputStatus prepareReferenceFile(DcmFileFormat& file, const std::string& refere
         return OutputStatus::failed(OutputFailure::CompressedPixelData, encapsulatedPixelDataMessage(referenceName));
     return OutputStatus::done();
 }
+
+}  // namespace slicegraft

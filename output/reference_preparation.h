@@ -9,6 +9,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // What the writer makes of the reference file: each file one output slice of
 // its own plane (same-geometry mode), or a template for new slices
 // (resliced mode).
@@ -37,5 +39,7 @@ OutputStatus prepareReferenceForOutput(DcmFileFormat& file, std::size_t sliceWor
 // and gives its pixel format as read before the preparation.
 OutputStatus prepareReferenceFile(DcmFileFormat& file, const std::string& referenceName, std::size_t sliceWords,
                                   SliceUse use, PixelFormat& format);
+
+}  // namespace slicegraft
 
 #endif

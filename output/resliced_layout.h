@@ -8,6 +8,8 @@
 
 class DcmDataset;
 
+namespace slicegraft {
+
 // Where the slices of a resliced series lie and which words of the volume
 // each holds: the volume centred on the reference (CentredLayout), or the
 // volume's own grid placed by its header (OwnGridLayout).
@@ -19,5 +21,7 @@ public:
     // Output slice b as Rows * Columns 16-bit words, row after row.
     virtual VolumeStatus packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const = 0;
 };
+
+}  // namespace slicegraft
 
 #endif

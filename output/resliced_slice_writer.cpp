@@ -12,6 +12,8 @@
 #include "output/preview_recorder.h"
 #include "output/reference_preparation.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The template's pixel words, when they are an OW value of wordCount words in
@@ -78,3 +80,5 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
 {
     return writeReslicedSlice(templateFile, volume, b, CentredLayout(geometry), output, attempt, sliceBuffer);
 }
+
+}  // namespace slicegraft

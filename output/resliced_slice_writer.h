@@ -13,6 +13,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // Rewrites the template's geometry (the layout's attributes) and pixel data
 // (16-bit words, OW) for output slice b and saves it; attempt.outputPath
 // receives its path. sliceBuffer is reused from call to call. Refuses (with
@@ -27,5 +29,7 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
                                 const ReferenceGeometry& geometry, const SeriesOutput& output,
                                 SliceAttempt& attempt, std::vector<std::uint16_t>& sliceBuffer);
+
+}  // namespace slicegraft
 
 #endif

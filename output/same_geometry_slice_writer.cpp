@@ -13,6 +13,8 @@
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The file's own pixel words, when its uncompressed pixel data are exactly
@@ -90,3 +92,5 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series,
                               attempt.source);
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // Overwrites the pixel data of reference file s (the s-th of the ordered
 // series) in place with the words of slice s of the volume, without reversal,
 // and saves it as a new instance, its pixel data as 16-bit words (OW) whatever
@@ -20,5 +22,7 @@ class DcmFileFormat;
 // failure (SourceFailed, its reason).
 OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume,
                                     const SeriesOutput& output, SliceAttempt& attempt);
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 #include "output/image_type.h"
 #include "output/pixel_value_attributes.h"
 
+namespace slicegraft {
+
 namespace {
 
 std::string textOf(DcmItem* dataset, const DcmTagKey& tag)
@@ -84,3 +86,5 @@ bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes,
         reason = put.text();
     return put.good();
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 
 class DcmItem;
 
+namespace slicegraft {
+
 // The reference instance that an output file is made from: the one it was
 // grafted into (same-geometry mode) or the template (resliced mode).
 struct SourceInstance {
@@ -45,5 +47,7 @@ struct SeriesAttributes {
 // the reason, when one cannot be put.
 bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, const SourceInstance& source,
                            std::string& reason);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr char kFirstPrintable = ' ';
@@ -47,3 +49,5 @@ bool parseSeriesNumber(const std::string& text, std::int32_t& number)
     number = static_cast<std::int32_t>(value);
     return true;
 }
+
+}  // namespace slicegraft

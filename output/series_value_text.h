@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace slicegraft {
+
 // Longest Long String (LO) value, such as a Series Description.
 constexpr std::size_t kMaxLongStringLength = 64;
 
@@ -17,5 +19,7 @@ bool isSeriesDescription(const std::string& text);
 // A Series Number (IS): decimal digits with an optional sign, within a signed
 // 32-bit integer. False, number unchanged, for anything else.
 bool parseSeriesNumber(const std::string& text, std::int32_t& number);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kAxes = 3;
@@ -60,3 +62,5 @@ AxisOrder viewOrderOf(const SliceAxes& axes)
     order.axes[2] = {axes.slice.volumeAxis, axes.slice.reversed};
     return order;
 }
+
+}  // namespace slicegraft

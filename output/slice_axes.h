@@ -6,6 +6,8 @@
 #include "output/preview_vector3.h"
 #include "volume/reordered_view.h"
 
+namespace slicegraft {
+
 // Which volume axis (0, 1, 2: the first, second and third index) an output
 // axis runs along, and whether it runs against it (from the last voxel).
 struct AxisMap {
@@ -45,5 +47,7 @@ SliceAxes closestSliceAxes(const Vector3 axes[3], const Vector3& rowDirection, c
 // (row i, column j) of slice s: the volume reordered into the output's
 // columns, rows and slices.
 AxisOrder viewOrderOf(const SliceAxes& axes);
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 
 #include "output/series_attributes.h"
 
+namespace slicegraft {
+
 class PreviewRecorder;
 
 // Where and as what the slices of a run are saved: the same for every slice.
@@ -28,5 +30,7 @@ struct SliceAttempt {
 // The file that the error line of a failed slice names: its output path once
 // that was formed, else the reference file it came from.
 const std::string& failedFileOf(const SliceAttempt& attempt);
+
+}  // namespace slicegraft
 
 #endif

@@ -3,6 +3,8 @@
 #include "output/pixel_conversion.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kByteTableSize = 256;
@@ -70,3 +72,5 @@ VolumeStatus SliceWords::read(const RowSpan& rows, std::uint16_t* words, bool re
         lookUp(elements_.data(), count, table_.data(), reversed, words);
     return status;
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // The output pixel words of a volume's rows: voxelToPixel of each voxel. A
 // volume whose voxels are a table of its 8- or 16-bit elements (see
 // SliceSource::elementValueCount) is read as elements and looked up in the
@@ -38,5 +40,7 @@ private:
     AlignedBuffer<std::uint16_t> elements_;  // a band of 8- or 16-bit elements
     SliceBuffer voxels_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 #include "common/console_messages.h"
 #include "output/placement_limits.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kAxes = 3;
@@ -125,3 +127,5 @@ VoxelCoordinates voxelOfWorld(const VolumeFrame& frame, const Vector3& world)
     const Vector3 origin = columnOf(frame.lps, kTranslation);
     return voxelDisplacement(frame, world - origin);
 }
+
+}  // namespace slicegraft

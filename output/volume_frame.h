@@ -8,6 +8,8 @@
 #include "output/placement_status.h"
 #include "output/preview_vector3.h"
 
+namespace slicegraft {
+
 // A position in the volume's index space: (a, b, c) continuous, voxel
 // centres at whole numbers.
 using VoxelCoordinates = std::array<double, 3>;
@@ -36,5 +38,7 @@ VoxelCoordinates voxelOfWorld(const VolumeFrame& frame, const Vector3& world);
 VoxelCoordinates voxelDisplacement(const VolumeFrame& frame, const Vector3& displacement);
 
 inline double worldComponent(const Vector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+}  // namespace slicegraft
 
 #endif

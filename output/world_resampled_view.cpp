@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kThirdAxis = 2;
@@ -42,3 +44,5 @@ VolumeStatus WorldResampledView::readRows(const RowSpan& rows, float* voxels, st
     }
     return status;
 }
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 #include "volume/held_voxels.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // A source resampled onto the reference's grid by world position, as a plan
 // of planWorldResampling says: slice s of the view is reference file s, its
 // pixel (row i, column j) the source voxel resampledVoxel gives, or
@@ -42,5 +44,7 @@ private:
     VolumeGrid grid_;
     bool wholeSource_ = false;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -7,6 +7,8 @@
 #include "output/placement_frames.h"
 #include "output/placement_limits.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kAxes = 3;
@@ -131,3 +133,5 @@ ResampledVoxel resampledVoxel(const WorldResampling& plan, std::int32_t s, std::
                     result.voxel.index[2] != kOutsideVolume;
     return result;
 }
+
+}  // namespace slicegraft

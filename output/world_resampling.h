@@ -9,6 +9,8 @@
 #include "output/reference_in_voxels.h"
 #include "output/slice_axes.h"
 
+namespace slicegraft {
+
 // The volume resampled onto the reference's grid by world position, nearest
 // neighbour: each reference pixel (row i, column j) of file s takes the
 // voxel whose centre is nearest to the pixel's centre, or none when that
@@ -58,5 +60,7 @@ WorldResampling planWorldResampling(const VolumeWorldGrid& volume, const Referen
 // Pixel (row i, column j) of file s, within the reference's sizes, of a plan
 // without a refusal: from the tables when parallel, else from its position.
 ResampledVoxel resampledVoxel(const WorldResampling& plan, std::int32_t s, std::int32_t i, std::int32_t j);
+
+}  // namespace slicegraft
 
 #endif

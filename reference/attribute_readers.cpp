@@ -9,6 +9,8 @@
 
 #include "common/decimal_prefix.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr char kValueSeparator = '\\';
@@ -111,3 +113,5 @@ int compareSliceLocation(DcmFileFormat* a, DcmFileFormat* b)
 {
     return compareSliceLocationKeys(readSliceLocationKey(a), readSliceLocationKey(b));
 }
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@ class DcmFileFormat;
 class DcmItem;
 class DcmTagKey;
 
+namespace slicegraft {
+
 // Longest single value that is converted: a decimal string holds at most 16
 // characters, so a much longer value is taken as no number at all.
 constexpr unsigned kMaxDecimalValueLength = 51;
@@ -38,5 +40,7 @@ SliceLocationKey readSliceLocationKey(DcmFileFormat* file);
 
 // The ordering of compareSliceLocation over keys read before.
 int compareSliceLocationKeys(const SliceLocationKey& a, const SliceLocationKey& b);
+
+}  // namespace slicegraft
 
 #endif

@@ -12,6 +12,8 @@
 #include "reference/nesting_depth_scan.h"
 #include "reference/regular_file.h"
 
+namespace slicegraft {
+
 // Loads one candidate with the toolkit's default options, then reads in every
 // value it left on disk but the pixel data. The file is looked at first
 // through a descriptor opened without blocking, which refuses anything but a
@@ -57,3 +59,4 @@ OFString seriesUidOf(DcmFileFormat& file)
     return uid;
 }
 
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 
 #include "reference/reference_file.h"
 
+namespace slicegraft {
+
 // Loads one file of the reference folder with its path and identity, every
 // value but the top-level Pixel Data read in, the SOP class taken from the
 // meta header when the dataset has none; nothing when it is not a regular
@@ -18,5 +20,7 @@ std::optional<ReferenceFile> loadCandidate(const std::string& path);
 // The file's Series Instance UID; empty when it has none (a missing UID is a
 // UID of its own).
 OFString seriesUidOf(DcmFileFormat& file);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace slicegraft {
+
 bool FileNameList::append(const char* name, std::size_t length)
 {
     // A name that finds no room is skipped like a file that does not load.
@@ -32,3 +34,5 @@ std::vector<std::string>::const_iterator FileNameList::end() const
 {
     return names_.end();
 }
+
+}  // namespace slicegraft

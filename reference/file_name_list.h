@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // The names (relative to the reference folder) of its plain files, in
 // listing order.
 class FileNameList {
@@ -22,5 +24,7 @@ public:
 private:
     std::vector<std::string> names_;
 };
+
+}  // namespace slicegraft
 
 #endif

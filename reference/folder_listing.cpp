@@ -12,6 +12,8 @@
 
 #include "common/path_join.h"
 
+namespace slicegraft {
+
 namespace {
 
 // A DICOM Part 10 file: a 128-byte preamble, then the marker "DICM".
@@ -157,3 +159,5 @@ bool isDicomPart10File(const char* path, FileIdentity* identity)
         *identity = file.identity();
     return true;
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "reference/reference_status.h"
 #include "reference/regular_file.h"
 
+namespace slicegraft {
+
 // Appends the bare name of every plain file directly inside folder (hidden
 // files included, subfolders not), in directory order. With recursive
 // (--recursive), the names (relative to folder) of the plain files in the
@@ -21,5 +23,7 @@ bool hasPart10Marker(const RegularFile& file);
 // True when path names a regular file (opened without blocking) with the
 // marker. identity, when given, receives what the open found.
 bool isDicomPart10File(const char* path, FileIdentity* identity = nullptr);
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 
+namespace slicegraft {
+
 bool loadValuesButPixelData(DcmFileFormat& file)
 {
     DcmMetaInfo* meta = file.getMetaInfo();
@@ -38,3 +40,5 @@ void adoptMetaSopClass(DcmFileFormat& file)
         return;
     dataset->putAndInsertOFStringArray(DCM_SOPClassUID, metaClass);
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // Reads in every value that loading left on disk (those longer than the
 // toolkit's read length, at any depth, and in the meta header) except the
 // top-level Pixel Data, which the writers replace. Without it such a value
@@ -14,5 +16,7 @@ bool loadValuesButPixelData(DcmFileFormat& file);
 // one of its meta header, so that the output names the class in both places
 // rather than the toolkit's placeholder.
 void adoptMetaSopClass(DcmFileFormat& file);
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace slicegraft {
+
 namespace {
 
 // How much of count lies before the end of a source of size bytes.
@@ -42,3 +44,5 @@ bool FileByteSource::readAt(std::uint64_t offset, std::uint8_t* out, std::size_t
     }
     return true;
 }
+
+}  // namespace slicegraft

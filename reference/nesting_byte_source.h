@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace slicegraft {
+
 // Where the nesting pre-scan takes its bytes from: a file read by offset, or
 // a block of memory. Nothing is read beyond size().
 class NestingByteSource {
@@ -45,5 +47,7 @@ private:
     int descriptor_;
     std::uint64_t size_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -21,6 +21,8 @@
 #include "reference/nesting_input.h"
 #include "reference/nesting_toolkit_rules.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::size_t kPreambleBytes = 128;
@@ -626,3 +628,5 @@ NestingScan scanFileNestingDepth(const std::string& path, std::uint32_t limit)
     const FileByteSource source(descriptor, static_cast<std::uint64_t>(status.st_size));
     return scanNestingDepth(source, limit);
 }
+
+}  // namespace slicegraft

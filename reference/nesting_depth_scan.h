@@ -6,6 +6,8 @@
 
 #include "reference/nesting_byte_source.h"
 
+namespace slicegraft {
+
 // The deepest nesting of sequences that the loader lets the toolkit parse.
 // The toolkit's parser recurses once per nested sequence and item: DCMTK
 // 3.6.7 overflows the default 8 MB stack at 5,631 levels in the normal build
@@ -60,5 +62,7 @@ NestingScan scanNestingDepth(const NestingByteSource& source, std::uint32_t limi
 // The same for a file: opened without blocking, and unreadable unless it is a
 // regular file.
 NestingScan scanFileNestingDepth(const std::string& path, std::uint32_t limit);
+
+}  // namespace slicegraft
 
 #endif

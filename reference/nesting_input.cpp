@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+namespace slicegraft {
+
 namespace {
 
 // Bytes read from the source at a time: one page, which holds the header of a
@@ -187,3 +189,5 @@ bool NestingInput::feedInflater()
     z.avail_in = 1;
     return true;
 }
+
+}  // namespace slicegraft

@@ -10,6 +10,8 @@
 
 struct z_stream_s;
 
+namespace slicegraft {
+
 // The stream that the nesting pre-scan walks, as the toolkit's input stream
 // presents it: the source's bytes through a bounded window, and from
 // startInflating() on the inflated bytes of the rest of the source (a raw
@@ -85,5 +87,7 @@ private:
     bool streamEnded_ = false;
     bool inflateFailed_ = false;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 #include <dcmtk/dcmdata/dcobject.h>
 #include <dcmtk/dcmdata/dcvr.h>
 
+namespace slicegraft {
+
 namespace {
 
 // The toolkit gives classes derived from its items the two rules the scan
@@ -96,3 +98,5 @@ ToolkitElementKind kindOf(const DcmElement& element)
         return ToolkitElementKind::Value;
     }
 }
+
+}  // namespace slicegraft

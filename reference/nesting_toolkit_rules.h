@@ -16,6 +16,8 @@
 #include <dcmtk/dcmdata/dctag.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+namespace slicegraft {
+
 // True when every reading option of the toolkit that changes how it walks a
 // stream has the value that the scan follows. The scan reads the two options
 // it does follow (conversion of UN to the dictionary's VR, and reading UN of
@@ -54,5 +56,7 @@ enum class ToolkitElementKind {
     PixelData,         // a value, or encapsulated fragments when of undefined length
 };
 ToolkitElementKind kindOf(const DcmElement& element);
+
+}  // namespace slicegraft
 
 #endif

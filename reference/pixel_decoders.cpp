@@ -5,6 +5,8 @@
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
 
+namespace slicegraft {
+
 PixelDataDecoders::PixelDataDecoders()
 {
     DJDecoderRegistration::registerCodecs();
@@ -23,3 +25,5 @@ bool canDecodePixelData(E_TransferSyntax syntax)
 {
     return !DcmXfer(syntax).isEncapsulated() || DcmCodecList::canChangeCoding(syntax, EXS_LittleEndianExplicit);
 }
+
+}  // namespace slicegraft

@@ -4,6 +4,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+namespace slicegraft {
+
 // The toolkit's decoders of compressed pixel data, registered for as long as
 // this object lives: JPEG baseline, extended, spectral selection, progressive
 // and lossless, JPEG-LS lossless and near-lossless, and RLE. (Deflated data
@@ -22,5 +24,7 @@ public:
 // not encapsulated, or a registered decoder turns it into explicit VR little
 // endian.
 bool canDecodePixelData(E_TransferSyntax syntax);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "common/console_messages.h"
 
+namespace slicegraft {
+
 bool isUnchangedOnDisk(const ReferenceFile& reference)
 {
     if (reference.path.empty())
@@ -22,3 +24,5 @@ ReferenceStatus referenceChanged(const std::string& path)
     return ReferenceStatus::refused(ReferenceProblem::Changed,
                                     formatMessage("Reference file %s changed during the run", path.c_str()));
 }
+
+}  // namespace slicegraft

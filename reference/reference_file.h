@@ -10,6 +10,8 @@
 #include "reference/reference_status.h"
 #include "reference/regular_file.h"
 
+namespace slicegraft {
+
 // A loaded reference file with where it came from, so that messages can name
 // it, and what that file was when it was loaded, so that a change on disk is
 // seen before its pixel data (the one value left there) are used.
@@ -30,5 +32,7 @@ ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference);
 
 // The refusal of a reference file that changed on disk during the run.
 ReferenceStatus referenceChanged(const std::string& path);
+
+}  // namespace slicegraft
 
 #endif

@@ -15,6 +15,8 @@
 #include "reference/attribute_readers.h"
 #include "reference/series_admission.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::uint16_t kWordBits = 16;
@@ -68,3 +70,5 @@ ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<
     pixels.assign(values, values + words);
     return ReferenceStatus::fine();
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "reference/reference_file.h"
 #include "reference/reference_status.h"
 
+namespace slicegraft {
+
 // The stored pixel values of a loaded reference file, Rows x Columns 16-bit
 // words row after row, decoded when they are compressed (the decoders of
 // PixelDataDecoders): for a look at a reference slice's own pixels, such as
@@ -18,5 +20,7 @@
 // pixel data of exactly 2 x Rows x Columns bytes, and for data that do not
 // decode; a freed file holds no data set.
 ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<std::uint16_t>& pixels);
+
+}  // namespace slicegraft
 
 #endif

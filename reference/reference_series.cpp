@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+namespace slicegraft {
+
 std::int32_t ReferenceSeries::count() const
 {
     return static_cast<std::int32_t>(files_.size());
@@ -39,3 +41,5 @@ DcmFileFormat* ReferenceSeries::file(std::int32_t index) const
 {
     return files_[static_cast<std::size_t>(index)].file.get();
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 
 #include "reference/reference_file.h"
 
+namespace slicegraft {
+
 // The loaded files of the selected series and echo time, in acceptance order
 // until ordered (orderReferenceSeries). Owns the files; a file can be freed
 // early (its path stays) once it is no longer needed.
@@ -26,5 +28,7 @@ public:
 private:
     std::vector<ReferenceFile> files_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace slicegraft {
+
 ReferenceStatus ReferenceStatus::fine()
 {
     return ReferenceStatus();
@@ -14,3 +16,5 @@ ReferenceStatus ReferenceStatus::refused(ReferenceProblem problem, std::string w
     status.reason = std::move(why);
     return status;
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // Why a check or read of reference files failed.
 enum class ReferenceProblem {
     None,
@@ -31,5 +33,7 @@ struct ReferenceStatus {
     static ReferenceStatus fine();
     static ReferenceStatus refused(ReferenceProblem problem, std::string why);
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace slicegraft {
+
 namespace {
 
 FileIdentity identityOf(const struct stat& status)
@@ -78,3 +80,5 @@ bool identifyRegularFile(const std::string& path, FileIdentity& identity)
     identity = identityOf(status);
     return true;
 }
+
+}  // namespace slicegraft

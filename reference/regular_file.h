@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // Which file a path named when it was looked at, and its size and
 // modification time then: equal identities mean the same, unchanged file.
 struct FileIdentity {
@@ -45,5 +47,7 @@ private:
 // The identity of the regular file that path names now, following symbolic
 // links; false when there is none (missing, unreadable, or not a regular file).
 bool identifyRegularFile(const std::string& path, FileIdentity& identity);
+
+}  // namespace slicegraft
 
 #endif

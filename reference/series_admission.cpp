@@ -9,6 +9,8 @@
 #include "reference/attribute_readers.h"
 #include "reference/pixel_decoders.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kSingleFrame = 1.0;
@@ -48,3 +50,5 @@ ReferenceStatus admitReferenceSeries(const ReferenceSeries& series)
     }
     return ReferenceStatus::fine();
 }
+
+}  // namespace slicegraft

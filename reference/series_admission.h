@@ -5,6 +5,8 @@
 #include "reference/reference_series.h"
 #include "reference/reference_status.h"
 
+namespace slicegraft {
+
 // Whether a loaded file can be a reference file of either mode: refused, with
 // the reason naming the file, when it is a multi-frame image (MultiFrame:
 // NumberOfFrames above 1; each output file is one slice, and it would keep the
@@ -17,5 +19,7 @@ ReferenceStatus admitReferenceFile(const ReferenceFile& reference);
 // The first refusal among the series' files, in their order; fine when every
 // file is admitted.
 ReferenceStatus admitReferenceSeries(const ReferenceSeries& series);
+
+}  // namespace slicegraft
 
 #endif

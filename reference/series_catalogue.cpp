@@ -16,6 +16,8 @@
 #include "reference/slice_normal.h"
 #include "reference/slice_plane.h"
 
+namespace slicegraft {
+
 namespace {
 
 // A series as its files are counted in.
@@ -108,3 +110,5 @@ std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recur
     }
     return summaries;
 }
+
+}  // namespace slicegraft

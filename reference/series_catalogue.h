@@ -7,6 +7,8 @@
 
 #include "reference/file_name_list.h"
 
+namespace slicegraft {
+
 // One series of a reference folder as --list-series shows it.
 struct SeriesSummary {
     std::string uid;            // Series Instance UID, empty for files without one
@@ -27,5 +29,7 @@ struct SeriesSummary {
 // series member (canBeSeriesMember, with recursive as --recursive). Each file
 // is freed once looked at.
 std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list);
+
+}  // namespace slicegraft
 
 #endif

@@ -15,6 +15,8 @@
 #include "reference/candidate_loading.h"
 #include "reference/series_membership.h"
 
+namespace slicegraft {
+
 namespace {
 
 double echoTimeOf(DcmFileFormat& file)
@@ -84,3 +86,5 @@ SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNa
         summary.status = ReferenceStatus::refused(ReferenceProblem::NoSeriesFile, noSeriesFileMessage(request));
     return summary;
 }
+
+}  // namespace slicegraft

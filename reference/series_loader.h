@@ -9,6 +9,8 @@
 #include "reference/reference_series.h"
 #include "reference/reference_status.h"
 
+namespace slicegraft {
+
 // The fields of the command line that pick the reference series.
 struct SeriesRequest {
     std::string folder;      // -R
@@ -33,5 +35,7 @@ using LoadProgress = std::function<void(std::int32_t fileNumber, std::int32_t co
 // files that canBeSeriesMember are taken.
 SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list,
                                       ReferenceSeries& series, const LoadProgress& progress = LoadProgress());
+
+}  // namespace slicegraft
 
 #endif

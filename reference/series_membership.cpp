@@ -9,6 +9,8 @@
 #include "common/conversion_settings.h"
 #include "reference/candidate_loading.h"
 
+namespace slicegraft {
+
 bool isDirectoryFile(DcmFileFormat& file)
 {
     DcmMetaInfo* meta = file.getMetaInfo();
@@ -24,3 +26,5 @@ bool canBeSeriesMember(DcmFileFormat& file, bool recursive)
     DcmDataset* dataset = file.getDataset();
     return !recursive || (dataset != nullptr && dataset->tagExists(DCM_PixelData, OFFalse));
 }
+
+}  // namespace slicegraft

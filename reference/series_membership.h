@@ -3,6 +3,8 @@
 
 class DcmFileFormat;
 
+namespace slicegraft {
+
 // True for a DICOMDIR: a file whose meta header names the Media Storage
 // Directory Storage class. It indexes the files of a medium and holds no image.
 bool isDirectoryFile(DcmFileFormat& file);
@@ -13,5 +15,7 @@ bool isDirectoryFile(DcmFileFormat& file);
 // (--recursive), where a folder tree brings reports, presentation states and
 // the like along, never a file without Pixel Data.
 bool canBeSeriesMember(DcmFileFormat& file, bool recursive);
+
+}  // namespace slicegraft
 
 #endif

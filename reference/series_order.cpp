@@ -12,6 +12,8 @@
 #include "reference/attribute_readers.h"
 #include "reference/slice_normal.h"
 
+namespace slicegraft {
+
 namespace {
 
 // Compares every position p with every later position j and exchanges the two
@@ -152,3 +154,5 @@ void sortBySliceLocation(ReferenceSeries& series)
             std::swap(keys[p], keys[j]);
         });
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 #include "reference/reference_series.h"
 
+namespace slicegraft {
+
 // Orders the loaded series in place, the order in which the geometry measures
 // it and same-geometry mode grafts it:
 // - by Slice Location, when every file has a readable one and that order runs
@@ -18,5 +20,7 @@ void orderReferenceSeries(ReferenceSeries& series);
 // that is not stable: a file whose location cannot be read keeps its place,
 // and ties can end in the reverse of their order.
 void sortBySliceLocation(ReferenceSeries& series);
+
+}  // namespace slicegraft
 
 #endif

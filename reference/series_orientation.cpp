@@ -8,6 +8,8 @@
 
 #include "reference/attribute_readers.h"
 
+namespace slicegraft {
+
 bool isSameOrientation(const double a[kOrientationValues], const double b[kOrientationValues])
 {
     for (int k = 0; k < kOrientationValues; ++k)
@@ -29,3 +31,5 @@ std::int32_t findOtherOrientation(const ReferenceSeries& series, const double or
     }
     return -1;
 }
+
+}  // namespace slicegraft

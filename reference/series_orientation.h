@@ -6,6 +6,8 @@
 #include "reference/reference_series.h"
 #include "reference/slice_normal.h"
 
+namespace slicegraft {
+
 // Largest difference in any one direction cosine between two files that still
 // counts as one orientation. Files of one stack carry the same cosines up to
 // rounding in their last written decimal (a decimal string holds at most 16
@@ -21,5 +23,7 @@ bool isSameOrientation(const double a[kOrientationValues], const double b[kOrien
 // differs from orientation by more than the tolerance; -1 when none does.
 // Files whose orientation cannot be read are passed over.
 std::int32_t findOtherOrientation(const ReferenceSeries& series, const double orientation[kOrientationValues]);
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "reference/attribute_readers.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kPositionValues = 3;
@@ -41,3 +43,5 @@ bool readPositionAlong(DcmItem* dataset, const double normal[3], double& distanc
     distance = position[0] * normal[0] + position[1] * normal[1] + position[2] * normal[2];
     return std::isfinite(distance);
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 class DcmItem;
 
+namespace slicegraft {
+
 // Image Orientation (Patient) holds the row cosines, then the column cosines.
 constexpr int kOrientationValues = 6;
 
@@ -24,5 +26,7 @@ bool readSliceNormal(DcmItem* dataset, double normal[3]);
 // The dataset's Image Position (Patient) projected on normal (p . n); false
 // when the position cannot be read or the product is not finite.
 bool readPositionAlong(DcmItem* dataset, const double normal[3], double& distance);
+
+}  // namespace slicegraft
 
 #endif

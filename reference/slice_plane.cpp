@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kDegreesPerHalfTurn = 180.0;
@@ -19,3 +21,5 @@ const char* slicePlaneName(const double normal[3])
             return kAxisPlanes[axis];
     return "oblique";
 }
+
+}  // namespace slicegraft

@@ -1,6 +1,8 @@
 #ifndef SLICEGRAFT_REFERENCE_SLICE_PLANE_H
 #define SLICEGRAFT_REFERENCE_SLICE_PLANE_H
 
+namespace slicegraft {
+
 // Largest angle between a slice normal and a patient axis at which the slices
 // are still named for that axis's plane. Scanners write the cosines of a plane
 // that was not angulated exactly, or within rounding in their last decimals
@@ -13,5 +15,7 @@ constexpr double kMaxPlaneTiltDegrees = 1.0;
 // along y (anterior-posterior), "axial" along z (foot-head), each within
 // kMaxPlaneTiltDegrees; "oblique" otherwise.
 const char* slicePlaneName(const double normal[3]);
+
+}  // namespace slicegraft
 
 #endif

@@ -3,7 +3,11 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcvr.h>
 
+namespace slicegraft {
+
 void readUnknownVrAsDictionaryVr()
 {
     dcmEnableUnknownVRConversion.set(OFTrue);
 }
+
+}  // namespace slicegraft

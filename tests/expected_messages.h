@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // The usage text of a program invoked as slicegraft.
 inline const char* const kUsage =
     "\nCombining a real array from Analyze raw file with a DICOM header."
@@ -40,5 +42,7 @@ inline std::string noReferenceFileLine(const std::string& folder)
     return "\nError: No reference file in " + folder +
            " (bare data sets without the DICOM Part 10 preamble are not read; --recursive reads subfolders)";
 }
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 #include "volume/file_stream.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int16_t kSavedDimCount = 4;
@@ -57,3 +59,5 @@ bool writeAnalyzeCopy(SliceSource& source, SliceBuffer& buffer, const std::strin
     }
     return closeFile(image);
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "volume/analyze_header_fields.h"
 #include "volume/grid_count.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int32_t kDefaultExtents = 16384;
@@ -142,3 +144,5 @@ VolumeStatus AnalyzeHeader::openPair(const std::string& path, std::string& image
     if (status) image = openImageForRead(imageName, status);
     return status;
 }
+
+}  // namespace slicegraft

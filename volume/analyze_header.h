@@ -8,6 +8,8 @@
 #include "volume/file_stream.h"
 #include "volume/volume_status.h"
 
+namespace slicegraft {
+
 // Element type codes of the Analyze 7.5 format.
 enum AnalyzeDatatype : std::int16_t {
     DT_UNSIGNED_CHAR = 2,
@@ -129,5 +131,7 @@ public:
 };
 
 constexpr std::size_t kMaxAnalyzePathLength = 507;
+
+}  // namespace slicegraft
 
 #endif

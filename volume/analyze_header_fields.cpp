@@ -4,6 +4,8 @@
 
 #include "volume/byte_swap.h"
 
+namespace slicegraft {
+
 // The record must lie exactly as in the file: it is read and written in one
 // piece.
 static_assert(sizeof(AnalyzeHeaderRecord) == kAnalyzeHeaderSize, "header record is not 348 bytes");
@@ -99,3 +101,5 @@ void reverseHeaderFields(AnalyzeHeaderRecord& record)
             swapEach4(bytes + run.offset, run.count);
     }
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "volume/element_conversion.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kByteValues = 256;
@@ -128,3 +130,5 @@ VolumeStatus AnalyzeSliceSource::readElementRows(const RowSpan& rows, void* elem
     const VolumeStatus status = checkRowsRequest(grid_, rows, elements, capacity / static_cast<std::size_t>(width_));
     return status ? readElements(rows, elements) : status;
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // The first volume of an Analyze 7.5 pair (.hdr + .img) as a slice source:
 // rows are read from the image at their offset (pread) when they are asked
 // for, through a buffer of one band of raw elements (float elements straight
@@ -58,5 +60,7 @@ private:
     AlignedBuffer<unsigned char> raw_;
     VolumeGrid grid_;
 };
+
+}  // namespace slicegraft
 
 #endif

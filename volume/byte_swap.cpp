@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace slicegraft {
+
 void swap2(void* value)
 {
     unsigned char* bytes = static_cast<unsigned char*>(value);
@@ -26,3 +28,5 @@ void swapEach4(void* values, std::size_t count)
     unsigned char* bytes = static_cast<unsigned char*>(values);
     for (std::size_t i = 0; i < count; ++i) swap4(bytes + 4 * i);
 }
+
+}  // namespace slicegraft

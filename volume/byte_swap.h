@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace slicegraft {
+
 // Byte reversal in place: b0 b1 becomes b1 b0, b0 b1 b2 b3 becomes b3 b2 b1 b0.
 void swap2(void* value);
 void swap4(void* value);
@@ -11,5 +13,7 @@ void swap4(void* value);
 // not be aligned.
 void swapEach2(void* values, std::size_t count);
 void swapEach4(void* values, std::size_t count);
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 
 #include "volume/fixed_blocks.h"
 
+namespace slicegraft {
+
 // These stay out of line: the restrict qualifiers that spare the vectorised
 // loops a run-time overlap check are lost when the loops are inlined into a
 // caller.
@@ -37,3 +39,4 @@ void convertSignedShorts(const void* __restrict raw, std::size_t count, float* _
     convertElements<std::int16_t>(static_cast<const unsigned char*>(raw), count, voxels);
 }
 
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include "volume/fixed_blocks.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The least and the greatest of count elements, folded into low and high.
@@ -115,3 +117,5 @@ VolumeStatus findElementRange(SliceSource& source, SliceBuffer& buffer, ElementR
     default: return VolumeStatus();
     }
 }
+
+}  // namespace slicegraft

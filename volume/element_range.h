@@ -4,6 +4,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // The finite intensity range of a source whose voxels are a table of its 8-
 // or 16-bit elements (SliceSource::elementValueCount), found from the
 // elements alone: the least and the greatest element present (compared as
@@ -23,5 +25,7 @@ struct ElementRange {
     bool wholeNumbers = false;
 };
 VolumeStatus findElementRange(SliceSource& source, SliceBuffer& buffer, ElementRange& range);
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "common/open_descriptor.h"
 
+namespace slicegraft {
+
 FileStream openFile(const std::string& name, const char* mode)
 {
     return FileStream(std::fopen(name.c_str(), mode));
@@ -75,3 +77,5 @@ bool stampOf(int descriptor, FileStamp& stamp)
     stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
     return true;
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace slicegraft {
+
 struct FileCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
@@ -56,5 +58,7 @@ struct FileStamp {
 
 // The stamp of the file behind descriptor now; false when fstat fails.
 bool stampOf(int descriptor, FileStamp& stamp);
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <type_traits>
 
+namespace slicegraft {
+
 // Elements per block of a pass over the voxels.
 constexpr std::size_t kPassBlockLength = 1024;
 
@@ -39,5 +41,7 @@ inline void forEachFixedBlock(std::size_t count, Step step)
 #else
 #define SLICEGRAFT_ALWAYS_INLINE inline
 #endif
+
+}  // namespace slicegraft
 
 #endif

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <limits>
 
+namespace slicegraft {
+
 // Number of elements of a grid with these sizes, or -1 when a size is below 1
 // or the product does not fit a signed 32-bit integer. The running product is
 // checked after every factor, so it never overflows 64 bits either.
@@ -19,5 +21,7 @@ inline std::int64_t gridElementCount(std::initializer_list<std::int64_t> sizes)
     }
     return count;
 }
+
+}  // namespace slicegraft
 
 #endif

@@ -3,6 +3,8 @@
 #include "volume/grid_count.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kByteTable = 256;
@@ -55,3 +57,5 @@ VolumeStatus HeldVoxels::hold(std::int32_t first)
     first_ = first;
     return VolumeStatus();
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // Consecutive slices of a source held in memory, for views whose voxels do
 // not come a band of rows at a time: the source's 8- or 16-bit elements when
 // it has a table of their voxels (1 or 2 bytes a voxel, never a float), its
@@ -63,5 +65,7 @@ private:
     SliceBuffer voxels_;
     SliceBuffer table_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "volume/fixed_blocks.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr float kLargestFinite = std::numeric_limits<float>::max();
@@ -137,3 +139,5 @@ void IntensityMap::apply(float* values, std::size_t count) const
         fillLowKeepingPositiveInfinity(values, count, low_, high_);
     }
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace slicegraft {
+
 // What the first pass finds of a volume's intensities: the least and the
 // greatest finite voxel, whether any voxel is NaN or infinite, and, only
 // where the pass was asked to look, whether every finite voxel is a whole
@@ -61,5 +63,7 @@ private:
     float low_ = 0.0f;
     float high_ = 0.0f;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -3,6 +3,8 @@
 #include "volume/element_range.h"
 #include "volume/intensity_scan.h"
 
+namespace slicegraft {
+
 VolumeStatus IntensityMapView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     const VolumeStatus status = source_.readRows(rows, voxels, capacity);
@@ -35,3 +37,5 @@ VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, Intens
     range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite(), scan.allWholeNumbers()};
     return VolumeStatus();
 }
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // A source with its intensities mapped: the rows asked for are read from the
 // source into the caller's buffer and mapped there. The source must outlive
 // the view.
@@ -34,5 +36,7 @@ private:
 // (NoFiniteVoxel).
 VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, IntensityRange& range,
                                 bool wholeNumbers = false);
+
+}  // namespace slicegraft
 
 #endif

@@ -8,6 +8,8 @@
 #include "volume/fixed_blocks.h"
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr float kLargestFinite = std::numeric_limits<float>::max();
@@ -156,3 +158,5 @@ VolumeStatus scanSource(SliceSource& source, SliceBuffer& buffer, IntensityScan&
     }
     return VolumeStatus();
 }
+
+}  // namespace slicegraft

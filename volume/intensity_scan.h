@@ -7,6 +7,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // The search for the minimum and the maximum of the finite voxels of a run
 // and the first index of each, fed in pieces in index order: the first finite
 // voxel starts both extremes, a later one replaces an extreme only when
@@ -44,5 +46,7 @@ private:
 // at a time through buffer (which holds one band, see row_bands.h), into
 // scan. Fails where a read fails.
 VolumeStatus scanSource(SliceSource& source, SliceBuffer& buffer, IntensityScan& scan);
+
+}  // namespace slicegraft
 
 #endif

@@ -1,5 +1,7 @@
 #include "volume/nearest_indices.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kRoundingHalf = 0.5;
@@ -17,3 +19,5 @@ std::vector<std::int32_t> nearestSourceIndices(std::int32_t sourceSize, std::int
     }
     return indices;
 }
+
+}  // namespace slicegraft

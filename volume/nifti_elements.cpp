@@ -6,6 +6,8 @@
 
 #include "volume/fixed_blocks.h"
 
+namespace slicegraft {
+
 namespace {
 
 struct TypeEntry {
@@ -107,3 +109,5 @@ void convertNiftiElements(NiftiElementType type, const void* raw, std::size_t co
     case NiftiElementType::kFloat64: convert<double>(bytes, count, scaling, voxels); break;
     }
 }
+
+}  // namespace slicegraft

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace slicegraft {
+
 // The element types the NIfTI reader takes (NIfTI datatype codes in brackets).
 enum class NiftiElementType {
     kUint8,    // 2
@@ -48,5 +50,7 @@ struct NiftiScaling {
 // raw and voxels must not overlap.
 void convertNiftiElements(NiftiElementType type, const void* raw, std::size_t count,
                           const NiftiScaling& scaling, float* voxels);
+
+}  // namespace slicegraft
 
 #endif

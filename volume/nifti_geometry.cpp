@@ -6,6 +6,8 @@
 
 #include "common/console_messages.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kWorldAxes = 3;
@@ -104,3 +106,5 @@ NiftiAffineCheck checkNiftiAffine(const NiftiAffine& affine)
     }
     return NiftiAffineCheck();
 }
+
+}  // namespace slicegraft

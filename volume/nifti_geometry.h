@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // An affine map from voxel indices to world millimetres: world coordinate r
 // of voxel (i, j, k) is m[r][0]*i + m[r][1]*j + m[r][2]*k + m[r][3]. The
 // fourth row of the full 4x4 matrix is always 0 0 0 1 and is not stored.
@@ -59,5 +61,7 @@ struct NiftiGeometry {
     // is not finite becomes 1; the sign stays as the file has it.
     double voxelSize[3] = {1.0, 1.0, 1.0};
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -16,6 +16,8 @@
 #include "common/console_messages.h"
 #include "volume/nifti_header.h"
 
+namespace slicegraft {
+
 namespace {
 
 // zlib's own read buffer, and the block in which bytes before vox_offset are
@@ -200,3 +202,5 @@ NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo&
     info = read;
     return status;
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "volume/nifti_status.h"
 #include "volume/nifti_volume_info.h"
 
+namespace slicegraft {
+
 // Deflate's largest compression ratio (zlib's documentation: 1032:1). A
 // gzip file of n bytes cannot decompress to more than n times this.
 constexpr std::int64_t kMaxDeflateRatio = 1032;
@@ -20,5 +22,7 @@ constexpr std::int64_t kMaxDeflateRatio = 1032;
 // damaged byte or when it ends short. When nothing follows the first volume,
 // the stream is read to its end so that zlib checks its CRC.
 NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo& info, HeldSlices& held);
+
+}  // namespace slicegraft
 
 #endif

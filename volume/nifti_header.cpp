@@ -13,6 +13,8 @@
 #include "common/console_messages.h"
 #include "volume/grid_count.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kMaxDimCount = 7;
@@ -291,3 +293,5 @@ NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, Nift
     if (status.ok()) info = parsed;
     return status;
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "volume/nifti_status.h"
 #include "volume/nifti_volume_info.h"
 
+namespace slicegraft {
+
 // The header of a NIfTI single file, checked and decoded through the NIfTI
 // library (nifti2_io), whose messages are turned off. This interface, like
 // every NIfTI header of this program, leaves the library's own headers out:
@@ -33,5 +35,7 @@ enum class NiftiLayout { kSingleFile, kPair };
 // record.
 NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info,
                              NiftiLayout layout = NiftiLayout::kSingleFile);
+
+}  // namespace slicegraft
 
 #endif

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+namespace slicegraft {
+
 void HeldSlices::reset(std::size_t sliceBytes, std::int32_t sliceCount)
 {
     chunks_.clear();
@@ -46,3 +48,5 @@ unsigned char* HeldSlices::slice(std::int32_t z)
 {
     return const_cast<unsigned char*>(static_cast<const HeldSlices&>(*this).slice(z));
 }
+
+}  // namespace slicegraft

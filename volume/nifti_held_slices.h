@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace slicegraft {
+
 // The raw slices of a volume held in memory, for a source that cannot seek
 // (a gzip stream). They are stored in chunks of whole slices, each chunk
 // allocated only once the one before it is full: what is held grows with
@@ -36,5 +38,7 @@ private:
     std::size_t heldBytes_ = 0;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
 };
+
+}  // namespace slicegraft
 
 #endif

@@ -15,6 +15,8 @@
 #include "volume/nifti_header.h"
 #include "volume/nifti_held_slices.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
@@ -241,3 +243,5 @@ std::size_t NiftiReader::heldBytes() const
     if (!state_) return 0;
     return state_->fd >= 0 ? 0 : state_->held.heldBytes();
 }
+
+}  // namespace slicegraft

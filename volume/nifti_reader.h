@@ -9,6 +9,8 @@
 #include "volume/nifti_status.h"
 #include "volume/nifti_volume_info.h"
 
+namespace slicegraft {
+
 // A NIfTI-1 or NIfTI-2 single file (.nii, or .nii.gz: gzip is recognised by
 // the file's first bytes, not by its name), or a NIfTI .hdr/.img pair, as a
 // source of slices of its first volume. Slice z is the nx x ny voxels with index z on the third axis.
@@ -65,5 +67,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+}  // namespace slicegraft
 
 #endif

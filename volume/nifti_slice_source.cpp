@@ -4,6 +4,8 @@
 
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kByteValues = 256;
@@ -127,3 +129,5 @@ VolumeStatus NiftiSliceSource::readElementRows(const RowSpan& rows, void* elemen
     const VolumeStatus status = checkRowsRequest(grid_, rows, elements, capacity / width);
     return status ? readRaw(rows, elements, capacity) : status;
 }
+
+}  // namespace slicegraft

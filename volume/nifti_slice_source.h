@@ -8,6 +8,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // The first volume of a NIfTI file (a single .nii or .nii.gz, or a .hdr/.img
 // pair) as a slice source: rows are read from the file by offset as they are
 // asked for (from memory for a gzip file, which the reader holds), through a
@@ -52,5 +54,7 @@ private:
     AlignedBuffer<unsigned char> raw_;
     VolumeGrid grid_;
 };
+
+}  // namespace slicegraft
 
 #endif

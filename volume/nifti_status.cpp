@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace slicegraft {
+
 NiftiStatus niftiFailure(NiftiError error, std::string reason)
 {
     NiftiStatus status;
@@ -9,3 +11,5 @@ NiftiStatus niftiFailure(NiftiError error, std::string reason)
     status.reason = std::move(reason);
     return status;
 }
+
+}  // namespace slicegraft

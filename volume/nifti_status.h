@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // Why a NIfTI file, or a slice of it, could not be read. The reason text
 // says it in words, with the values that decided it; the driver prints it.
 enum class NiftiError {
@@ -37,5 +39,7 @@ struct NiftiStatus {
 
 inline NiftiStatus niftiSuccess() { return NiftiStatus(); }
 NiftiStatus niftiFailure(NiftiError error, std::string reason);
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 #include "volume/nifti_elements.h"
 #include "volume/nifti_geometry.h"
 
+namespace slicegraft {
+
 // What a validated NIfTI header says about the file's first volume.
 struct NiftiVolumeInfo {
     int version = 0;              // 1 (NIfTI-1) or 2 (NIfTI-2)
@@ -25,5 +27,7 @@ struct NiftiVolumeInfo {
     std::int64_t sliceBytes() const { return sliceVoxels() * niftiElementWidth(elementType); }
     std::int64_t volumeBytes() const { return volumeVoxels() * niftiElementWidth(elementType); }
 };
+
+}  // namespace slicegraft
 
 #endif

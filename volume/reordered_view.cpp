@@ -5,6 +5,8 @@
 
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kAxes = 3;
@@ -183,3 +185,5 @@ VolumeStatus ReorderedView::readElementRows(const RowSpan& rows, void* elements,
     if (width == 1) return gather(rows, held_.bytes(), static_cast<std::uint8_t*>(elements), AsTheyAre<std::uint8_t>());
     return gather(rows, held_.words(), static_cast<std::uint16_t*>(elements), AsTheyAre<std::uint16_t>());
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "volume/held_voxels.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // The source axis that an axis of a view runs along, and whether it runs from
 // the source's last voxel.
 struct ViewAxis {
@@ -79,5 +81,7 @@ private:
     std::int32_t bandRows_ = 1;
     AlignedBuffer<unsigned char> band_;
 };
+
+}  // namespace slicegraft
 
 #endif

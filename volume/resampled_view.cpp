@@ -5,6 +5,8 @@
 #include "volume/grid_count.h"
 #include "volume/nearest_indices.h"
 
+namespace slicegraft {
+
 VolumeStatus ResampledView::open(std::int32_t mx, std::int32_t my, std::int32_t mz)
 {
     grid_ = VolumeGrid();
@@ -69,3 +71,5 @@ VolumeStatus ResampledView::readElementRows(const RowSpan& rows, void* elements,
     return sameDims_ ? source_.readElementRows(rows, elements, capacity)
                      : SliceSource::readElementRows(rows, elements, capacity);
 }
+
+}  // namespace slicegraft

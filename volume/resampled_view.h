@@ -7,6 +7,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // A source resampled by nearest neighbour to mx x my x mz: voxel (i, j, k)
 // is source voxel (xs[i], ys[j], zs[k]) of the index tables (see
 // nearestSourceIndices). Rows of slice k are picked from source slice zs[k],
@@ -42,5 +44,7 @@ private:
     SliceBuffer sourceSlice_;
     std::int32_t heldSlice_ = -1;  // the source slice in sourceSlice_, or -1
 };
+
+}  // namespace slicegraft
 
 #endif

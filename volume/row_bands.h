@@ -7,6 +7,8 @@
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 
+namespace slicegraft {
+
 // A slice is read and converted a band of whole rows at a time: the band's
 // raw elements, its voxels and the words made of them then stay in the
 // processor's cache from one step to the next, where a whole slice (a
@@ -36,5 +38,7 @@ VolumeStatus forEachBand(const VolumeGrid& grid, std::int32_t z, Step step)
 // buffer made to hold one band of grid; fails (OutOfMemory, with the band's
 // size) when the memory cannot be had.
 VolumeStatus allocateBand(const VolumeGrid& grid, SliceBuffer& buffer);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "volume/row_bands.h"
 
+namespace slicegraft {
+
 namespace {
 
 VolumeStatus allocateRows(const VolumeGrid& grid, std::int32_t rows, SliceBuffer& buffer)
@@ -23,3 +25,5 @@ VolumeStatus allocateBand(const VolumeGrid& grid, SliceBuffer& buffer)
 {
     return allocateRows(grid, rowsPerBand(grid), buffer);
 }
+
+}  // namespace slicegraft

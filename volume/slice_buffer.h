@@ -8,6 +8,8 @@
 #include "volume/volume_grid.h"
 #include "volume/volume_status.h"
 
+namespace slicegraft {
+
 // A buffer of count elements that starts on a cache line (the kernel copies
 // file data several times faster into such a buffer, and the vectorised
 // passes load whole lines), allocated without exceptions.
@@ -47,5 +49,7 @@ using SliceBuffer = AlignedBuffer<float>;
 // buffer made to hold one slice of grid; fails (OutOfMemory, with the slice's
 // size) when the memory cannot be had.
 VolumeStatus allocateSlice(const VolumeGrid& grid, SliceBuffer& buffer);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kReasonSize = 120;
@@ -41,3 +43,5 @@ VolumeStatus SliceSource::readElementRows(const RowSpan& rows, void* elements, s
     (void)capacity;
     return badSliceRequest("the volume's voxels are not a table of its elements");
 }
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 #include "volume/volume_grid.h"
 #include "volume/volume_status.h"
 
+namespace slicegraft {
+
 // Whole rows of one slice: rows firstRow .. firstRow + rowCount - 1 of slice z.
 struct RowSpan {
     std::int32_t z = 0;
@@ -58,5 +60,7 @@ public:
 // The check every source makes of a request first: the rows lie in the
 // volume and the buffer holds rowCount * nx elements (capacity elements).
 VolumeStatus checkRowsRequest(const VolumeGrid& grid, const RowSpan& rows, const void* buffer, std::size_t capacity);
+
+}  // namespace slicegraft
 
 #endif

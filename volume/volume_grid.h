@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace slicegraft {
+
 // The shape of a volume: nx, ny, nz voxels along x (columns), y (rows) and z
 // (slices), voxel (x, y, z) at index x + nx*(y + ny*z), and a voxel size in
 // millimetres that is set once.
@@ -23,5 +25,7 @@ struct VolumeGrid {
         hasVoxelSize = true;
     }
 };
+
+}  // namespace slicegraft
 
 #endif

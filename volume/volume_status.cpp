@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int64_t kBytesPerKiB = 1024;
@@ -78,3 +80,5 @@ VolumeStatus badSliceRequest(const std::string& why)
 {
     return {VolumeFailure::BadRequest, why};
 }
+
+}  // namespace slicegraft

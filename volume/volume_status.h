@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace slicegraft {
+
 // Why a step of the volume failed.
 enum class VolumeFailure {
     None,
@@ -54,5 +56,7 @@ VolumeStatus noFiniteVoxel();
 // "<name> changed while it was being read (its size or modification time)"
 VolumeStatus fileChanged(const std::string& name);
 VolumeStatus badSliceRequest(const std::string& why);
+
+}  // namespace slicegraft
 
 #endif

@@ -13,6 +13,8 @@
 #include "app/usage_text.h"
 #include "tests/expected_messages.h"
 
+namespace slicegraft {
+
 namespace {
 
 struct ParseCase {
@@ -432,3 +434,5 @@ TEST(Usage, TheEightLinesThenTheLongOptions)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include "app/source_file.h"
 #include "volume/tests/nifti_fixture_set.h"
 
+namespace slicegraft {
+
 namespace {
 
 struct ChoiceCase {
@@ -48,3 +50,5 @@ TEST(PlacementChoiceOfAFile, TakesTheHeadersRuleOrRefusesItsAffineWithItsReason)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 TEST(SeriesTable, OneTabSeparatedLinePerSeriesAfterTheHeader)
@@ -30,3 +32,5 @@ TEST(SeriesTable, AFolderWithoutSeriesGivesTheHeaderAlone)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

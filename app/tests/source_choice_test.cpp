@@ -13,6 +13,8 @@
 #include "app/source_opening.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,3 +83,5 @@ TEST_F(SourceChoice, VoxelSizesAreRefusedWithHeaderPlacementOnly)
               "with --placement centre");
     EXPECT_EQ(voxelSizeRefusal(given, Placement::Centre), "");
 }
+
+}  // namespace slicegraft

@@ -18,6 +18,8 @@
 
 #include "output/tests/in_memory_reference.h"
 
+namespace slicegraft {
+
 namespace {
 
 // Every write to /dev/full fails with ENOSPC, as on a full disk.
@@ -82,3 +84,5 @@ TEST(CheckedFileStream, WritesWhatTheToolkitsOwnStreamWrites)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 TEST(DecimalText, KeepsTheFormatWhenItFits)
 {
     EXPECT_EQ(formatDecimalString(-120.0, 11), "-120.00000000000");
@@ -24,3 +26,5 @@ TEST(DecimalText, JoinsWithBackslashes)
     const double values[3] = {-120.0, -110.0, -5.0};
     EXPECT_EQ(formatDecimalStrings(values, 3, 11), "-120.00000000000\\-110.00000000000\\-5.00000000000");
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 
 #include "output/tests/in_memory_reference.h"
 
+namespace slicegraft {
+
 namespace {
 
 // A series of count files with the given slice locations (the first file
@@ -298,3 +300,5 @@ TEST(SameGeometry, NeedsFilesAndEqualSizes)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 #include "output/grid_match.h"
 #include "output/tests/placement_cases.h"
 
+namespace slicegraft {
+
 namespace {
 
 
@@ -227,3 +229,5 @@ TEST(GridMatch, PositionsBeyondAnyIndexAreNoMatch)
     EXPECT_EQ(match.outcome, GridMatchOutcome::kOffGrid);
     EXPECT_FALSE(match.largestDeviation <= 0.01);
 }
+
+}  // namespace slicegraft

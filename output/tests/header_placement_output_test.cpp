@@ -20,6 +20,8 @@
 #include "output/world_resampling.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace {
 
 
@@ -253,3 +255,5 @@ TEST(ReadReferenceGrid, SaysWhatIsMissing)
     EXPECT_FALSE(readReferenceGrid(empty.series, grid, problem));
     EXPECT_EQ(problem, "the reference series has no files");
 }
+
+}  // namespace slicegraft

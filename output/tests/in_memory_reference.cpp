@@ -10,6 +10,8 @@
 #include "output/instance_uids.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
 {
     auto file = std::make_unique<DcmFileFormat>();
@@ -90,3 +92,5 @@ std::string freshFolder(const std::string& name)
                                                           info->name() + "_" + name));
     return madeFolders.back()->path();
 }
+
+}  // namespace slicegraft

@@ -14,6 +14,8 @@
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 // Builds reference files in memory; attributes given as empty texts are left out.
 struct InMemoryReference {
     unsigned short rows = 4;
@@ -54,5 +56,7 @@ struct TestVolume {
 
 // A fresh empty folder under the test's temporary directory.
 std::string freshFolder(const std::string& name);
+
+}  // namespace slicegraft
 
 #endif

@@ -14,6 +14,8 @@
 #include "output/tests/in_memory_reference.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace {
 
 std::string bytesOf(const std::string& path)
@@ -111,3 +113,5 @@ TEST(SaveOutputInstance, WritesTheToolkitsBytesInEveryTransferSyntaxAndNoOtherFi
 }
 
 }  // namespace
+
+}  // namespace slicegraft

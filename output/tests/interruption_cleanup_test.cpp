@@ -14,6 +14,8 @@
 
 #include "output/tests/in_memory_reference.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kChildCarriedOn = 3;
@@ -75,3 +77,5 @@ TEST(InterruptionCleanup, KeepsASignalIgnoredFromTheStartIgnored)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -22,6 +22,8 @@
 #include "reference/attribute_readers.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace {
 
 TEST(PreciseDecimalString, HoldsTheMostDigitsOnTheSideAskedFor)
@@ -273,3 +275,5 @@ TEST(KeptPixelRange, IsThatOfTheExtremesInTheFormatsReading)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

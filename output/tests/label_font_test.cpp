@@ -7,6 +7,8 @@
 
 #include "output/preview_picture.h"
 
+namespace slicegraft {
+
 namespace {
 
 const Rgb kInk = {255, 255, 255};
@@ -79,3 +81,5 @@ TEST(LabelFont, AMissingCharacterIsABoxAndDrawingIsClipped)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

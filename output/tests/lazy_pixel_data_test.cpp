@@ -15,6 +15,8 @@
 #include "output/same_geometry_slice_writer.h"
 #include "output/tests/in_memory_reference.h"
 
+namespace slicegraft {
+
 namespace {
 
 // 64 x 64 words are 8192 bytes, past the length that loading reads at once.
@@ -78,3 +80,5 @@ TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
             EXPECT_EQ(lazyWords[i], voxelToPixel(volume.voxel(slice + static_cast<int>(i)))) << i;
     }
 }
+
+}  // namespace slicegraft

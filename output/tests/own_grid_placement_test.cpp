@@ -5,6 +5,8 @@
 #include "output/own_grid_placement.h"
 #include "output/tests/placement_cases.h"
 
+namespace slicegraft {
+
 namespace {
 
 
@@ -145,3 +147,5 @@ TEST(OwnGridPlacement, RefusesSlicesThatDicomCannotHold)
     EXPECT_EQ(placeOnOwnGrid(volumeGrid(4, 3, 2, kX, kX, kZ, {0, 0, 0}), axialReference()).status.problem,
               PlacementProblem::kAffineSingular);
 }
+
+}  // namespace slicegraft

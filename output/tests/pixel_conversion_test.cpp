@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 TEST(VoxelToPixel, RoundsHalfUpAndKeepsTheLow16Bits)
 {
     const std::pair<float, std::uint16_t> cases[] = {
@@ -76,3 +78,5 @@ TEST(ConvertVoxelsToPixels, MatchesTheSingleConversionInBothOrders)
         EXPECT_EQ(reversed[count], 0xABCD) << "nothing written past the run";
     }
 }
+
+}  // namespace slicegraft

@@ -1,5 +1,7 @@
 #include "output/tests/placement_cases.h"
 
+namespace slicegraft {
+
 namespace {
 
 void setColumn(NiftiAffine& affine, int column, const Vector3& v)
@@ -94,3 +96,5 @@ void PrintTo(const VoxelIndex& voxel, std::ostream* out)
 {
     *out << "(" << voxel.index[0] << ", " << voxel.index[1] << ", " << voxel.index[2] << ")";
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "output/placement_grids.h"
 #include "output/slice_axes.h"
 
+namespace slicegraft {
+
 // Builders for the grids of the placement tests, every value given by hand.
 
 // The patient axes.
@@ -35,5 +37,7 @@ VoxelIndex voxel(std::int32_t a, std::int32_t b, std::int32_t c);
 // For the test framework's messages.
 void PrintTo(const SliceAxes& axes, std::ostream* out);
 void PrintTo(const VoxelIndex& voxel, std::ostream* out);
+
+}  // namespace slicegraft
 
 #endif

@@ -7,6 +7,8 @@
 #include "output/tests/placement_cases.h"
 #include "output/volume_frame.h"
 
+namespace slicegraft {
+
 namespace {
 
 
@@ -158,3 +160,5 @@ TEST(ReferenceFrame, RefusesADegenerateGrid)
         EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
     }
 }
+
+}  // namespace slicegraft

@@ -13,6 +13,8 @@
 
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(PngFileTest, NoPathOrNoPictureIsRefused)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 
 #include "output/preview_sampling.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kReferenceSlices = 10;
@@ -70,3 +72,5 @@ std::vector<PreviewRow> markerCaseRows()
     }
     return rows;
 }
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 
 #include "output/preview_picture.h"
 
+namespace slicegraft {
+
 // The synthetic case of the picture tests, chosen the way the driver chooses:
 // previewSliceIndices of the output series, nearestReferenceSlice for each.
 //
@@ -20,5 +22,7 @@
 // output columns 17 to 19 lie beyond the reference. The preview shows
 // output slices 0, 2 and 4 over reference slices 0, 5 and 9.
 std::vector<PreviewRow> markerCaseRows();
+
+}  // namespace slicegraft
 
 #endif

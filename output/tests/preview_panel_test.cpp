@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 SlicePlane grid(std::uint16_t rows, std::uint16_t columns, double spacingBetweenRows, double spacingBetweenColumns)
@@ -88,3 +90,5 @@ TEST(PreviewPanel, OverlayBlendsTheOutputColourByItsLevel)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

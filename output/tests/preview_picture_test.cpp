@@ -6,6 +6,8 @@
 #include "output/preview_panel.h"
 #include "output/tests/preview_marker_case.h"
 
+namespace slicegraft {
+
 namespace {
 
 const Rgb kWhite = {255, 255, 255};
@@ -121,3 +123,5 @@ TEST(PreviewPicture, RefusedRowsLeaveNoPicture)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

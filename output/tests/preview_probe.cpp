@@ -12,6 +12,8 @@
 #include "output/preview_picture.h"
 #include "output/tests/preview_marker_case.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kByteMask = 0xFF;
@@ -36,6 +38,10 @@ int report(const PreviewStatus& status)
 }
 
 }  // namespace
+
+}  // namespace slicegraft
+
+using namespace slicegraft;
 
 int main(int argc, char** argv)
 {

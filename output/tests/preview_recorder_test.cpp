@@ -20,6 +20,8 @@
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace {
 
 float indexValue(int index) { return static_cast<float>(index); }
@@ -235,3 +237,5 @@ TEST(PreviewAttributes, TheWindowAsStoredValues)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace slicegraft {
+
 namespace {
 
 SlicePlane plane(std::uint16_t rows, std::uint16_t columns, Vector3 position, Vector3 rowDirection,
@@ -244,3 +246,5 @@ TEST(PreviewSlicePlane, CentreAndPositionAlongTheNormal)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace slicegraft {
+
 namespace {
 
 TEST(PreviewWindow, LevelsAreLinearRoundedAndHeld)
@@ -81,3 +83,5 @@ TEST(PreviewWindow, UnusableCenterAndWidthAreRefused)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -17,6 +17,8 @@
 #include "output/tests/in_memory_reference.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 // 64 x 64 words are 8192 bytes, past the length that loading reads at once.
@@ -122,3 +124,5 @@ TEST(ReferencePixelData, OfOddLengthAreRefused)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -23,6 +23,8 @@
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 using fixtures::Compression;
@@ -204,3 +206,5 @@ TEST(PrepareReferenceForOutput, MosaicsStayInTheirOwnSlicesAndWithoutTheValue)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -25,6 +25,8 @@
 #include "volume/row_bands.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace {
 
 DcmEVR vrOf(DcmItem* item, const DcmTagKey& tag)
@@ -439,3 +441,5 @@ TEST(SourceInstance, IsTheDatasetsClassAndInstance)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 #include "output/slice_axes.h"
 #include "output/tests/placement_cases.h"
 
+namespace slicegraft {
+
 namespace {
 
 const Vector3 kMinusX{-1, 0, 0}, kMinusY{0, -1, 0}, kMinusZ{0, 0, -1};
@@ -68,3 +70,5 @@ TEST(ClosestSliceAxes, TakesTheAxesNearestToTheSlice)
         EXPECT_EQ(closestSliceAxes(c.axes, c.row, c.column, c.slice), c.expected);
     }
 }
+
+}  // namespace slicegraft

@@ -22,6 +22,8 @@
 #include "tests/support/scratch_folder.h"
 #include "volume/tests/intensity_map_search.h"
 
+namespace slicegraft {
+
 namespace {
 
 // The words of the rows, made voxel by voxel from the volume's own voxels.
@@ -109,3 +111,5 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 #include "output/tests/in_memory_reference.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace {
 
 float indexValue(int index) { return static_cast<float>(index); }
@@ -345,3 +347,5 @@ TEST(WriteSameGeometrySlice, RefusesASliceOutsideTheVolume)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

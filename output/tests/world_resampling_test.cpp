@@ -8,6 +8,8 @@
 #include "output/tests/placement_cases.h"
 #include "output/world_resampling.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int32_t kOut = kOutsideVolume;
@@ -186,3 +188,5 @@ TEST(WorldResampling, RefusalsPassThrough)
     noColumns.columns = 0;
     EXPECT_EQ(planWorldResampling(coarseVolume(), noColumns).status.problem, PlacementProblem::kReferenceDegenerate);
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 // A decimal text that is longer than any value the readers convert.
@@ -198,3 +200,5 @@ TEST(CompareSliceLocation, NullFileComparesLevel)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -10,6 +10,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 const char* const kSeriesA = "1.2.826.0.1.3680043.9.7433.3.1";
 const char* const kSeriesB = "1.2.826.0.1.3680043.9.7433.3.2";
 
@@ -91,3 +93,5 @@ bool writeCandidate(const std::string& path, const CandidateFile& file)
     }
     return false;
 }
+
+}  // namespace slicegraft

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace slicegraft {
+
 // Files that a reference folder may hold, written for the listing and loader
 // tests.
 
@@ -29,5 +31,7 @@ struct CandidateFile {
 };
 
 bool writeCandidate(const std::string& path, const CandidateFile& file);
+
+}  // namespace slicegraft
 
 #endif

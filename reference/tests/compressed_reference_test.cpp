@@ -26,6 +26,8 @@
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 using fixtures::Compression;
@@ -211,3 +213,5 @@ TEST_F(CompressedReference, OnlySingleSample16BitPixelsAreRead)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 std::vector<std::string> readAll(const FileNameList& list)
@@ -57,3 +59,5 @@ TEST(FileNameList, HoldsManyNames)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -19,6 +19,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -266,3 +268,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MarkerCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace slicegraft

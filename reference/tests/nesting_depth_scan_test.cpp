@@ -23,6 +23,8 @@
 #include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 using fixtures::Bytes;
@@ -426,3 +428,5 @@ TEST(NestingScan, OnlyRegularFilesAreRead)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

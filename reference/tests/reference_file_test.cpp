@@ -27,6 +27,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -195,3 +197,5 @@ TEST(ChangedOnDisk, AFileMadeInMemoryHasNothingToCompare)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

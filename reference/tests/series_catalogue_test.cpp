@@ -21,6 +21,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 TEST(SlicePlaneName, NamesThePlaneWithinOneDegreeOfAnAxis)
@@ -185,3 +187,5 @@ TEST(SeriesMembership, ADirectoryFileLoadsAndIsKnownByItsMetaHeader)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -24,6 +24,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace {
 
 // Writes candidate files into a fresh folder and lists them in the given
@@ -308,3 +310,5 @@ TEST_F(SeriesLoaderTest, NamesTheFolderTheSeriesAndTheSubfolders)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

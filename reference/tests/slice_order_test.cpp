@@ -14,6 +14,8 @@
 #include "reference/reference_series.h"
 #include "reference/series_order.h"
 
+namespace slicegraft {
+
 namespace {
 
 using Location = std::optional<std::string>;  // nullopt: no Slice Location
@@ -256,3 +258,5 @@ TEST(ReferenceSeries, KeepsItsFilesInOrderAndFreesOneEarly)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -17,6 +17,8 @@
 #include "tests/bad_runs/scratch_mount.h"
 #include "tests/bad_runs/work_folder.h"
 
+namespace slicegraft {
+
 namespace badruns {
 
 using Arguments = std::vector<std::string>;
@@ -104,5 +106,7 @@ std::vector<BadRun> outputRows();
 std::vector<BadRun> previewRows();
 
 }  // namespace badruns
+
+}  // namespace slicegraft
 
 #endif

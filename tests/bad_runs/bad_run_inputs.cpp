@@ -9,6 +9,8 @@
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace badruns {
 
 void RowSetup::hookRun(const std::string& variable, const std::string& value)
@@ -61,3 +63,5 @@ Arguments standardArguments()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

@@ -16,6 +16,8 @@
 #include "tests/bad_runs/output_checks.h"
 #include "tests/support/program_run.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -125,3 +127,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadRunTable, testing::ValuesIn(allRows()),
                          [](const testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -13,6 +13,8 @@
 
 #include "tests/fixtures/fixture_analyze.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int16_t kUnsignedByte = 2;
@@ -154,3 +156,5 @@ bool writeDirectoryFile(const std::string& path)
     DcmDicomDir directory(path.c_str(), "FIXTURE");
     return directory.write().good() && std::filesystem::is_regular_file(path);
 }
+
+}  // namespace slicegraft

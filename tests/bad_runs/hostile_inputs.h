@@ -10,6 +10,8 @@
 
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 // A good Analyze pair base.hdr/base.img of nx*ny*nz int16 voxels (a ramp).
 bool writeVolume(const std::string& base, int nx, int ny, int nz, std::int16_t datatype = 4);
 
@@ -43,5 +45,7 @@ bool writeDirectoryFile(const std::string& path);
 
 // A reference series of sliceCount files of rows x columns, 16 bits stored in 12.
 fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount);
+
+}  // namespace slicegraft
 
 #endif

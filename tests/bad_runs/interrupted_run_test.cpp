@@ -29,6 +29,8 @@
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/program_run.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -265,3 +267,5 @@ TEST(SourceChangedRun, EndsWithTheSourcesErrorInEitherMode)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 #include "tests/support/program_run.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -71,3 +73,5 @@ void limitAddressSpace(RowSetup& setup, std::int64_t beyond)
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

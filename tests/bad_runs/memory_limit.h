@@ -10,6 +10,8 @@
 
 #include "tests/bad_runs/bad_run.h"
 
+namespace slicegraft {
+
 namespace badruns {
 
 constexpr std::int64_t kMiB = 1024 * 1024;
@@ -27,5 +29,7 @@ std::size_t standardRunAddressSpace(RowSetup& setup);
 void limitAddressSpace(RowSetup& setup, std::int64_t beyond);
 
 }  // namespace badruns
+
+}  // namespace slicegraft
 
 #endif

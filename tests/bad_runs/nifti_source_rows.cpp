@@ -15,6 +15,8 @@
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -138,3 +140,5 @@ std::vector<BadRun> niftiSourceRows()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,3 +66,5 @@ std::string misleadingOutput(const std::string& file)
                std::to_string(columns);
     return std::string();
 }
+
+}  // namespace slicegraft

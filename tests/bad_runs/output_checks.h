@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // The regular files of folder, sorted by name; none when it does not exist.
 std::vector<std::string> filesIn(const std::string& folder);
 
@@ -12,5 +14,7 @@ std::vector<std::string> filesIn(const std::string& folder);
 // toolkit with every value, its meta header naming the same instance, and
 // pixel data of VR OW and of exactly Rows x Columns words.
 std::string misleadingOutput(const std::string& file);
+
+}  // namespace slicegraft
 
 #endif

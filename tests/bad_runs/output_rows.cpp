@@ -13,6 +13,8 @@
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -139,3 +141,5 @@ std::vector<BadRun> outputRows()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

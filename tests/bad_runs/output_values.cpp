@@ -14,6 +14,8 @@
 
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -169,3 +171,5 @@ OutputCheck allOf(const std::vector<OutputCheck>& checks)
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

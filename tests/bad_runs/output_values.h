@@ -13,6 +13,8 @@
 
 #include "tests/bad_runs/bad_run.h"
 
+namespace slicegraft {
+
 namespace badruns {
 
 using Position = std::array<double, 3>;
@@ -49,5 +51,7 @@ OutputCheck slicesFromTheFirst();
 OutputCheck allOf(const std::vector<OutputCheck>& checks);
 
 }  // namespace badruns
+
+}  // namespace slicegraft
 
 #endif

@@ -13,6 +13,8 @@
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace badruns {
 
 namespace {
@@ -106,3 +108,5 @@ std::vector<BadRun> previewRows()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

@@ -18,6 +18,8 @@
 #include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -421,3 +423,5 @@ std::vector<BadRun> referenceFileRows()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

@@ -13,6 +13,8 @@
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -159,3 +161,5 @@ std::vector<BadRun> referenceFolderRows()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 
 #include "tests/support/program_run.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,3 +108,5 @@ bool ScratchMount::bringBack() const
     fs::remove_all(kept_, error);
     return all && !error;
 }
+
+}  // namespace slicegraft

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // A small tmpfs for one run of the program, mounted at a folder the test made,
 // in a mount namespace of the run's own: `unshare -m` as root, `unshare -rm`
 // (a user namespace in which the user is root) otherwise, so that no test
@@ -45,5 +47,7 @@ private:
     bool mounted_ = false;
     std::string why_;
 };
+
+}  // namespace slicegraft
 
 #endif

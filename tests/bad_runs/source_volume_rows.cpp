@@ -14,6 +14,8 @@
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace badruns {
@@ -151,3 +153,5 @@ std::vector<BadRun> sourceVolumeRows()
 }
 
 }  // namespace badruns
+
+}  // namespace slicegraft

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 FolderListing WorkFolder::listing(const std::string& skipped, const std::vector<std::string>& exempt) const
@@ -50,3 +52,5 @@ std::vector<std::string> listingChanges(const FolderListing& before, const Folde
             changes.push_back("added " + entry.first + " (" + entry.second + ")");
     return changes;
 }
+
+}  // namespace slicegraft

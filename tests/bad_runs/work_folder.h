@@ -8,6 +8,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 // What lies under a folder: for every entry below it, its kind, and for a
 // file its size and modification time. Folders carry no time: making the
 // output folder touches its parent, and that is no write outside it.
@@ -31,5 +33,7 @@ private:
 
 // Differences between two listings, one line per entry added, removed or changed.
 std::vector<std::string> listingChanges(const FolderListing& before, const FolderListing& after);
+
+}  // namespace slicegraft
 
 #endif

@@ -20,6 +20,8 @@
 #include "tests/e2e/peer_tools.h"
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -232,3 +234,5 @@ INSTANTIATE_TEST_SUITE_P(Tools, CompressedReferences, testing::ValuesIn(kCompres
                          [](const testing::TestParamInfo<CompressionCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 
 #include "tests/e2e/e2e_fixture.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -317,3 +319,5 @@ TEST_F(Conversion, SelectsTheSeriesAndEchoGiven)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

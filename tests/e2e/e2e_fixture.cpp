@@ -6,6 +6,8 @@
 
 #include "tests/support/dicom_values.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 void EndToEnd::SetUp()
@@ -94,3 +96,5 @@ fixtures::SeriesOptions scannerCtSeries()
     series.imagesInAcquisition = true;
     return series;
 }
+
+}  // namespace slicegraft

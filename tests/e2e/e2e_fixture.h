@@ -15,6 +15,8 @@
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_series.h"
 
+namespace slicegraft {
+
 // A scratch folder per test, and ways to run the program in it and read what
 // it wrote.
 class EndToEnd : public testing::Test {
@@ -49,5 +51,7 @@ double indexVolumeValue(int index, int count);
 // rescale intercept of -1024, a window, pixel value attributes and the file
 // count.
 fixtures::SeriesOptions scannerCtSeries();
+
+}  // namespace slicegraft
 
 #endif

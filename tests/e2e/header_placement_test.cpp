@@ -15,6 +15,8 @@
 
 #include "tests/e2e/e2e_fixture.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -338,3 +340,5 @@ TEST_F(CentredNifti, AHeaderWithoutTransformIsCentredWithItsPixdim)
     expectAnalyzes(convert({"-R", "ref", "-o", "nifti", "-S", "plain.nii"}, note));
     expectAnalyzes(convert({"-R", "ref", "-o", "pair", "-S", "vol.img", "--placement", "header"}, note));
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/peer_tools.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(KeptValuesRun, ValidatorFindsNoNewErrors)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -12,6 +12,8 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/peer_tools.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -118,3 +120,5 @@ TEST_F(MosaicTemplate, SameGeometryOutputKeepsTheReferencesMosaics)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -10,6 +10,8 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/peer_tools.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -242,3 +244,5 @@ TEST_F(Peers, ConverterPlacesReslicedVoxelsAlongTheNormal)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

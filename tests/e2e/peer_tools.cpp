@@ -8,6 +8,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 
+namespace slicegraft {
+
 bool haveTool(const char* name)
 {
     return runShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
@@ -35,3 +37,5 @@ std::string quoted(const std::string& word)
         text += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return text + "'";
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 
 #include "tests/support/file_contents.h"
 
+namespace slicegraft {
+
 // The independent DICOM tools that check the program's output.
 
 // True when the command is on the PATH.
@@ -19,5 +21,7 @@ std::set<std::string> validatorErrors(const std::string& file, const std::string
 
 // Shell quoting of one word.
 std::string quoted(const std::string& word);
+
+}  // namespace slicegraft
 
 #endif

@@ -11,6 +11,8 @@
 #include "tests/e2e/peer_tools.h"
 #include "tests/expected_messages.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(ReferenceTree, ReadFlatTheMediumHoldsNoReferenceFile)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

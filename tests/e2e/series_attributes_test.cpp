@@ -9,6 +9,8 @@
 
 #include "tests/e2e/e2e_fixture.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,3 +112,5 @@ TEST_F(SeriesAttributesRun, ReslicedSagittalSlicesAreLocatedAlongTheNormal)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

@@ -15,6 +15,8 @@
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/seed_inputs.h"
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn(kFuzzTargets),
                          [](const testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace slicegraft

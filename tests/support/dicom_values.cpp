@@ -2,6 +2,8 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
+namespace slicegraft {
+
 std::unique_ptr<DcmFileFormat> loadDicomFile(const std::string& path)
 {
     auto file = std::make_unique<DcmFileFormat>();
@@ -26,3 +28,5 @@ std::vector<Uint16> pixelWords(DcmItem* item)
         return {};
     return std::vector<Uint16>(words, words + count);
 }
+
+}  // namespace slicegraft

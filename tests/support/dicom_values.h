@@ -10,6 +10,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+namespace slicegraft {
+
 // The file at path, or null when the toolkit cannot read it.
 std::unique_ptr<DcmFileFormat> loadDicomFile(const std::string& path);
 
@@ -19,5 +21,7 @@ std::string valueText(DcmItem* item, const DcmTagKey& tag, const std::string& ab
 
 // The 16-bit words of the item's Pixel Data; empty when it has none.
 std::vector<Uint16> pixelWords(DcmItem* item);
+
+}  // namespace slicegraft
 
 #endif

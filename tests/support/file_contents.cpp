@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+namespace slicegraft {
+
 namespace {
 
 bool writeWhole(const std::string& path, const char* data, std::size_t size)
@@ -43,3 +45,5 @@ bool fileExists(const std::string& path)
     std::error_code ignored;
     return std::filesystem::exists(path, ignored);
 }
+
+}  // namespace slicegraft

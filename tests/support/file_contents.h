@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 using Bytes = std::vector<unsigned char>;
 
 // Replace the file at path with exactly these bytes; false when they cannot.
@@ -15,5 +17,7 @@ Bytes readFileBytes(const std::string& path);
 std::string readTextFile(const std::string& path);
 
 bool fileExists(const std::string& path);
+
+}  // namespace slicegraft
 
 #endif

@@ -10,6 +10,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 // Exit status of a child that could not become the program.
 constexpr int kNotStarted = 127;
 
@@ -70,3 +72,5 @@ int runShell(const std::string& command)
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+}  // namespace slicegraft

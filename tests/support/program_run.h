@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace slicegraft {
+
 // What a finished child process left behind.
 struct ProgramRun {
     int exitStatus = -1;   // -1 when it did not exit normally
@@ -36,5 +38,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
 
 // Runs a shell command line; its exit status, or -1.
 int runShell(const std::string& command);
+
+}  // namespace slicegraft
 
 #endif

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace slicegraft {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,3 +51,5 @@ ScratchFolder::~ScratchFolder()
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
+
+}  // namespace slicegraft

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace slicegraft {
+
 // A fresh folder of its own under the temporary folder (TMPDIR, else /tmp),
 // removed with all it holds, its entries made writable first, when this object
 // ends. The label goes into the folder's name to tell whose it is. A test that
@@ -26,5 +28,7 @@ private:
     std::string path_;
     bool kept_ = false;
 };
+
+}  // namespace slicegraft
 
 #endif

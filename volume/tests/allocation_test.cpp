@@ -18,6 +18,8 @@
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
@@ -125,3 +127,5 @@ TEST(VolumeAllocation, NoMemoryForABufferIsReported)
     EXPECT_EQ(table.failure, VolumeFailure::OutOfMemory);
     EXPECT_EQ(table.reason, "out of memory for the table of element values");
 }
+
+}  // namespace slicegraft

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 template <typename T>
@@ -51,3 +53,5 @@ void writePair(const std::string& base, const Bytes& header, const Bytes& image)
     EXPECT_TRUE(writeFileBytes(base + ".hdr", header)) << base;
     EXPECT_TRUE(writeFileBytes(base + ".img", image)) << base;
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 // Synthetic Analyze files, built byte by byte at the offsets of the published
 // layout, independently of the record type and the reversal code under test.
 
@@ -79,5 +81,7 @@ Bytes imageBytes(std::int16_t datatype, const std::vector<double>& values, ByteO
 
 // Writes base.hdr and base.img.
 void writePair(const std::string& base, const Bytes& header, const Bytes& image);
+
+}  // namespace slicegraft
 
 #endif

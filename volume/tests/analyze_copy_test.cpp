@@ -17,6 +17,8 @@
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kLow = 0.0;
@@ -98,3 +100,5 @@ TEST(AnalyzeCopy, StopsAtASliceThatCannotBeRead)
     EXPECT_FALSE(writeAnalyzeCopy(source, band, folder.file("copy")));
     EXPECT_EQ(readFileBytes(folder.file("copy.img")).size(), 2u * 3 * 2 * sizeof(float));
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace {
 
 Bytes recordBytes(const AnalyzeHeaderRecord& record)
@@ -238,3 +240,5 @@ TEST(AnalyzeWriteHeader, FailsWhenTheFileCannotBeCreated)
     EXPECT_FALSE(header.writeHeader(folder.file("no/such/folder.hdr"), true));
     EXPECT_EQ(header.record.sizeof_hdr, 348);
 }
+
+}  // namespace slicegraft

@@ -13,6 +13,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace {
 
 Bytes elementBytes(const AnalyzeElements& elements, std::size_t size)
@@ -205,3 +207,5 @@ TEST(AnalyzeWriteAnalyze, WritesNoImageWithoutItsHeader)
 
     EXPECT_FALSE(writeWholePair(header, std::string(508, 'a'), data.data(), false));
 }
+
+}  // namespace slicegraft

@@ -22,6 +22,8 @@
 #include "tests/support/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 // Distinct values of each datatype, with both bytes of an int16 in use, and
@@ -297,3 +299,5 @@ TEST(AnalyzeSourceRead, FailsOnceTheImageChanged)
         }
     }
 }
+
+}  // namespace slicegraft

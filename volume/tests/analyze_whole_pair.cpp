@@ -6,6 +6,8 @@
 #include "volume/byte_swap.h"
 #include "volume/grid_count.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr int kByteWidth = 1;
@@ -81,3 +83,5 @@ void copyFloats(const void* raw, std::size_t count, float* voxels)
 {
     std::memcpy(voxels, raw, count * sizeof(float));
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 
 #include "volume/analyze_header.h"
 
+namespace slicegraft {
+
 // The first volume of an Analyze pair read whole, and a pair written whole:
 // the oracle that the tests and the fuzz targets hold the program's
 // slice-by-slice reads (AnalyzeSliceSource) and its diagnostic copy
@@ -40,5 +42,7 @@ bool writeWholePair(const AnalyzeHeader& header, const std::string& path, const 
 
 // count float elements, already in host order, as voxels.
 void copyFloats(const void* raw, std::size_t count, float* voxels);
+
+}  // namespace slicegraft
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int16_t kUnsignedChar = 2;
@@ -85,3 +87,5 @@ void writeBadPair(const std::string& base, const BadPair& bad)
         EXPECT_TRUE(writeFileBytes(base + ".img", bad.image)) << base;
     }
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 #include "volume/tests/analyze_bytes.h"
 #include "volume/volume_status.h"
 
+namespace slicegraft {
+
 // A file pair that no reader may accept, and why a reader refuses it. An
 // absent file is given as kAbsentFile.
 struct BadPair {
@@ -24,5 +26,7 @@ std::vector<BadPair> badPairs();
 
 // Writes the pair of bad under base (base.hdr, base.img).
 void writeBadPair(const std::string& base, const BadPair& bad);
+
+}  // namespace slicegraft
 
 #endif

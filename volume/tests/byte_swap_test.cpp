@@ -4,6 +4,8 @@
 
 #include "volume/tests/analyze_bytes.h"
 
+namespace slicegraft {
+
 TEST(ByteSwap, ReversesTwoAndFourBytes)
 {
     unsigned char pair[] = {0x12, 0x34};
@@ -26,3 +28,5 @@ TEST(ByteSwap, ReversesEachValueOfAnUnalignedRun)
     swapEach4(quads.data() + 1, 2);
     EXPECT_EQ(quads, (Bytes{0xff, 4, 3, 2, 1, 8, 7, 6, 5, 0xee}));
 }
+
+}  // namespace slicegraft

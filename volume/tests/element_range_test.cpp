@@ -17,6 +17,8 @@
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int32_t kNx = 300, kNy = 70, kNz = 2;
@@ -132,3 +134,5 @@ TEST(ElementRange, LeavesAVolumeWithoutATableToTheScan)
     EXPECT_FALSE(range.found);
     EXPECT_EQ(source.reads, 0) << "nothing is read for it";
 }
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 
 #include "volume/grid_count.h"
 
+namespace slicegraft {
+
 bool FloatVolume::hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) const
 {
     return voxels_ && dims_[0] == nx && dims_[1] == ny && dims_[2] == nz;
@@ -92,3 +94,5 @@ VolumeGrid gridOf(const FloatVolume& volume)
     grid.hasVoxelSize = volume.hasVoxelSize();
     return grid;
 }
+
+}  // namespace slicegraft

@@ -11,6 +11,8 @@
 #include "volume/volume_grid.h"
 #include "volume/volume_status.h"
 
+namespace slicegraft {
+
 class IntensityScan;
 
 // The tests' oracle: a whole 3-D grid of single-precision voxels in memory,
@@ -98,5 +100,7 @@ void rescaleIntensity(FloatVolume& volume, double low, double high);
 
 // The volume's dimensions and voxel size.
 VolumeGrid gridOf(const FloatVolume& volume);
+
+}  // namespace slicegraft
 
 #endif

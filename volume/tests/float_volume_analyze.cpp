@@ -10,6 +10,8 @@
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int16_t kSavedDimCount = 4;
@@ -134,3 +136,5 @@ bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
     if (swapBytes) swapEach4(voxels_.get(), voxelCount_);
     return writeWholePair(header, path, voxels_.get(), swapBytes);
 }
+
+}  // namespace slicegraft

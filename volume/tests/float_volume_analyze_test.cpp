@@ -11,6 +11,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::int16_t kNx = 3;
@@ -240,3 +242,5 @@ TEST(FloatVolumeSave, FailsForUnwritablePathsAndSizesAHeaderCannotHold)
     EXPECT_FALSE(wide.saveAnalyze(folder.file("wide"), false));
     EXPECT_FALSE(fileExists(folder.file("wide.hdr")));
 }
+
+}  // namespace slicegraft

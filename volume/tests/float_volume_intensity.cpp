@@ -3,6 +3,8 @@
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"
 
+namespace slicegraft {
+
 void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
     out.ReSize(2, 2);
@@ -26,3 +28,5 @@ void rescaleIntensity(FloatVolume& volume, double low, double high)
     scan.add(volume.voxels(), count);
     intensityMapForScan(scan, low, high).apply(volume.voxels(), count);
 }
+
+}  // namespace slicegraft

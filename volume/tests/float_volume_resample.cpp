@@ -5,6 +5,7 @@
 #include "volume/nearest_indices.h"
 #include "volume/tests/float_volume.h"
 
+namespace slicegraft {
 
 VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_t mz)
 {
@@ -37,3 +38,5 @@ VolumeStatus FloatVolume::resample(std::int32_t mx, std::int32_t my, std::int32_
     takeVoxels(resampled);
     return VolumeStatus();
 }
+
+}  // namespace slicegraft

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slicegraft {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -397,3 +399,5 @@ TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
         EXPECT_EQ(voxelsOf(volume), (std::vector<float>{1, 2}));
     }
 }
+
+}  // namespace slicegraft

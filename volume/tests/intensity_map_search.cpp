@@ -1,5 +1,7 @@
 #include "volume/tests/intensity_map_search.h"
 
+namespace slicegraft {
+
 VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double low, double high, IntensityMap& map)
 {
     IntensityRange range;
@@ -12,3 +14,5 @@ IntensityMap intensityMapForScan(const IntensityScan& scan, double low, double h
 {
     return IntensityMap::forRange(scan.minValue, scan.maxValue, scan.foundNonFinite(), low, high);
 }
+
+}  // namespace slicegraft

@@ -8,6 +8,8 @@
 #include "volume/slice_source.h"
 #include "volume/volume_status.h"
 
+namespace slicegraft {
+
 // The first pass and the map it gives in one call, as the tests and the fuzz
 // targets want it: findIntensityRange, then that range mapped onto
 // low..high. The driver makes the two steps itself, since it needs the range.
@@ -17,5 +19,7 @@ VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double l
 // a finite voxel holds 0 as its least and greatest: no span, so nothing is
 // mapped and every finite voxel would become low.
 IntensityMap intensityMapForScan(const IntensityScan& scan, double low, double high);
+
+}  // namespace slicegraft
 
 #endif

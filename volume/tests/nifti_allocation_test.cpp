@@ -7,6 +7,8 @@
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/nifti_fixture_set.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
@@ -55,3 +57,5 @@ TEST(NiftiAllocation, NoMemoryForTheVolumeIsAStatus)
     EXPECT_EQ(gzip.error, NiftiError::kOutOfMemory) << gzip.reason;
     EXPECT_FALSE(reader.isOpen());
 }
+
+}  // namespace slicegraft

@@ -5,6 +5,8 @@
 #include "volume/nifti_reader.h"
 #include "volume/tests/nifti_fixture_set.h"
 
+namespace slicegraft {
+
 namespace {
 
 struct BadFile {
@@ -114,3 +116,5 @@ TEST(NiftiReaderBadFiles, TheLibraryPrintsNothing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+}  // namespace slicegraft

@@ -7,6 +7,8 @@
 
 #include "volume/nifti_elements.h"
 
+namespace slicegraft {
+
 namespace {
 
 using Raw = std::vector<unsigned char>;
@@ -113,3 +115,5 @@ TEST(NiftiElements, SwappingReversesTheBytesOfEachElement)
     swapNiftiElements(NiftiElementType::kInt8, bytes.data(), 2);
     EXPECT_EQ(bytes, (Raw{1, 2}));
 }
+
+}  // namespace slicegraft

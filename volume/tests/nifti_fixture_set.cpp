@@ -7,6 +7,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace {
 
 bool readFlag(std::istream& in)
@@ -84,3 +86,5 @@ std::vector<float> expectedVoxels(const NiftiFixture& fixture)
     if (!voxels.empty()) std::memcpy(voxels.data(), bytes.data(), voxels.size() * sizeof(float));
     return voxels;
 }
+
+}  // namespace slicegraft

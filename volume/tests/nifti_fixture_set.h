@@ -7,6 +7,8 @@
 
 #include "volume/nifti_reader.h"
 
+namespace slicegraft {
+
 // The NIfTI files that tests/fixtures/nifti_fixtures.py (nibabel) writes into
 // the build folder, and what nibabel read back from each good one.
 struct NiftiFixture {
@@ -41,5 +43,7 @@ std::vector<NiftiFixture> goodNiftiFixtures();
 // order (NAME.raw) and the voxels the reader is to deliver (NAME.f32).
 std::vector<unsigned char> expectedRawElements(const NiftiFixture& fixture);
 std::vector<float> expectedVoxels(const NiftiFixture& fixture);
+
+}  // namespace slicegraft
 
 #endif

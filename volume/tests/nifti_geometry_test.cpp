@@ -5,6 +5,8 @@
 
 #include "volume/nifti_geometry.h"
 
+namespace slicegraft {
+
 namespace {
 
 NiftiAffine affineOf(const double (&rows)[3][4])
@@ -86,3 +88,5 @@ TEST(NiftiGeometry, AffinesAreCheckedForWhatPlacementNeeds)
             EXPECT_NE(check.reason.find(entry.reason), std::string::npos) << check.reason;
     }
 }
+
+}  // namespace slicegraft

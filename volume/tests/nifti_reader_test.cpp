@@ -16,6 +16,8 @@
 #include "tests/support/scratch_folder.h"
 #include "volume/tests/nifti_slice_read.h"
 
+namespace slicegraft {
+
 namespace {
 
 // nibabel gives the qform in double from its own quaternion arithmetic: the
@@ -305,3 +307,5 @@ TEST(NiftiReaderSlices, AFailedOpenClosesTheReaderAndAMovedOneKeepsItsFile)
     EXPECT_EQ(moved.heldBytes(), 0u);
     EXPECT_EQ(moved.info().dims[0], 0);
 }
+
+}  // namespace slicegraft

@@ -6,6 +6,8 @@
 #include "common/console_messages.h"
 #include "volume/nifti_elements.h"
 
+namespace slicegraft {
+
 NiftiStatus readNiftiSlice(NiftiReader& reader, std::int32_t z, float* voxels, std::size_t voxelCount)
 {
     if (!reader.isOpen()) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
@@ -26,3 +28,5 @@ NiftiStatus readNiftiSlice(NiftiReader& reader, std::int32_t z, float* voxels, s
     if (status.ok()) convertNiftiElements(info.elementType, raw.data(), count, info.scaling, voxels);
     return status;
 }
+
+}  // namespace slicegraft

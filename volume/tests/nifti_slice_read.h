@@ -7,6 +7,8 @@
 #include "volume/nifti_reader.h"
 #include "volume/nifti_status.h"
 
+namespace slicegraft {
+
 // Slice z of the reader's volume as single-precision voxels, the raw slice
 // converted as a whole (see convertNiftiElements for the arithmetic) into
 // voxels, which holds at least voxelCount >= nx*ny: the oracle the tests and
@@ -14,5 +16,7 @@
 // kNotOpen, kSliceOutOfRange, kBufferTooSmall, kOutOfMemory, or as the raw
 // read does.
 NiftiStatus readNiftiSlice(NiftiReader& reader, std::int32_t z, float* voxels, std::size_t voxelCount);
+
+}  // namespace slicegraft
 
 #endif

@@ -18,6 +18,8 @@
 #include "tests/support/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 VolumeStatus openFixture(NiftiSliceSource& source, const std::string& name)
@@ -159,3 +161,5 @@ TEST(NiftiSliceSource, AFileThatChangesFailsItsNextRead)
     EXPECT_EQ(changed.failure, VolumeFailure::Changed);
     EXPECT_EQ(changed.reason, path + " changed while it was being read (its size or modification time)");
 }
+
+}  // namespace slicegraft

@@ -16,6 +16,8 @@
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 std::vector<AxisOrder> everyOrder()
@@ -191,3 +193,5 @@ TEST(ReorderedView, RefusesAnOrderThatIsNotAPermutationAndPassesOnFailures)
     EXPECT_EQ(view.readSlice(3, slice.data(), slice.size()).failure, VolumeFailure::BadRequest);
     EXPECT_EQ(view.readSlice(0, slice.data(), 8).failure, VolumeFailure::BadRequest);
 }
+
+}  // namespace slicegraft

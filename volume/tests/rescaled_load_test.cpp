@@ -24,6 +24,8 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kLow = 0.0;
@@ -258,3 +260,5 @@ TEST(IntensityScan, TellsWhetherItMetAFiniteAndANonFiniteVoxel)
     EXPECT_FALSE(empty.foundFinite());
     EXPECT_FALSE(empty.foundNonFinite());
 }
+
+}  // namespace slicegraft

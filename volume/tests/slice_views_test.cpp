@@ -17,6 +17,8 @@
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr double kLow = 0.0;
@@ -226,3 +228,5 @@ TEST(ResampledView, KeepsTheVoxelSizeAndRefusesSizesItCannotTake)
         EXPECT_FALSE(resampled.readRows({0, 0, 1}, &voxel, 1)) << "a refused view gives nothing";
     }
 }
+
+}  // namespace slicegraft

@@ -18,6 +18,8 @@
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"
 
+namespace slicegraft {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -186,3 +188,5 @@ TEST(StoredValueMap, MapsRunsAndTablesAsSingleVoxels)
 }
 
 }  // namespace
+
+}  // namespace slicegraft

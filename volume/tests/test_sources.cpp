@@ -4,6 +4,8 @@
 
 #include "volume/slice_buffer.h"
 
+namespace slicegraft {
+
 VolumeStatus FloatVolumeSource::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
@@ -82,3 +84,5 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
 }
+
+}  // namespace slicegraft

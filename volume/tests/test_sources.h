@@ -8,6 +8,8 @@
 #include "volume/slice_source.h"
 #include "volume/tests/float_volume.h"
 
+namespace slicegraft {
+
 // Sources of the tests: a whole volume held in memory as the oracle holds it,
 // and a volume that is a table of its 8- or 16-bit elements.
 
@@ -56,5 +58,7 @@ std::vector<float> allVoxels(SliceSource& source);
 std::vector<float> allVoxels(const FloatVolume& volume);
 // The same bits, voxel for voxel (NaN equal to the same NaN).
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b);
+
+}  // namespace slicegraft
 
 #endif
