@@ -36,8 +36,15 @@ void takeValue(ParseState& state, const char* value, ConversionSettings& setting
         state.pending[mark] = false;
         switch (mark) {
         case kMarkN: break;  // taken and discarded
-        case kMarkR: settings.referenceFolder = value; ++state.acceptances; state.referenceNamed = true; break;
-        case kMarkS: settings.sourcePath = value; ++state.acceptances; break;
+        case kMarkR:
+            settings.referenceFolder = value;
+            ++state.acceptances;
+            state.referenceNamed = true;
+            break;
+        case kMarkS:
+            settings.sourcePath = value;
+            ++state.acceptances;
+            break;
         case kMarkO: settings.outputRoot = value; break;
         case kMarkU: settings.seriesUid = value; break;
         }

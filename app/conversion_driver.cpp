@@ -92,8 +92,8 @@ void printVolumeFailure(const char* what, const std::string& reason)
 // output's values is made; voxels is left able to hold one band of rows of
 // the file. False, with the error line printed, when the file cannot be read,
 // holds no finite voxel, or has a header affine that cannot place it.
-bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, Placement placement,
-                      SourceFile& file, PlacementChoice& choice, SliceBuffer& voxels, IntensityRange& range)
+bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, Placement placement, SourceFile& file,
+                      PlacementChoice& choice, SliceBuffer& voxels, IntensityRange& range)
 {
     VolumeStatus status = file.open(settings.sourcePath, format, placement);
     if (!status) {
@@ -151,8 +151,9 @@ bool voxelSizesArePositive(const VolumeGrid& volume)
         const double size = volume.voxelSize[k];
         if (std::isfinite(size) && size > 0.0)
             continue;
-        printError(formatMessage("Voxel size -%c is %g; it must be a positive number attached to its option, as in -%c2.5",
-                                 kVoxelSizeLetters[k], size, kVoxelSizeLetters[k]));
+        printError(
+            formatMessage("Voxel size -%c is %g; it must be a positive number attached to its option, as in -%c2.5",
+                          kVoxelSizeLetters[k], size, kVoxelSizeLetters[k]));
         return false;
     }
     return true;
@@ -204,9 +205,8 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
     return OutputStatus::done();
 }
 
-OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout,
-                                 std::int32_t sliceCount, SliceWords& volume, SeriesOutput& output,
-                                 SliceAttempt& attempt)
+OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout, std::int32_t sliceCount,
+                                 SliceWords& volume, SeriesOutput& output, SliceAttempt& attempt)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.file(0)));
     std::vector<std::uint16_t> sliceBuffer;
@@ -349,15 +349,15 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
         return kExitFailure;
     if (ownGrid) {
         const OwnGridLayout layout(plan.ownGrid);
-        return writeOutputSeries(settings, series, output, plan.ownGrid.sliceCount, step,
-                                 [&](SeriesOutput& out, SliceAttempt& attempt) {
-            return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out, attempt);
-        });
+        return writeOutputSeries(
+            settings, series, output, plan.ownGrid.sliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+                return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out, attempt);
+            });
     }
     return writeOutputSeries(settings, series, output, series.count(), step,
                              [&](SeriesOutput& out, SliceAttempt& attempt) {
-        return writeSameGeometrySeries(series, series.count(), words, out, attempt);
-    });
+                                 return writeSameGeometrySeries(series, series.count(), words, out, attempt);
+                             });
 }
 
 int convert(int argc, const char* const* argv, RunStep& step)
@@ -435,15 +435,13 @@ int convert(int argc, const char* const* argv, RunStep& step)
     ReferenceSeries series;
     const bool seriesChosen = !settings.seriesUid.empty();
     printRaw("\nReading DICOM dir...\n");
-    const SeriesLoadSummary loaded =
-        loadReferenceSeries(SeriesRequest{settings.referenceFolder, settings.seriesUid, settings.recursive}, names,
-                            series, [](std::int32_t fileNumber, std::int32_t count) {
-                                printProgress("Reading", fileNumber, count);
-                            });
+    const SeriesLoadSummary loaded = loadReferenceSeries(
+        SeriesRequest{settings.referenceFolder, settings.seriesUid, settings.recursive}, names, series,
+        [](std::int32_t fileNumber, std::int32_t count) { printProgress("Reading", fileNumber, count); });
     printInformation(formatMessage("%d files found for series %s", series.count(), loaded.seriesUid.c_str()));
     if (!seriesChosen && loaded.otherSeries > 0)
-        printInformation(formatMessage("%d other series in the folder skipped; --list-series lists them, -u chooses one",
-                                       loaded.otherSeries));
+        printInformation(formatMessage(
+            "%d other series in the folder skipped; --list-series lists them, -u chooses one", loaded.otherSeries));
     if (!loaded.status)
         printError(loaded.status.reason);
     if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
@@ -484,7 +482,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
         printError(derived.reason);
         return kExitFailure;
     } else {
-        printError(formatMessage("Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
+        printError(formatMessage(
+            "Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
         return kExitFailure;
     }
     if (mode == WriteMode::Resliced && (!voxelSizesArePositive(pixels->grid()) || !sliceFitsDicom(pixels->grid())))
@@ -502,15 +501,15 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (!prepareSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output))
         return kExitFailure;
     if (mode == WriteMode::SameGeometry)
-        return writeOutputSeries(settings, series, output, geometry.refSliceCount, step,
-                                 [&](SeriesOutput& out, SliceAttempt& attempt) {
-            return writeSameGeometrySeries(series, geometry.refSliceCount, words, out, attempt);
-        });
+        return writeOutputSeries(
+            settings, series, output, geometry.refSliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+                return writeSameGeometrySeries(series, geometry.refSliceCount, words, out, attempt);
+            });
     const CentredLayout layout(geometry);
-    return writeOutputSeries(settings, series, output, geometry.volumeDims[2], step,
-                             [&](SeriesOutput& out, SliceAttempt& attempt) {
-        return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out, attempt);
-    });
+    return writeOutputSeries(
+        settings, series, output, geometry.volumeDims[2], step, [&](SeriesOutput& out, SliceAttempt& attempt) {
+            return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out, attempt);
+        });
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ namespace slicegraft {
 
 // Exit statuses of a run.
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;        // the run ended with an error line
-constexpr int kExitUsage = 2;          // the command line was refused
+constexpr int kExitFailure = 1;  // the run ended with an error line
+constexpr int kExitUsage = 2;    // the command line was refused
 
 // Runs one conversion from the process's arguments and returns its exit
 // status. No exception leaves it: one that ends the run (memory running out

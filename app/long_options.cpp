@@ -43,7 +43,7 @@ bool applySeriesDescription(const std::string& value, ConversionSettings& settin
 {
     if (!isSeriesDescription(value)) {
         problem = "--series-description takes 1 to " + std::to_string(kMaxLongStringLength) +
-                  " characters of printable ASCII without a backslash";
+            " characters of printable ASCII without a backslash";
         return false;
     }
     settings.seriesDescription = value;
@@ -77,7 +77,7 @@ bool applyUidRoot(const std::string& value, ConversionSettings& settings, std::s
 {
     if (!isUidRoot(value)) {
         problem = "--uid-root takes a UID root of at most " + std::to_string(kMaxUidRootLength) +
-                  " characters: numbers joined by dots, none with a leading zero";
+            " characters: numbers joined by dots, none with a leading zero";
         return false;
     }
     settings.uidRoot = value;
@@ -110,8 +110,7 @@ const std::vector<LongOption> kLongOptions = {
     {"derived", nullptr,
      "mark the new series as derived: Image Type DERIVED\\SECONDARY, Derivation Description, Source Image Sequence",
      applyDerived},
-    {"uid-root", "ROOT", "make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)",
-     applyUidRoot},
+    {"uid-root", "ROOT", "make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)", applyUidRoot},
     {"keep-values", nullptr,
      "store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048",
      applyKeepValues},
@@ -138,7 +137,7 @@ const LongOption* findLongOption(const std::string& name)
 bool isLongOptionArgument(const char* argument)
 {
     return argument != nullptr && std::string(argument).compare(0, kLongOptionPrefixLength, kLongOptionPrefix) == 0 &&
-           std::isalpha(static_cast<unsigned char>(argument[kLongOptionPrefixLength])) != 0;
+        std::isalpha(static_cast<unsigned char>(argument[kLongOptionPrefixLength])) != 0;
 }
 
 std::string longOptionUsage()

@@ -12,9 +12,9 @@ namespace slicegraft {
 // "--name value" or "--name=value" (a flag takes no value). One table drives
 // the parse, the usage section, the README's list and the tests.
 struct LongOption {
-    const char* name;          // without the leading "--"
-    const char* valueName;     // the value as the usage text shows it; null for a flag
-    const char* description;   // one line of the usage text
+    const char* name;         // without the leading "--"
+    const char* valueName;    // the value as the usage text shows it; null for a flag
+    const char* description;  // one line of the usage text
     // Stores the value (empty for a flag) into settings; false, with the reason
     // in problem, when the value is not acceptable.
     bool (*apply)(const std::string& value, ConversionSettings& settings, std::string& problem);

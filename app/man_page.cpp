@@ -39,8 +39,8 @@ std::string optionParagraph(const std::string& syntax, const std::string& descri
 std::string manPage(const std::string& version)
 {
     std::string page;
-    page += ".TH SLICEGRAFT 1 \"\" \"" + roffText(std::string(kProgram) + " " + version, false) +
-            "\" \"User Commands\"\n";
+    page +=
+        ".TH SLICEGRAFT 1 \"\" \"" + roffText(std::string(kProgram) + " " + version, false) + "\" \"User Commands\"\n";
     // Options and their words are looked up as written: no hyphenation, no
     // stretched spaces.
     page += ".nh\n.ad l\n";

@@ -20,7 +20,7 @@ std::string axisText(const AxisMap& map)
 std::string axesText(const SliceAxes& axes, const char* slices)
 {
     return "columns " + axisText(axes.column) + ", rows " + axisText(axes.row) + ", " + slices + " " +
-           axisText(axes.slice);
+        axisText(axes.slice);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ PlacementStatus planHeaderPlacement(const VolumeWorldGrid& volume, const Referen
         plan.mode = HeaderMode::SameGrid;
         plan.order = viewOrderOf(match.axes);
         plan.note = "Header placement: the volume lies on the reference's grid (" + axesText(match.axes, "files") +
-                    "); each reference file gets its slice";
+            "); each reference file gets its slice";
         return PlacementStatus();
     }
 

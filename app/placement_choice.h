@@ -23,16 +23,16 @@ std::string voxelSizeRefusal(const bool (&voxelSizeGiven)[3], Placement placemen
 
 // How the volume is placed once its file is open.
 enum class PlacementRule {
-    Centre,           // centred on the reference, the voxel size from -x, -y, -z
-    CentreByPixdim,   // header placement of a file without sform or qform: centred, its pixdim the voxel size
-    Header,           // by the header's affine
+    Centre,          // centred on the reference, the voxel size from -x, -y, -z
+    CentreByPixdim,  // header placement of a file without sform or qform: centred, its pixdim the voxel size
+    Header,          // by the header's affine
 };
 
 struct PlacementChoice {
     PlacementRule rule = PlacementRule::Centre;
     double voxelSize[3] = {1.0, 1.0, 1.0};  // the volume's voxel size, for every rule
-    VolumeWorldGrid world;                   // Header: the volume's sizes and LPS affine
-    std::string note;                        // the information line of a rule other than Centre
+    VolumeWorldGrid world;                  // Header: the volume's sizes and LPS affine
+    std::string note;                       // the information line of a rule other than Centre
 };
 
 // The rule for the run's placement and file; voxelSize is the command

@@ -26,8 +26,8 @@ bool PreviewCapture::writeAfterCompleteRun(const ReferenceSeries& series) const
         return true;
     // The series is whole and stays: the line says so, so that nobody
     // converts again for it, and the run fails, since what was asked for is missing.
-    printError(formatMessage("The output series is complete, but the preview %s was not written: %s",
-                             path_.c_str(), status.reason().c_str()));
+    printError(formatMessage("The output series is complete, but the preview %s was not written: %s", path_.c_str(),
+                             status.reason().c_str()));
     return false;
 }
 

@@ -24,8 +24,8 @@ bool holdsSeriesPixelRange(const ReferenceSeries& series)
     for (std::int32_t i = 0; i < series.count(); ++i) {
         DcmFileFormat* file = series.file(i);
         DcmDataset* dataset = file != nullptr ? file->getDataset() : nullptr;
-        if (dataset != nullptr && (dataset->tagExists(DCM_SmallestPixelValueInSeries) ||
-                                   dataset->tagExists(DCM_LargestPixelValueInSeries)))
+        if (dataset != nullptr &&
+            (dataset->tagExists(DCM_SmallestPixelValueInSeries) || dataset->tagExists(DCM_LargestPixelValueInSeries)))
             return true;
     }
     return false;
@@ -66,9 +66,9 @@ OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool r
         facts.sourcePath = request.sourcePath;
         facts.mode = resliced ? kReslicedMode : kSameGeometryMode;
         facts.resampled = request.resampled;
-        facts.valueMapping =
-            pixels.kept ? keptValuesPhrase(pixels.range, *pixels.kept)
-                        : linearMappingPhrase(pixels.range.minValue, pixels.range.maxValue, pixels.low, pixels.high);
+        facts.valueMapping = pixels.kept
+            ? keptValuesPhrase(pixels.range, *pixels.kept)
+            : linearMappingPhrase(pixels.range.minValue, pixels.range.maxValue, pixels.low, pixels.high);
         attributes.derivationDescription = derivationDescription(facts);
     }
     if (!request.uidRoot.empty()) {

@@ -47,7 +47,7 @@ std::string seriesTable(const std::vector<SeriesSummary>& series)
     std::string table = kHeaderLine;
     for (const SeriesSummary& summary : series) {
         const std::string fields[] = {
-            field(summary.uid),         field(summary.modality), field(summary.seriesNumber),
+            field(summary.uid),         field(summary.modality),       field(summary.seriesNumber),
             field(summary.description), std::to_string(summary.files), echoTimesField(summary.echoTimes),
             summary.orientation,
         };

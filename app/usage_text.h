@@ -11,8 +11,8 @@ namespace slicegraft {
 
 // One single-letter option as the usage text lists it.
 struct LetterOption {
-    const char* syntax;        // "-o <out_root>"
-    const char* description;   // one line of the usage text
+    const char* syntax;       // "-o <out_root>"
+    const char* description;  // one line of the usage text
 };
 
 // The single-letter options in the order the usage text lists them.

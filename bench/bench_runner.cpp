@@ -24,9 +24,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,7 +60,8 @@ int usage()
 
 bool runShell(const std::string& command)
 {
-    if (command.empty()) return true;
+    if (command.empty())
+        return true;
     return std::system(command.c_str()) == 0;
 }
 
@@ -71,7 +72,8 @@ RunResult runOnce(char* const* argv)
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
-    if (child < 0) return result;
+    if (child < 0)
+        return result;
     if (child == 0) {
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -90,12 +92,13 @@ RunResult runOnce(char* const* argv)
         waited = wait4(child, &status, 0, &usage);
     } while (waited < 0 && errno == EINTR);
     const auto end = std::chrono::steady_clock::now();
-    if (waited != child) return result;
+    if (waited != child)
+        return result;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.seconds = std::chrono::duration<double>(end - start).count();
     result.peakRssKb = usage.ru_maxrss;
     result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return result;
 }
 
@@ -108,17 +111,21 @@ double median(std::vector<double> values)
 
 int timeCommand(int argc, char** argv)
 {
-    if (argc < 5) return usage();
+    if (argc < 5)
+        return usage();
     const int reps = std::atoi(argv[2]);
-    if (reps < 1) return usage();
+    if (reps < 1)
+        return usage();
     int next = 3;
     std::string setup;
     if (std::strcmp(argv[next], "--setup") == 0) {
-        if (next + 1 >= argc) return usage();
+        if (next + 1 >= argc)
+            return usage();
         setup = argv[next + 1];
         next += 2;
     }
-    if (next >= argc || std::strcmp(argv[next], "--") != 0 || next + 1 >= argc) return usage();
+    if (next >= argc || std::strcmp(argv[next], "--") != 0 || next + 1 >= argc)
+        return usage();
     char* const* program = argv + next + 1;
 
     std::vector<double> seconds;
@@ -148,8 +155,10 @@ bool writeWhole(int fd, const char* data, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
         data += written;
         length -= static_cast<std::size_t>(written);
     }
@@ -158,11 +167,13 @@ bool writeWhole(int fd, const char* data, std::size_t length)
 
 int writeFiles(int argc, char** argv)
 {
-    if (argc != 5) return usage();
+    if (argc != 5)
+        return usage();
     const std::string folder = argv[2];
     const long count = std::atol(argv[3]);
     const long long total = std::atoll(argv[4]);
-    if (count < 1 || total < 0) return usage();
+    if (count < 1 || total < 0)
+        return usage();
     const std::size_t each = static_cast<std::size_t>(total / count);
     const long remainder = static_cast<long>(total % count);
 
@@ -173,8 +184,10 @@ int writeFiles(int argc, char** argv)
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::size_t length = each + (i < remainder ? 1 : 0);
         const bool ok = fd >= 0 && writeWhole(fd, bytes.data(), length);
-        if (fd >= 0 && close(fd) != 0) return 1;
-        if (!ok) return 1;
+        if (fd >= 0 && close(fd) != 0)
+            return 1;
+        if (!ok)
+            return 1;
     }
     return 0;
 }
@@ -183,14 +196,12 @@ int writeFiles(int argc, char** argv)
 // NIfTI-1 layouts, which share them); every other byte is zero.
 constexpr std::size_t kHeaderBytes = 348;
 constexpr std::size_t kNiftiDataOffset = 352;  // the header and four bytes of extension flags
-constexpr std::size_t kSizeofHdrAt = 0, kExtentsAt = 32, kRegularAt = 38, kDimAt = 40, kDatatypeAt = 70,
-                      kBitpixAt = 72, kPixdimAt = 76, kVoxOffsetAt = 108, kSformCodeAt = 254, kSrowAt = 280,
-                      kMagicAt = 344;
+constexpr std::size_t kSizeofHdrAt = 0, kExtentsAt = 32, kRegularAt = 38, kDimAt = 40, kDatatypeAt = 70, kBitpixAt = 72,
+                      kPixdimAt = 76, kVoxOffsetAt = 108, kSformCodeAt = 254, kSrowAt = 280, kMagicAt = 344;
 constexpr std::int16_t kInt16Type = 4, kFloatType = 16;
 constexpr std::int16_t kScannerAnatomical = 1;
 
-template <typename T>
-void put(std::vector<unsigned char>& header, std::size_t at, T value)
+template <typename T> void put(std::vector<unsigned char>& header, std::size_t at, T value)
 {
     std::memcpy(header.data() + at, &value, sizeof value);
 }
@@ -204,7 +215,8 @@ struct Sform {
 Sform scaledSform(const float size[3])
 {
     Sform sform;
-    for (int k = 0; k < 3; ++k) sform.srow[k][k] = size[k];
+    for (int k = 0; k < 3; ++k)
+        sform.srow[k][k] = size[k];
     return sform;
 }
 
@@ -245,7 +257,8 @@ std::vector<unsigned char> volumeHeader(bool nifti, std::int16_t datatype, const
     put<float>(header, kVoxOffsetAt, static_cast<float>(kNiftiDataOffset));
     put<std::int16_t>(header, kSformCodeAt, kScannerAnatomical);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) put<float>(header, kSrowAt + 16 * r + 4 * c, sform.srow[r][c]);
+        for (int c = 0; c < 4; ++c)
+            put<float>(header, kSrowAt + 16 * r + 4 * c, sform.srow[r][c]);
     std::memcpy(header.data() + kMagicAt, "n+1", 4);
     return header;
 }
@@ -259,19 +272,22 @@ double ctValue(int x, int y, int z, const int dims[3])
     const double v = (y + 0.5) / dims[1] * 2.0 - 1.0;
     const double r = u * u / 0.81 + v * v / 0.64;
     std::uint32_t hash = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                         static_cast<std::uint32_t>(z) * 83492791u;
+        static_cast<std::uint32_t>(z) * 83492791u;
     hash ^= hash >> 13;
     hash *= 0x5bd1e995u;
     hash ^= hash >> 15;
     const double noise = static_cast<double>(hash % 2001) / 1000.0 - 1.0;
-    if (r > 1.0) return -1000.0 + 20.0 * noise;
-    if (r > 0.85) return 1200.0 + 150.0 * noise;
+    if (r > 1.0)
+        return -1000.0 + 20.0 * noise;
+    if (r > 0.85)
+        return 1200.0 + 150.0 * noise;
     return 40.0 + 60.0 * noise;
 }
 
 int writeVolume(int argc, char** argv)
 {
-    if (argc < 10) return usage();
+    if (argc < 10)
+        return usage();
     bool withNifti = true;
     bool withGrid = false;
     double first[3] = {0.0, 0.0, 0.0};
@@ -280,21 +296,24 @@ int writeVolume(int argc, char** argv)
             withNifti = false;
         } else if (std::strcmp(argv[i], "--grid") == 0 && i + 3 < argc) {
             withGrid = true;
-            for (int k = 0; k < 3; ++k) first[k] = std::atof(argv[++i]);
+            for (int k = 0; k < 3; ++k)
+                first[k] = std::atof(argv[++i]);
         } else {
             return usage();
         }
     }
     const std::string base = argv[2];
     const std::string type = argv[3];
-    if (type != "int16" && type != "float") return usage();
+    if (type != "int16" && type != "float")
+        return usage();
     const std::int16_t datatype = type == "float" ? kFloatType : kInt16Type;
     int dims[3];
     float size[3];
     for (int k = 0; k < 3; ++k) {
         dims[k] = std::atoi(argv[4 + k]);
         size[k] = static_cast<float>(std::atof(argv[7 + k]));
-        if (dims[k] < 1 || dims[k] > 32767 || !(size[k] > 0)) return usage();
+        if (dims[k] < 1 || dims[k] > 32767 || !(size[k] > 0))
+            return usage();
     }
     const std::vector<unsigned char> analyze = volumeHeader(false, datatype, dims, size);
     const std::vector<unsigned char> nifti = volumeHeader(true, datatype, dims, size, scaledSform(size));
@@ -304,9 +323,9 @@ int writeVolume(int argc, char** argv)
     const int single = withNifti ? open((base + ".nii").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
     const int grid = withGrid ? open((base + ".grid.nii").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
     bool ok = header >= 0 && image >= 0 && (!withNifti || single >= 0) && (!withGrid || grid >= 0) &&
-              writeWhole(header, reinterpret_cast<const char*>(analyze.data()), analyze.size()) &&
-              (!withNifti || writeWhole(single, reinterpret_cast<const char*>(nifti.data()), nifti.size())) &&
-              (!withGrid || writeWhole(grid, reinterpret_cast<const char*>(onGrid.data()), onGrid.size()));
+        writeWhole(header, reinterpret_cast<const char*>(analyze.data()), analyze.size()) &&
+        (!withNifti || writeWhole(single, reinterpret_cast<const char*>(nifti.data()), nifti.size())) &&
+        (!withGrid || writeWhole(grid, reinterpret_cast<const char*>(onGrid.data()), onGrid.size()));
     const std::size_t width = datatype == kFloatType ? 4 : 2;
     const std::size_t rowBytes = static_cast<std::size_t>(dims[0]) * width;
     std::vector<char> slice(rowBytes * dims[1]);
@@ -328,11 +347,12 @@ int writeVolume(int argc, char** argv)
         for (int y = 0; withGrid && y < dims[1]; ++y)
             std::memcpy(reversed.data() + rowBytes * (dims[1] - 1 - y), slice.data() + rowBytes * y, rowBytes);
         ok = writeWhole(image, slice.data(), slice.size()) &&
-             (!withNifti || writeWhole(single, slice.data(), slice.size())) &&
-             (!withGrid || writeWhole(grid, reversed.data(), reversed.size()));
+            (!withNifti || writeWhole(single, slice.data(), slice.size())) &&
+            (!withGrid || writeWhole(grid, reversed.data(), reversed.size()));
     }
     for (int fd : {header, image, single, grid})
-        if (fd >= 0 && close(fd) != 0) ok = false;
+        if (fd >= 0 && close(fd) != 0)
+            ok = false;
     return ok ? 0 : 1;
 }
 
@@ -340,9 +360,13 @@ int writeVolume(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) return usage();
-    if (std::strcmp(argv[1], "time") == 0) return timeCommand(argc, argv);
-    if (std::strcmp(argv[1], "write") == 0) return writeFiles(argc, argv);
-    if (std::strcmp(argv[1], "volume") == 0) return writeVolume(argc, argv);
+    if (argc < 2)
+        return usage();
+    if (std::strcmp(argv[1], "time") == 0)
+        return timeCommand(argc, argv);
+    if (std::strcmp(argv[1], "write") == 0)
+        return writeFiles(argc, argv);
+    if (std::strcmp(argv[1], "volume") == 0)
+        return writeVolume(argc, argv);
     return usage();
 }

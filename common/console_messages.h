@@ -15,12 +15,12 @@ constexpr int kMessageTextSize = 1024;
 // (at most kMessageTextSize - 1 of them kept, like a bounded snprintf).
 std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void printError(const std::string& message);        // "\nError: %s"
+void printError(const std::string& message);  // "\nError: %s"
 // The same without building a string, for a run that has run out of memory.
 void printError(const char* message);
-void printInformation(const std::string& message);  // "\n%s"
+void printInformation(const std::string& message);             // "\n%s"
 void printProgress(const char* verb, int current, int total);  // "\r%s file %d out of %d"
-void printRaw(const char* text);                    // as it stands
+void printRaw(const char* text);                               // as it stands
 
 }  // namespace slicegraft
 

@@ -11,7 +11,10 @@ namespace slicegraft {
 // Longest text that any settings field, path or working copy of an argument may hold.
 constexpr std::size_t kMaxTextLength = 255;
 
-inline bool fitsTextLimit(const std::string& text) { return text.size() <= kMaxTextLength; }
+inline bool fitsTextLimit(const std::string& text)
+{
+    return text.size() <= kMaxTextLength;
+}
 
 // How the volume is placed into the reference's patient frame: by its own
 // header's geometry, or centred on the reference with the command line's
@@ -30,8 +33,8 @@ struct ConversionSettings {
     bool voxelSizeGiven[3] = {false, false, false};
     bool rescale = false;
     Placement placement = Placement::FromSource;
-    bool recursive = false;     // --recursive: the reference folder's subfolders too
-    bool listSeries = false;    // --list-series: list the folder's series and end
+    bool recursive = false;   // --recursive: the reference folder's subfolders too
+    bool listSeries = false;  // --list-series: list the folder's series and end
     // Written into every output file; unset, the reference's stay.
     std::optional<std::string> seriesDescription;
     std::optional<std::int32_t> seriesNumber;
@@ -43,7 +46,7 @@ struct ConversionSettings {
     // --keep-values: the volume's own values in the pixels, with the rescale
     // that gives them back, in place of the map onto 0..2048.
     bool keepValues = false;
-    std::string previewPath;    // --preview: the picture written after a complete run; empty for none
+    std::string previewPath;  // --preview: the picture written after a complete run; empty for none
 };
 
 }  // namespace slicegraft

@@ -7,7 +7,7 @@ namespace slicegraft {
 // checked) by hand or handed on.
 class OpenDescriptor {
 public:
-    explicit OpenDescriptor(int descriptor) : descriptor_(descriptor) {}
+    explicit OpenDescriptor(int descriptor) : descriptor_(descriptor) { }
     ~OpenDescriptor();
     OpenDescriptor(const OpenDescriptor&) = delete;
     OpenDescriptor& operator=(const OpenDescriptor&) = delete;

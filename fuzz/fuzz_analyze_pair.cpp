@@ -46,7 +46,8 @@ unsigned pixelSum(SliceSource& source)
     unsigned sum = 0;
     for (std::int32_t z = 0; z < source.grid().dims[2]; ++z) {
         requireThat(source.readSlice(z, slice.data(), slice.size()).ok(), "every slice of an open source reads");
-        for (std::size_t i = 0; i < slice.size(); ++i) sum += voxelToPixel(slice.data()[i]);
+        for (std::size_t i = 0; i < slice.size(); ++i)
+            sum += voxelToPixel(slice.data()[i]);
     }
     return sum;
 }
@@ -54,13 +55,16 @@ unsigned pixelSum(SliceSource& source)
 // True when both sources deliver the same bits in every slice.
 bool holdSameVoxels(SliceSource& a, SliceSource& b)
 {
-    if (!std::equal(a.grid().dims, a.grid().dims + 3, b.grid().dims)) return false;
+    if (!std::equal(a.grid().dims, a.grid().dims + 3, b.grid().dims))
+        return false;
     SliceBuffer one;
     SliceBuffer other;
     requireThat(allocateSlice(a.grid(), one).ok() && allocateSlice(b.grid(), other).ok(), "slice buffers can be had");
     for (std::int32_t z = 0; z < a.grid().dims[2]; ++z) {
-        if (!a.readSlice(z, one.data(), one.size()) || !b.readSlice(z, other.data(), other.size())) return false;
-        if (std::memcmp(one.data(), other.data(), sizeof(float) * one.size()) != 0) return false;
+        if (!a.readSlice(z, one.data(), one.size()) || !b.readSlice(z, other.data(), other.size()))
+            return false;
+        if (std::memcmp(one.data(), other.data(), sizeof(float) * one.size()) != 0)
+            return false;
     }
     return true;
 }
@@ -80,7 +84,8 @@ int fuzzAnalyzePair(const std::uint8_t* data, std::size_t size)
     AnalyzeHeader header;
     const AnalyzeElements elements = readWholePair(header, base);
     requireThat(opened == (elements != nullptr), "the source opens exactly when the image reads whole");
-    if (!opened) return 0;
+    if (!opened)
+        return 0;
 
     const VolumeGrid& grid = source.grid();
     const auto sliceVoxels = static_cast<std::size_t>(grid.sliceVoxels());
@@ -95,7 +100,8 @@ int fuzzAnalyzePair(const std::uint8_t* data, std::size_t size)
 
     // The driver's next steps, then the diagnostic copy read back.
     IntensityMap map;
-    if (!findIntensityMap(source, slice, kOutputLow, kOutputHigh, map)) return 0;
+    if (!findIntensityMap(source, slice, kOutputLow, kOutputHigh, map))
+        return 0;
     source.setVoxelSize(kVoxelSize, kVoxelSize, kVoxelSize);
     IntensityMapView mapped(source, map);
     pixelSum(mapped);

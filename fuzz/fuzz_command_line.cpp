@@ -22,7 +22,8 @@ int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
 
     ConversionSettings settings;
     std::string programName;
-    const CommandLineStatus parsed = parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName);
+    const CommandLineStatus parsed =
+        parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName);
     const bool accepted = parsed.ok();
     requireThat(!(accepted && !parsed.reason.empty()), "an accepted command line has no refusal reason");
 

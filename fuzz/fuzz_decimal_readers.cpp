@@ -73,7 +73,8 @@ void checkOrdering(const std::vector<std::unique_ptr<DcmFileFormat>>& files)
         requireThat(compareSliceLocation(a.get(), a.get()) == 0, "a file's slice location equals itself");
         for (const auto& b : files) {
             const int ab = compareSliceLocation(a.get(), b.get());
-            requireThat(ab == -compareSliceLocation(b.get(), a.get()), "the slice-location comparison is antisymmetric");
+            requireThat(ab == -compareSliceLocation(b.get(), a.get()),
+                        "the slice-location comparison is antisymmetric");
             requireThat(ab == compareSliceLocationKeys(readSliceLocationKey(a.get()), readSliceLocationKey(b.get())),
                         "comparing keys read once orders as comparing the files");
         }

@@ -19,7 +19,7 @@ namespace {
 // watches too).
 class CheckedSource : public NestingByteSource {
 public:
-    CheckedSource(const std::uint8_t* data, std::size_t size) : memory_(data, size), size_(size) {}
+    CheckedSource(const std::uint8_t* data, std::size_t size) : memory_(data, size), size_(size) { }
 
     std::uint64_t size() const override { return size_; }
 
@@ -79,8 +79,7 @@ void checkScan(const std::uint8_t* data, std::size_t size)
     DcmFileFormat file;
     const bool loaded =
         file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).good();
-    requireThat(fixtures::parsedNestingDepth(file) <= scan.deepest,
-                "the toolkit nests no deeper than the scan found");
+    requireThat(fixtures::parsedNestingDepth(file) <= scan.deepest, "the toolkit nests no deeper than the scan found");
     if (scan.parseEnd != ToolkitParseEnd::Undetermined)
         requireThat(loaded == (scan.parseEnd == ToolkitParseEnd::Loads),
                     "the toolkit loads exactly the files the scan foresees it loads");

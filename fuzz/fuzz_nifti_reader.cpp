@@ -35,8 +35,10 @@ struct GzipCloser {
 bool writeCompressed(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
     std::unique_ptr<gzFile_s, GzipCloser> stream(gzopen(path.c_str(), "wb1"));
-    if (!stream) return false;
-    if (size > 0 && gzwrite(stream.get(), data, static_cast<unsigned>(size)) != static_cast<int>(size)) return false;
+    if (!stream)
+        return false;
+    if (size > 0 && gzwrite(stream.get(), data, static_cast<unsigned>(size)) != static_cast<int>(size))
+        return false;
     return gzclose(stream.release()) == Z_OK;
 }
 
@@ -46,12 +48,14 @@ bool writeCompressed(const std::string& path, const std::uint8_t* data, std::siz
 std::int64_t bytesTheFileHolds(const std::string& path)
 {
     std::unique_ptr<gzFile_s, GzipCloser> stream(gzopen(path.c_str(), "rb"));
-    if (!stream) return 0;
+    if (!stream)
+        return 0;
     std::vector<unsigned char> block(kCountBlockBytes);
     std::int64_t total = 0;
     for (;;) {
         const int got = gzread(stream.get(), block.data(), kCountBlockBytes);
-        if (got <= 0) return total;
+        if (got <= 0)
+            return total;
         total += got;
     }
 }
@@ -59,7 +63,8 @@ std::int64_t bytesTheFileHolds(const std::string& path)
 bool sameVoxels(const std::vector<float>& a, const std::vector<float>& b)
 {
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return false;
     return true;
 }
 
@@ -89,7 +94,8 @@ void readEverySlice(NiftiReader& reader)
     const std::size_t rowBytes = raw.size() / static_cast<std::size_t>(info.dims[1]);
     for (std::int32_t z = 0; z < info.dims[2]; ++z) {
         requireThat(reader.readRawSlice(z, raw.data(), raw.size()).ok(), "an accepted file delivers every raw slice");
-        requireThat(readNiftiSlice(reader, z, voxels.data(), voxels.size()).ok(), "an accepted file delivers every slice");
+        requireThat(readNiftiSlice(reader, z, voxels.data(), voxels.size()).ok(),
+                    "an accepted file delivers every slice");
         convertNiftiElements(info.elementType, raw.data(), voxels.size(), info.scaling, converted.data());
         requireThat(sameVoxels(voxels, converted), "a slice's voxels are its raw elements converted");
         for (std::int32_t first = 0; first < info.dims[1]; first += 2) {
@@ -106,17 +112,19 @@ void readEverySlice(NiftiReader& reader)
 
 int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const std::string path = scratchFolder() + "/volume.nii";
     const std::string header = scratchFolder() + "/volume.hdr";
     const std::string image = scratchFolder() + "/volume.img";
     const int mode = data[0] % kInputModes;
     const std::size_t headerBytes = std::min(size - 1, kPairHeaderBytes);
     const bool written = mode == kCompressed ? writeCompressed(path, data + 1, size - 1)
-                         : mode == kPair     ? writeWholeFile(header, data + 1, headerBytes) &&
-                                               writeWholeFile(image, data + 1 + headerBytes, size - 1 - headerBytes)
-                                             : writeWholeFile(path, data + 1, size - 1);
-    if (!written) return 0;
+        : mode == kPair                      ? writeWholeFile(header, data + 1, headerBytes) &&
+            writeWholeFile(image, data + 1 + headerBytes, size - 1 - headerBytes)
+                        : writeWholeFile(path, data + 1, size - 1);
+    if (!written)
+        return 0;
 
     NiftiReader reader;
     const NiftiStatus status = mode == kPair ? reader.openPair(header, image) : reader.open(path);
@@ -127,8 +135,10 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     }
 
     const NiftiVolumeInfo& info = reader.info();
-    const std::int64_t holds = mode == kPair ? static_cast<std::int64_t>(size - 1 - headerBytes) : bytesTheFileHolds(path);
-    for (std::int32_t axisSize : info.dims) requireThat(axisSize >= 1, "every size is at least 1");
+    const std::int64_t holds =
+        mode == kPair ? static_cast<std::int64_t>(size - 1 - headerBytes) : bytesTheFileHolds(path);
+    for (std::int32_t axisSize : info.dims)
+        requireThat(axisSize >= 1, "every size is at least 1");
     requireThat(info.volumeVoxels() <= std::numeric_limits<std::int32_t>::max(), "the voxel count fits 32 bits");
     requireThat(info.pair == (mode == kPair), "a pair is read as a pair");
     requireThat(info.pair || info.dataOffset >= info.headerBytes, "a single file's image starts after the header");

@@ -55,17 +55,19 @@ public:
     VolumeStatus readRows(const RowSpan& rows, float* voxels, std::size_t capacity) override
     {
         const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-        if (!status) return status;
-        const std::int64_t first = grid_.sliceVoxels() * rows.z + static_cast<std::int64_t>(grid_.dims[0]) * rows.firstRow;
+        if (!status)
+            return status;
+        const std::int64_t first =
+            grid_.sliceVoxels() * rows.z + static_cast<std::int64_t>(grid_.dims[0]) * rows.firstRow;
         const std::int64_t count = static_cast<std::int64_t>(grid_.dims[0]) * rows.rowCount;
-        for (std::int64_t i = 0; i < count; ++i) voxels[i] = static_cast<float>(first + i);
+        for (std::int64_t i = 0; i < count; ++i)
+            voxels[i] = static_cast<float>(first + i);
         return status;
     }
 
 private:
     VolumeGrid grid_;
 };
-
 
 SeriesOutput outputFor(const std::string& outputRoot)
 {
@@ -122,7 +124,7 @@ void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, s
         static_cast<std::int64_t>(measured.refRows) * measured.refColumns * measured.refSliceCount;
     ResampledView resampled(ramp);
     const bool resample = referenceVoxels > 0 && referenceVoxels <= kMaxResampledVoxels &&
-                          resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
+        resampled.open(measured.refColumns, measured.refRows, measured.refSliceCount).ok();
     SliceWords volume(resample ? static_cast<SliceSource&>(resampled) : ramp);
     requireThat(volume.prepare().ok(), "the words of a small volume can be read");
     const SeriesOutput output = outputFor(outputRoot);

@@ -47,12 +47,8 @@ struct FuzzTarget {
     int (*entry)(const std::uint8_t* data, std::size_t size);
 };
 inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"analyze_pair", fuzzAnalyzePair},
-    {"command_line", fuzzCommandLine},
-    {"decimal_readers", fuzzDecimalReaders},
-    {"series_writers", fuzzSeriesWriters},
-    {"nifti_reader", fuzzNiftiReader},
-    {"nesting_scan", fuzzNestingScan},
+    {"analyze_pair", fuzzAnalyzePair},     {"command_line", fuzzCommandLine}, {"decimal_readers", fuzzDecimalReaders},
+    {"series_writers", fuzzSeriesWriters}, {"nifti_reader", fuzzNiftiReader}, {"nesting_scan", fuzzNestingScan},
 };
 
 }  // namespace slicegraft

@@ -60,8 +60,7 @@ struct FreeDeleter {
     void operator()(void* memory) const { std::free(memory); }
 };
 
-template <typename Element>
-void appendElements(Bytes& bytes, std::int64_t count)
+template <typename Element> void appendElements(Bytes& bytes, std::int64_t count)
 {
     for (std::int64_t i = 0; i < count; ++i) {
         // Within the range of every type, negative only where the type is signed.
@@ -89,8 +88,7 @@ Bytes elements(int datatype, std::int64_t count)
 }
 
 // An oblique sform, and a qform by quaternion, both plausible.
-template <typename Header>
-void setGeometry(Header& header, const NiftiSeed& seed)
+template <typename Header> void setGeometry(Header& header, const NiftiSeed& seed)
 {
     header.sform_code = seed.sformCode;
     const double rows[3][4] = {{0.9, 0.1, 0.0, -20.0}, {-0.1, 0.9, 0.0, 15.5}, {0.0, 0.0, 2.5, 40.0}};
@@ -111,8 +109,7 @@ void setGeometry(Header& header, const NiftiSeed& seed)
     header.scl_inter = seed.intercept;
 }
 
-template <typename Header>
-Bytes fileOf(Header& header, const NiftiSeed& seed, void (*swapHeader)(Header*))
+template <typename Header> Bytes fileOf(Header& header, const NiftiSeed& seed, void (*swapHeader)(Header*))
 {
     setGeometry(header, seed);
     header.vox_offset = sizeof(Header) + kExtenderBytes;
@@ -123,7 +120,8 @@ Bytes fileOf(Header& header, const NiftiSeed& seed, void (*swapHeader)(Header*))
     Bytes data = elements(seed.datatype, count);
     if (seed.swapped) {
         swapHeader(&header);
-        if (swapBytes > 1) nifti_swap_Nbytes(count, swapBytes, data.data());
+        if (swapBytes > 1)
+            nifti_swap_Nbytes(count, swapBytes, data.data());
     }
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&header);
     Bytes bytes(raw, raw + sizeof(Header));
@@ -135,7 +133,8 @@ Bytes fileOf(Header& header, const NiftiSeed& seed, void (*swapHeader)(Header*))
 Bytes gzipped(const Bytes& bytes)
 {
     z_stream stream = {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
         return Bytes();
     Bytes out(deflateBound(&stream, bytes.size()) + 32);
     stream.next_in = const_cast<Bytef*>(bytes.data());
@@ -168,8 +167,10 @@ std::vector<SeedInput> niftiReaderSeeds()
     std::vector<SeedInput> seeds;
     for (const NiftiSeed& seed : kSeeds) {
         Bytes file = seedFile(seed);
-        if (seed.packing == Packing::kCompressedHere) file = gzipped(file);
-        if (file.empty()) continue;
+        if (seed.packing == Packing::kCompressedHere)
+            file = gzipped(file);
+        if (file.empty())
+            continue;
         Bytes input(1, seed.packing == Packing::kCompressedByTarget ? kCompressedByTarget : kAsItIs);
         input.insert(input.end(), file.begin(), file.end());
         seeds.push_back({seed.name, input});

@@ -13,8 +13,8 @@
 
 #include "fuzz/nifti_seed_inputs.h"
 #include "tests/fixtures/fixture_analyze.h"
-#include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_compression.h"
+#include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace slicegraft {
@@ -106,8 +106,9 @@ std::vector<SeedInput> commandLineSeeds()
     const std::string longText(300, 'a');
     const std::vector<std::pair<const char*, std::vector<std::string>>> lines = {
         {"minimal", {"slicegraft", "-R", "ref", "-S", "vol.img"}},
-        {"every_option", {"/usr/bin/slicegraft", "-r", "-x0.5", "-y0.75", "-z2.5e0", "-o", "out", "-u", "1.2.3",
-                          "-R", "ref", "-S", "vol.hdr.img"}},
+        {"every_option",
+         {"/usr/bin/slicegraft", "-r", "-x0.5", "-y0.75", "-z2.5e0", "-o", "out", "-u", "1.2.3", "-R", "ref", "-S",
+          "vol.hdr.img"}},
         {"marks_then_values", {"slicegraft", "-R", "-S", "-o", "a", "b", "c", "-N", "d"}},
         {"letters_inside", {"slicegraft", "--Resample", "x", "-gS", "y"}},
         {"long_argument", {"slicegraft", "-R", longText, "-S", "vol"}},
@@ -147,15 +148,33 @@ std::vector<SeedInput> seriesWriterSeeds()
         {"mr_explicit", [](fixtures::SeriesOptions&) {}},
         {"mr_implicit", [](fixtures::SeriesOptions& o) { o.transferSyntax = EXS_LittleEndianImplicit; }},
         {"mr_big_endian", [](fixtures::SeriesOptions& o) { o.transferSyntax = EXS_BigEndianExplicit; }},
-        {"ct_realistic", [](fixtures::SeriesOptions& o) { o.modality = fixtures::Modality::CT; o.realisticExtras = true; }},
+        {"ct_realistic",
+         [](fixtures::SeriesOptions& o) {
+             o.modality = fixtures::Modality::CT;
+             o.realisticExtras = true;
+         }},
         {"mr_echo_time", [](fixtures::SeriesOptions& o) { o.echoTime = 12.5; }},
-        {"mr_8_bit", [](fixtures::SeriesOptions& o) { o.bitsAllocated = 8; o.bitsStored = 8; o.highBit = 7; }},
-        {"mr_8_bits_stored", [](fixtures::SeriesOptions& o) { o.bitsStored = 8; o.highBit = 7; }},
+        {"mr_8_bit",
+         [](fixtures::SeriesOptions& o) {
+             o.bitsAllocated = 8;
+             o.bitsStored = 8;
+             o.highBit = 7;
+         }},
+        {"mr_8_bits_stored",
+         [](fixtures::SeriesOptions& o) {
+             o.bitsStored = 8;
+             o.highBit = 7;
+         }},
         {"mr_signed", [](fixtures::SeriesOptions& o) { o.pixelRepresentation = 1; }},
         {"mr_three_samples", [](fixtures::SeriesOptions& o) { o.samplesPerPixel = 3; }},
         {"mr_no_pixel_data", [](fixtures::SeriesOptions& o) { o.omitPixelData = true; }},
-        {"mr_no_geometry", [](fixtures::SeriesOptions& o) { o.omitPosition = true; o.omitOrientation = true; }},
-        {"mr_3x5_oblique", [](fixtures::SeriesOptions& o) {
+        {"mr_no_geometry",
+         [](fixtures::SeriesOptions& o) {
+             o.omitPosition = true;
+             o.omitOrientation = true;
+         }},
+        {"mr_3x5_oblique",
+         [](fixtures::SeriesOptions& o) {
              o.rows = 3;
              o.columns = 5;
              const double oblique[6] = {0.8, 0.6, 0.0, 0.0, 0.0, -1.0};
@@ -268,12 +287,9 @@ std::vector<SeedInput> nestingScanSeeds()
 std::vector<SeedInput> seedInputs(const std::string& target)
 {
     static const std::map<std::string, std::function<std::vector<SeedInput>()>> kMakers = {
-        {"analyze_pair", analyzePairSeeds},
-        {"command_line", commandLineSeeds},
-        {"decimal_readers", decimalReaderSeeds},
-        {"series_writers", seriesWriterSeeds},
-        {"nifti_reader", niftiReaderSeeds},
-        {"nesting_scan", nestingScanSeeds},
+        {"analyze_pair", analyzePairSeeds},      {"command_line", commandLineSeeds},
+        {"decimal_readers", decimalReaderSeeds}, {"series_writers", seriesWriterSeeds},
+        {"nifti_reader", niftiReaderSeeds},      {"nesting_scan", nestingScanSeeds},
     };
     const auto maker = kMakers.find(target);
     return maker == kMakers.end() ? std::vector<SeedInput>() : maker->second();

@@ -14,10 +14,10 @@ namespace slicegraft {
 
 namespace {
 
-constexpr int kSpacingDecimals = 6;      // "%lf"
-constexpr int kPositionDecimals = 11;    // "%.11lf"
-constexpr int kLocationDecimals = 13;    // "%.13lf"
-constexpr int kThicknessDecimals = 6;    // "%f"
+constexpr int kSpacingDecimals = 6;    // "%lf"
+constexpr int kPositionDecimals = 11;  // "%.11lf"
+constexpr int kLocationDecimals = 13;  // "%.13lf"
+constexpr int kThicknessDecimals = 6;  // "%f"
 constexpr unsigned long kAcquisitionMatrixValues = 4;
 // Below this |n_z| the slices stack mostly across z (sagittal, coronal).
 constexpr double kMostlyAcrossZ = 0.5;
@@ -30,8 +30,7 @@ void replaceSliceStepAttributes(DcmItem* dataset, const ReferenceGeometry& geome
         dataset->putAndInsertOFStringArray(
             DCM_SpacingBetweenSlices, formatDecimalString(geometry.volumeVoxelSize[2], kThicknessDecimals).c_str());
     if (dataset->tagExists(DCM_ImagesInAcquisition))
-        dataset->putAndInsertOFStringArray(DCM_ImagesInAcquisition,
-                                           std::to_string(geometry.volumeDims[2]).c_str());
+        dataset->putAndInsertOFStringArray(DCM_ImagesInAcquisition, std::to_string(geometry.volumeDims[2]).c_str());
 }
 
 }  // namespace
@@ -79,8 +78,7 @@ void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
 
     // PixelSpacing holds the spacing between rows (y) first.
     const double spacing[2] = {voxelSize[1], voxelSize[0]};
-    dataset.putAndInsertOFStringArray(DCM_PixelSpacing,
-                                      formatDecimalStrings(spacing, 2, kSpacingDecimals).c_str());
+    dataset.putAndInsertOFStringArray(DCM_PixelSpacing, formatDecimalStrings(spacing, 2, kSpacingDecimals).c_str());
 
     // The slice lies k steps of vz from the origin along the normal; the
     // middle slice Z/2 lies on it.
@@ -92,7 +90,8 @@ void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
                                       formatDecimalStrings(position, 3, kPositionDecimals).c_str());
 
     dataset.putAndInsertOFStringArray(
-        DCM_SliceLocation, formatDecimalString(reslicedSliceLocation(b, geometry, position), kLocationDecimals).c_str());
+        DCM_SliceLocation,
+        formatDecimalString(reslicedSliceLocation(b, geometry, position), kLocationDecimals).c_str());
     dataset.putAndInsertOFStringArray(DCM_SliceThickness,
                                       formatDecimalString(voxelSize[2], kThicknessDecimals).c_str());
     replaceSliceStepAttributes(&dataset, geometry);

@@ -27,7 +27,7 @@ VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_
 // pixels reversed (packReslicedPixels). geometry must outlive the layout.
 class CentredLayout : public ReslicedLayout {
 public:
-    explicit CentredLayout(const ReferenceGeometry& geometry) : geometry_(geometry) {}
+    explicit CentredLayout(const ReferenceGeometry& geometry) : geometry_(geometry) { }
 
     void putGeometry(DcmDataset& dataset, std::int32_t b) const override;
     VolumeStatus packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const override;

@@ -4,7 +4,7 @@ namespace slicegraft {
 
 // The stream only keeps the pointer until it writes, as the toolkit's own file
 // stream does with its consumer member.
-CheckedFileStream::CheckedFileStream(int descriptor) : DcmOutputStream(&consumer_), consumer_(descriptor) {}
+CheckedFileStream::CheckedFileStream(int descriptor) : DcmOutputStream(&consumer_), consumer_(descriptor) { }
 
 bool CheckedFileStream::finish()
 {

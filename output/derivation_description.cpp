@@ -35,7 +35,7 @@ std::string linearMappingPhrase(double sourceMin, double sourceMax, double low, 
     if (sourceMin == sourceMax)
         return "values all " + number(sourceMin) + ", written as " + number(low);
     return "values " + number(sourceMin) + " to " + number(sourceMax) + " mapped linearly onto " + number(low) +
-           " to " + number(high);
+        " to " + number(high);
 }
 
 std::string keptValuesPhrase(const IntensityRange& range, const KeptValues& kept)
@@ -49,13 +49,13 @@ std::string keptValuesPhrase(const IntensityRange& range, const KeptValues& kept
         if (kept.largestError > 0.0)
             phrase += ", largest error " + number(kept.largestError);
     } else {
-        phrase = "values " + extremes + " mapped linearly onto " + number(kept.lowest) + " to " +
-                 number(kept.highest) + " with rescale slope " + kept.slopeText + " and intercept " +
-                 kept.interceptText + ", largest error " + number(kept.largestError);
+        phrase = "values " + extremes + " mapped linearly onto " + number(kept.lowest) + " to " + number(kept.highest) +
+            " with rescale slope " + kept.slopeText + " and intercept " + kept.interceptText + ", largest error " +
+            number(kept.largestError);
     }
     if (range.nonFinite)
-        phrase += "; NaN and -infinity stored as " + number(range.minValue) + ", +infinity as " +
-                  number(range.maxValue);
+        phrase +=
+            "; NaN and -infinity stored as " + number(range.minValue) + ", +infinity as " + number(range.maxValue);
     return phrase;
 }
 

@@ -10,9 +10,9 @@ namespace slicegraft {
 
 // What a derived series says of how it was made (Derivation Description).
 struct DerivationFacts {
-    std::string sourcePath;      // the volume as the command line named it
-    const char* mode = "";       // "same-geometry" or "resliced"
-    bool resampled = false;      // -r: resampled to the reference's size first
+    std::string sourcePath;  // the volume as the command line named it
+    const char* mode = "";   // "same-geometry" or "resliced"
+    bool resampled = false;  // -r: resampled to the reference's size first
     // How the volume's values became the stored pixels: linearMappingPhrase
     // today; any other way of storing the values describes itself here, with
     // its largest error where it has one.

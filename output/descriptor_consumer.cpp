@@ -21,7 +21,7 @@ constexpr offile_off_t kAvailable = 2147483647L;
 
 }  // namespace
 
-DescriptorConsumer::DescriptorConsumer(int descriptor) : descriptor_(descriptor), buffer_(kBufferBytes) {}
+DescriptorConsumer::DescriptorConsumer(int descriptor) : descriptor_(descriptor), buffer_(kBufferBytes) { }
 
 OFBool DescriptorConsumer::good() const
 {

@@ -49,8 +49,7 @@ GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t oth
     GeometryResult result;
     result.failure = GeometryFailure::MixedOrientations;
     result.reason = "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
-                    series[other].path + " differs from " + series[middle].path +
-                    "); resliced output needs one orientation";
+        series[other].path + " differs from " + series[middle].path + "); resliced output needs one orientation";
     return result;
 }
 
@@ -73,7 +72,7 @@ int middleFileIndex(std::int32_t fileCount)
 bool isSameGeometry(const ReferenceGeometry& geometry)
 {
     return geometry.refSliceCount > 0 && geometry.refColumns == geometry.volumeDims[0] &&
-           geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2];
+        geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2];
 }
 
 GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry)
@@ -122,8 +121,8 @@ GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& s
         geometry.columnDirection[k] = orientation[3 + k];
     }
 
-    const NEWMAT::ColumnVector normal = crossproduct(singlePrecisionVector(geometry.rowDirection),
-                                                     singlePrecisionVector(geometry.columnDirection));
+    const NEWMAT::ColumnVector normal =
+        crossproduct(singlePrecisionVector(geometry.rowDirection), singlePrecisionVector(geometry.columnDirection));
     for (int k = 0; k < 3; ++k)
         geometry.sliceNormal[k] = normal(k + 1);
     // Rows and columns (nearly) parallel, or a zero direction, would put
@@ -160,15 +159,13 @@ GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& s
     const double rowOffset = columnsPlusOne * spacingX * kHalf - volumeXPlusOne * voxelSize[0] * kHalf;
     const double columnOffset = rowsPlusOne * spacingY * kHalf - volumeYPlusOne * voxelSize[1] * kHalf;
     const double normalOffset = (thickness - voxelSize[2]) * kHalf;
-    geometry.sliceLocationBase =
-        firstSliceLocation + ((voxelSize[2] - thickness) * n[2]) * kSliceLocationFactor;
+    geometry.sliceLocationBase = firstSliceLocation + ((voxelSize[2] - thickness) * n[2]) * kSliceLocationFactor;
     for (int k = 0; k < 3; ++k)
-        geometry.outputOrigin[k] =
-            ((w[k] * columnOffset + u[k] * rowOffset) + n[k] * normalOffset) + position[k];
+        geometry.outputOrigin[k] = ((w[k] * columnOffset + u[k] * rowOffset) + n[k] * normalOffset) + position[k];
     // Values so large that the placement overflows give positions that no
     // decimal string can hold.
     const bool finite = std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
-                        std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
+        std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
     return finite ? GeometryResult() : failed();
 }
 

@@ -31,7 +31,7 @@ Vector3 fileDirection(const ReferenceGrid& grid, const ReferenceFrame& frame)
 bool sizesAgree(const SliceAxes& axes, const std::int32_t dims[3], const ReferenceFrame& frame)
 {
     return dims[axes.column.volumeAxis] == frame.columns && dims[axes.row.volumeAxis] == frame.rows &&
-           dims[axes.slice.volumeAxis] == frame.fileCount;
+        dims[axes.slice.volumeAxis] == frame.fileCount;
 }
 
 std::string sizeDifference(const SliceAxes& axes, const std::int32_t dims[3], const ReferenceFrame& frame)

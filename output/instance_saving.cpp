@@ -47,8 +47,8 @@ OutputStatus writeWholeFile(DcmFileFormat& file, OpenDescriptor& descriptor)
     DcmWriteCache cache;
     CheckedFileStream stream(descriptor.get());
     file.transferInit();
-    const OFCondition written = file.write(stream, EXS_Unknown, EET_UndefinedLength, &cache, EGL_recalcGL,
-                                           EPD_noChange, 0, 0, 0, EWM_createNewMeta);
+    const OFCondition written = file.write(stream, EXS_Unknown, EET_UndefinedLength, &cache, EGL_recalcGL, EPD_noChange,
+                                           0, 0, 0, EWM_createNewMeta);
     file.transferEnd();
     const bool finished = written.good() && stream.finish();
     if (stream.writeError() != 0)
@@ -69,8 +69,7 @@ OutputStatus saveThenRename(DcmFileFormat& file, const std::string& temporaryPat
     const PendingOutputFile pending(temporaryPath);
     // A name of a fresh UID does not exist yet; O_EXCL keeps it that way
     // rather than writing through a link someone put there.
-    OpenDescriptor descriptor(
-        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOutputFileMode));
+    OpenDescriptor descriptor(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOutputFileMode));
     if (descriptor.get() < 0)
         return systemFailure(errno);
     OutputStatus status = writeWholeFile(file, descriptor);
@@ -94,8 +93,8 @@ std::string temporaryFileName(const std::string& outputName)
 }
 
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
-                                const std::string& outputRoot, std::string& outputPath,
-                                const SeriesAttributes& series, const SourceInstance& source)
+                                const std::string& outputRoot, std::string& outputPath, const SeriesAttributes& series,
+                                const SourceInstance& source)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();

@@ -12,8 +12,7 @@ namespace {
 // The handler may run between any two instructions of the program, so it
 // only reads this pointer, which is published and withdrawn atomically.
 std::atomic<const char*> pendingPath{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free,
-              "the signal handler may only use a lock-free atomic");
+static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler may only use a lock-free atomic");
 
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM};
 constexpr int kShellSignalBase = 128;
@@ -24,7 +23,7 @@ extern "C" void removePendingFileAndEnd(int signalNumber)
     const char* path = pendingPath.exchange(nullptr);
     if (path != nullptr)
         unlink(path);
-    struct sigaction byDefault {};
+    struct sigaction byDefault { };
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(signalNumber, &byDefault, nullptr);
@@ -41,7 +40,7 @@ extern "C" void removePendingFileAndEnd(int signalNumber)
 
 void installInterruptionCleanup()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = removePendingFileAndEnd;
     // One handler at a time: the second signal waits until the first has
     // ended the process.
@@ -51,7 +50,7 @@ void installInterruptionCleanup()
     for (int handled : kHandledSignals) {
         // A signal ignored from the start (a job started in the background by
         // a script ignores SIGINT) stays ignored.
-        struct sigaction current {};
+        struct sigaction current { };
         if (sigaction(handled, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
             continue;
         sigaction(handled, &action, nullptr);

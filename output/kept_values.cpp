@@ -26,7 +26,7 @@ constexpr std::uint16_t kUnsignedRepresentation = 0;
 bool fitsSixteenBits(const IntensityRange& range)
 {
     return (range.minValue >= kLowestUnsigned && range.maxValue <= kHighestUnsigned) ||
-           (range.minValue >= kLowestSigned && range.maxValue <= kHighestSigned);
+        (range.minValue >= kLowestSigned && range.maxValue <= kHighestSigned);
 }
 
 KeptValues exactValues(const IntensityRange& range)

@@ -27,14 +27,14 @@ namespace slicegraft {
 // +infinity as the greatest's (highest), as the default map does with 0 and
 // 2048: they have no value of their own in 16 bits.
 struct KeptValues {
-    bool exact = false;                // stored as they are
-    std::string slopeText = "1";       // Rescale Slope as written
-    std::string interceptText = "0";   // Rescale Intercept as written
-    double slope = 1.0;                // the texts' values
+    bool exact = false;               // stored as they are
+    std::string slopeText = "1";      // Rescale Slope as written
+    std::string interceptText = "0";  // Rescale Intercept as written
+    double slope = 1.0;               // the texts' values
     double intercept = 0.0;
-    float lowest = 0.0f;               // the pixels of the least and the
-    float highest = 0.0f;              // greatest finite voxel
-    double largestError = 0.0;         // at most, over the finite voxels
+    float lowest = 0.0f;        // the pixels of the least and the
+    float highest = 0.0f;       // greatest finite voxel
+    double largestError = 0.0;  // at most, over the finite voxels
 
     bool signedPixels() const { return lowest < 0.0f; }
 };

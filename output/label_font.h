@@ -12,7 +12,7 @@ namespace slicegraft {
 // use (digits, sign, point, space, "mm" and the panel titles).
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
-constexpr int kGlyphSpacing = 1;   // blank columns between two glyphs
+constexpr int kGlyphSpacing = 1;  // blank columns between two glyphs
 
 struct Glyph {
     char character;

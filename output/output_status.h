@@ -40,10 +40,7 @@ struct OutputStatus {
         return status;
     }
     // The volume's failure (its reason) for a slice it could not deliver.
-    static OutputStatus sourceFailure(std::string why)
-    {
-        return failed(OutputFailure::SourceFailed, std::move(why));
-    }
+    static OutputStatus sourceFailure(std::string why) { return failed(OutputFailure::SourceFailed, std::move(why)); }
 };
 
 }  // namespace slicegraft

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "output/decimal_text.h"
 #include "volume/row_bands.h"
@@ -75,9 +75,8 @@ void OwnGridLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
 VolumeStatus OwnGridLayout::packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const
 {
     const auto nx = static_cast<std::size_t>(volume.grid().dims[0]);
-    return forEachBand(volume.grid(), b, [&](const RowSpan& band) {
-        return volume.readRows(band, words + nx * band.firstRow);
-    });
+    return forEachBand(volume.grid(), b,
+                       [&](const RowSpan& band) { return volume.readRows(band, words + nx * band.firstRow); });
 }
 
 }  // namespace slicegraft

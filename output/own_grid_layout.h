@@ -20,7 +20,7 @@ namespace slicegraft {
 // Values that round to zero are written as 0, never as -0.
 class OwnGridLayout : public ReslicedLayout {
 public:
-    explicit OwnGridLayout(const OwnGridPlacement& placement) : placement_(placement) {}
+    explicit OwnGridLayout(const OwnGridPlacement& placement) : placement_(placement) { }
 
     void putGeometry(DcmDataset& dataset, std::int32_t b) const override;
     VolumeStatus packPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words) const override;

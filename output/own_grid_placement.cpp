@@ -34,10 +34,10 @@ OwnGridPlacement placeOnOwnGrid(const VolumeWorldGrid& volumeGrid, const Referen
     const std::int32_t columns = volume.dims[axes.column.volumeAxis];
     const std::int32_t rows = volume.dims[axes.row.volumeAxis];
     if (rows > kLargestSliceSide || columns > kLargestSliceSide) {
-        placement.status = placementRefusal(
-            PlacementProblem::kSliceTooLarge,
-            formatMessage("the volume's slices would have %d rows and %d columns, more than %d", rows, columns,
-                          kLargestSliceSide));
+        placement.status =
+            placementRefusal(PlacementProblem::kSliceTooLarge,
+                             formatMessage("the volume's slices would have %d rows and %d columns, more than %d", rows,
+                                           columns, kLargestSliceSide));
         return placement;
     }
 
@@ -61,9 +61,9 @@ OwnGridSlice ownGridSlice(const OwnGridPlacement& placement, std::int32_t s)
 {
     const VoxelIndex first = voxelOfPixel(placement.axes, placement.dims, s, 0, 0);
     OwnGridSlice slice;
-    slice.imagePosition = worldOfVoxel(placement.lps, {static_cast<double>(first.index[0]),
-                                               static_cast<double>(first.index[1]),
-                                               static_cast<double>(first.index[2])});
+    slice.imagePosition = worldOfVoxel(placement.lps,
+                                       {static_cast<double>(first.index[0]), static_cast<double>(first.index[1]),
+                                        static_cast<double>(first.index[2])});
     slice.sliceLocation = dot(slice.imagePosition, placement.referenceNormal);
     return slice;
 }

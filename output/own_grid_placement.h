@@ -20,8 +20,8 @@ namespace slicegraft {
 // reference's normal. Every value below is the same for every slice, except
 // the position and the location (ownGridSlice).
 struct OwnGridPlacement {
-    PlacementStatus status;  // a refusal; then nothing below counts
-    SliceAxes axes;          // pixel (row i, column j) of slice s is voxelOfPixel(axes, dims, s, i, j)
+    PlacementStatus status;            // a refusal; then nothing below counts
+    SliceAxes axes;                    // pixel (row i, column j) of slice s is voxelOfPixel(axes, dims, s, i, j)
     std::int32_t dims[3] = {0, 0, 0};  // the volume's
     std::int32_t rows = 0;             // the row axis's size
     std::int32_t columns = 0;          // the column axis's size

@@ -15,18 +15,19 @@ namespace {
 // called out of line would run in the baseline instruction set.
 
 // True when every voxel of the run lies in the pixel range (NaN does not).
-template <typename Length>
-SLICEGRAFT_ALWAYS_INLINE bool inPixelRange(const float* __restrict voxels, Length length)
+template <typename Length> SLICEGRAFT_ALWAYS_INLINE bool inPixelRange(const float* __restrict voxels, Length length)
 {
     unsigned inside = 1;
     for (std::size_t i = 0; i < length; ++i)
-        inside &= static_cast<unsigned>(voxels[i] > kPixelRangeLow) & static_cast<unsigned>(voxels[i] < kPixelRangeHigh);
+        inside &=
+            static_cast<unsigned>(voxels[i] > kPixelRangeLow) & static_cast<unsigned>(voxels[i] < kPixelRangeHigh);
     return inside != 0;
 }
 
 // One block, forward, by whichever conversion its voxels allow.
 template <typename Length>
-SLICEGRAFT_ALWAYS_INLINE void convertBlock(const float* __restrict voxels, Length length, std::uint16_t* __restrict pixels)
+SLICEGRAFT_ALWAYS_INLINE void convertBlock(const float* __restrict voxels, Length length,
+                                           std::uint16_t* __restrict pixels)
 {
     if (inPixelRange(voxels, length)) {
         for (std::size_t i = 0; i < length; ++i)
@@ -62,8 +63,7 @@ void convertVoxelsToPixels(const float* __restrict voxels, std::size_t count, st
 }
 
 SLICEGRAFT_WIDE_VECTOR_CLONES
-void convertVoxelsToPixelsReversed(const float* __restrict voxels, std::size_t count,
-                                   std::uint16_t* __restrict pixels)
+void convertVoxelsToPixelsReversed(const float* __restrict voxels, std::size_t count, std::uint16_t* __restrict pixels)
 {
     // Each block of pixels comes from the mirrored block of voxels: converted
     // forward into a block of its own, then copied back to front, two loops

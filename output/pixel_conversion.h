@@ -10,8 +10,8 @@ namespace slicegraft {
 // to a signed 32-bit integer; a sum outside that range, or not a number, gives 0.
 inline std::uint16_t voxelToPixel(float voxel)
 {
-    constexpr double kLowest = -2147483648.0;   // INT32_MIN
-    constexpr double kBeyond = 2147483648.0;    // INT32_MAX + 1
+    constexpr double kLowest = -2147483648.0;  // INT32_MIN
+    constexpr double kBeyond = 2147483648.0;   // INT32_MAX + 1
     const double sum = static_cast<double>(voxel) + 0.5;
     // Written so that a NaN fails the test, and without a branch, so that
     // loops over many voxels vectorise: an outside sum is replaced by 0

@@ -38,15 +38,13 @@ PixelFormat readPixelFormat(DcmItem* dataset)
 
 bool isSupportedPixelFormat(const PixelFormat& format)
 {
-    return format.bitsAllocated == kOutputBitsAllocated &&
-           format.samplesPerPixel == kOutputSamplesPerPixel;
+    return format.bitsAllocated == kOutputBitsAllocated && format.samplesPerPixel == kOutputSamplesPerPixel;
 }
 
 std::string unsupportedPixelFormatMessage(const PixelFormat& format)
 {
     return formatMessage("Current BitsAllocated: %u, SamplesPerPixel: %u. Supported values: 16, 1",
-                         static_cast<unsigned>(format.bitsAllocated),
-                         static_cast<unsigned>(format.samplesPerPixel));
+                         static_cast<unsigned>(format.bitsAllocated), static_cast<unsigned>(format.samplesPerPixel));
 }
 
 bool hasEncapsulatedPixelData(DcmItem* dataset)
@@ -59,16 +57,16 @@ bool hasEncapsulatedPixelData(DcmItem* dataset)
 
 std::string encapsulatedPixelDataMessage(const std::string& referenceName)
 {
-    return formatMessage("Reference file %s holds compressed pixel data; only uncompressed reference files can be written",
-                         referenceName.c_str());
+    return formatMessage(
+        "Reference file %s holds compressed pixel data; only uncompressed reference files can be written",
+        referenceName.c_str());
 }
 
 void widenStoredBitsWhenNeeded(DcmItem* dataset, const PixelFormat& format)
 {
-    const bool holdsOutput =
-        format.pixelRepresentation == kSignedRepresentation
-            ? format.bitsStored >= kSignedBitsForOutput
-            : format.bitsStored >= kUnsignedBitsForOutput;
+    const bool holdsOutput = format.pixelRepresentation == kSignedRepresentation
+        ? format.bitsStored >= kSignedBitsForOutput
+        : format.bitsStored >= kUnsignedBitsForOutput;
     if (holdsOutput)
         return;
     dataset->putAndInsertUint16(DCM_BitsStored, kWideBitsStored);

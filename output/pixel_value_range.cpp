@@ -25,8 +25,7 @@ struct Extremes {
 
 // Four running extremes over a run of words, without a branch, so that the
 // loop vectorises.
-template <typename Length>
-Extremes runExtremes(const std::uint16_t* words, Length length, Extremes extremes)
+template <typename Length> Extremes runExtremes(const std::uint16_t* words, Length length, Extremes extremes)
 {
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint16_t word = words[i];
@@ -83,10 +82,12 @@ VolumeStatus scanPixelWords(SliceWords& words, PixelValueRange& range)
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
         const VolumeStatus status = forEachBand(grid, z, [&](const RowSpan& rows) {
             const VolumeStatus read = words.readRows(rows, band.data());
-            if (read) range.add(band.data(), static_cast<std::size_t>(rows.rowCount) * grid.dims[0]);
+            if (read)
+                range.add(band.data(), static_cast<std::size_t>(rows.rowCount) * grid.dims[0]);
             return read;
         });
-        if (!status) return status;
+        if (!status)
+            return status;
     }
     return VolumeStatus();
 }

@@ -29,7 +29,7 @@ constexpr int kBitDepth = 8;
 constexpr int kCompressionLevel = 3;
 constexpr int kRowFilter = PNG_FILTER_SUB;
 constexpr int kTemporaryNameTries = 100;
-constexpr mode_t kNewFileMode = 0666;   // less the umask, as any new file
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as any new file
 
 // What libpng's callbacks leave for the caller: the error libpng reported,
 // and errno of a failed write.
@@ -39,7 +39,10 @@ struct PngState {
     int writeErrno = 0;
 };
 
-PngState& stateOf(png_structp png) { return *static_cast<PngState*>(pngLibrary().getErrorPointer(png)); }
+PngState& stateOf(png_structp png)
+{
+    return *static_cast<PngState*>(pngLibrary().getErrorPointer(png));
+}
 
 // libpng requires an error handler that does not return: it keeps the
 // message and jumps back into encodeRows.
@@ -51,10 +54,10 @@ PngState& stateOf(png_structp png) { return *static_cast<PngState*>(pngLibrary()
         // No memory for the message: the caller says what it can without it.
     }
     pngLibrary().longjump(png, 1);
-    std::abort();   // not reached: png_longjmp does not return
+    std::abort();  // not reached: png_longjmp does not return
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
+void onPngWarning(png_structp, png_const_charp) { }
 
 void onPngWrite(png_structp png, png_bytep data, std::size_t length)
 {
@@ -125,7 +128,10 @@ __attribute__((noinline)) bool encodeRows(png_structp png, png_infop info, const
     return true;
 }
 
-std::string errnoText(int error) { return error ? std::strerror(error) : "unknown error"; }
+std::string errnoText(int error)
+{
+    return error ? std::strerror(error) : "unknown error";
+}
 
 // A new file beside the target, removed unless it was renamed to the target,
 // and removed by an interruption while it exists (interruption_cleanup.h).
@@ -143,11 +149,12 @@ public:
     {
         int error = 0;
         for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-            const std::string candidate = (std::filesystem::path(folder) /
-                                           (".preview-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(attempt) + ".tmp")).string();
-            OpenDescriptor fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                     kNewFileMode));
+            const std::string candidate =
+                (std::filesystem::path(folder) /
+                 (".preview-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp"))
+                    .string();
+            OpenDescriptor fd(
+                ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode));
             if (fd.get() < 0) {
                 error = errno;
                 if (error == EEXIST)
@@ -161,7 +168,7 @@ public:
                 error = errno;
                 break;
             }
-            fd.release();   // the stream closes it now
+            fd.release();  // the stream closes it now
             return PreviewStatus::success();
         }
         return PreviewStatus::failed(PreviewFailure::WriteFailed,
@@ -194,7 +201,7 @@ public:
 private:
     std::string path_;
     FileStream stream_;
-    std::optional<PendingOutputFile> pending_;   // names path_ while it is set
+    std::optional<PendingOutputFile> pending_;  // names path_ while it is set
 };
 
 // An existing target is replaced only when it is an empty file or a PNG file
@@ -204,9 +211,9 @@ private:
 PreviewStatus checkReplaceable(const std::string& path)
 {
     static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    struct stat entry {};
+    struct stat entry { };
     if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode))
-        return PreviewStatus::success();   // nothing to lose; a path that cannot be looked at fails its write
+        return PreviewStatus::success();  // nothing to lose; a path that cannot be looked at fails its write
     if (S_ISDIR(entry.st_mode))
         return PreviewStatus::failed(PreviewFailure::PathRefused, path + " is a folder");
     RegularFile file;
@@ -251,8 +258,8 @@ PreviewStatus writePngFile(const std::string& path, const RgbImage& image)
         return PreviewStatus::failed(PreviewFailure::WriteFailed, "cannot start a PNG for " + path + ": out of memory");
     if (!encodeRows(structs.png(), structs.info(), image)) {
         const std::string why = state.writeErrno ? errnoText(state.writeErrno)
-                                : state.libpngMessage.empty() ? std::string("libpng failed")
-                                                              : "libpng: " + state.libpngMessage;
+            : state.libpngMessage.empty()        ? std::string("libpng failed")
+                                                 : "libpng: " + state.libpngMessage;
         return PreviewStatus::failed(PreviewFailure::WriteFailed, "cannot write " + path + ": " + why);
     }
     return file.renameTo(path);

@@ -36,9 +36,9 @@ public:
               find("png_create_info_struct", functions_.createInfoStruct) &&
               find("png_destroy_write_struct", functions_.destroyWriteStruct) &&
               find("png_get_error_ptr", functions_.getErrorPointer) &&
-              find("png_set_longjmp_fn", functions_.setLongjmpFunction) &&
-              find("png_longjmp", functions_.longjump) && find("png_error", functions_.error) &&
-              find("png_set_write_fn", functions_.setWriteFunction) && find("png_set_IHDR", functions_.setHeader) &&
+              find("png_set_longjmp_fn", functions_.setLongjmpFunction) && find("png_longjmp", functions_.longjump) &&
+              find("png_error", functions_.error) && find("png_set_write_fn", functions_.setWriteFunction) &&
+              find("png_set_IHDR", functions_.setHeader) &&
               find("png_set_compression_level", functions_.setCompressionLevel) &&
               find("png_set_filter", functions_.setFilter) && find("png_write_info", functions_.writeInfo) &&
               find("png_write_row", functions_.writeRow) && find("png_write_end", functions_.writeEnd)))
@@ -56,8 +56,7 @@ public:
     const PngLibrary& functions() const { return functions_; }
 
 private:
-    template <typename Function>
-    bool find(const char* name, Function& function)
+    template <typename Function> bool find(const char* name, Function& function)
     {
         ::dlerror();
         void* symbol = ::dlsym(handle_, name);

@@ -16,7 +16,7 @@ struct PngLibrary {
     decltype(&png_create_info_struct) createInfoStruct = nullptr;
     decltype(&png_destroy_write_struct) destroyWriteStruct = nullptr;
     decltype(&png_get_error_ptr) getErrorPointer = nullptr;
-    decltype(&png_set_longjmp_fn) setLongjmpFunction = nullptr;   // what png_jmpbuf expands to
+    decltype(&png_set_longjmp_fn) setLongjmpFunction = nullptr;  // what png_jmpbuf expands to
     decltype(&png_longjmp) longjump = nullptr;
     decltype(&png_error) error = nullptr;
     decltype(&png_set_write_fn) setWriteFunction = nullptr;

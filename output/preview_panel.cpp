@@ -18,7 +18,8 @@ std::vector<int> nearestGridIndices(int size, int count)
 {
     std::vector<int> indices(static_cast<std::size_t>(size));
     for (int index = 0; index < size; ++index) {
-        const std::int64_t scaled = (2 * static_cast<std::int64_t>(index) + 1) * count / (2 * static_cast<std::int64_t>(size));
+        const std::int64_t scaled =
+            (2 * static_cast<std::int64_t>(index) + 1) * count / (2 * static_cast<std::int64_t>(size));
         indices[static_cast<std::size_t>(index)] = static_cast<int>(std::min<std::int64_t>(scaled, count - 1));
     }
     return indices;
@@ -89,9 +90,8 @@ Rgb overlayColour(Rgb base, std::uint8_t outputLevel)
             blendChannel(base.blue, kOverlayColour.blue, outputLevel)};
 }
 
-void drawPanelPair(RgbImage& picture, int left, int columnStride, int top,
-                   const SampledSlice& reference, const DisplayWindow& referenceWindow,
-                   const SampledSlice& output, const DisplayWindow& outputWindow)
+void drawPanelPair(RgbImage& picture, int left, int columnStride, int top, const SampledSlice& reference,
+                   const DisplayWindow& referenceWindow, const SampledSlice& output, const DisplayWindow& outputWindow)
 {
     const LevelTable referenceLevel(referenceWindow, reference);
     const LevelTable outputLevel(outputWindow, output);
@@ -104,7 +104,8 @@ void drawPanelPair(RgbImage& picture, int left, int columnStride, int top,
     const int firstY = std::max(0, -top);
     const int endY = std::min(height, picture.height() - top);
     for (int y = firstY; y < endY; ++y) {
-        std::uint8_t* referencePixel = picture.row(top + y) + static_cast<std::size_t>(left + firstX) * RgbImage::kChannels;
+        std::uint8_t* referencePixel =
+            picture.row(top + y) + static_cast<std::size_t>(left + firstX) * RgbImage::kChannels;
         std::uint8_t* outputPixel = referencePixel + static_cast<std::size_t>(columnStride) * RgbImage::kChannels;
         for (int x = firstX; x < endX; ++x) {
             const std::size_t referenceAt = static_cast<std::size_t>(y) * reference.columns + x;

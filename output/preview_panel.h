@@ -30,8 +30,8 @@ struct PanelScale {
 PanelScale panelScaleFor(const SlicePlane& grid);
 
 // The colours of the preview's panels.
-constexpr Rgb kUncoveredColour = {0, 0, 96};     // where the reference slice does not reach
-constexpr Rgb kOverlayColour = {255, 0, 0};      // the output drawn over the reference
+constexpr Rgb kUncoveredColour = {0, 0, 96};  // where the reference slice does not reach
+constexpr Rgb kOverlayColour = {255, 0, 0};   // the output drawn over the reference
 // The overlay's opacity at the output's full level: 3/5.
 constexpr int kOverlayOpacityNumerator = 3;
 constexpr int kOverlayOpacityDenominator = 5;
@@ -46,9 +46,8 @@ Rgb overlayColour(Rgb base, std::uint8_t outputLevel);
 // for each sampled pixel: both slices were sampled at a panel's selection
 // (PanelScale::shown). The reference panel is grey windowLevel(referenceWindow,
 // value), or kUncoveredColour where the reference does not cover the pixel.
-void drawPanelPair(RgbImage& picture, int left, int columnStride, int top,
-                   const SampledSlice& reference, const DisplayWindow& referenceWindow,
-                   const SampledSlice& output, const DisplayWindow& outputWindow);
+void drawPanelPair(RgbImage& picture, int left, int columnStride, int top, const SampledSlice& reference,
+                   const DisplayWindow& referenceWindow, const SampledSlice& output, const DisplayWindow& outputWindow);
 
 }  // namespace slicegraft
 

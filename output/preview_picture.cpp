@@ -92,7 +92,7 @@ PreviewStatus composePreviewPicture(const std::vector<PreviewRow>& rows, RgbImag
     int panelColumnWidth = textWidth(kReferenceTitle, kLabelScale);
     int height = kPictureMargin + kLabelStripHeight + kPictureMargin;
     for (const PreparedRow& row : prepared) {
-        panelColumnWidth = std::max(panelColumnWidth, row.scale.width);   // a longer label is clipped
+        panelColumnWidth = std::max(panelColumnWidth, row.scale.width);  // a longer label is clipped
         height += kLabelStripHeight + row.scale.height;
     }
     height += kRowGap * static_cast<int>(prepared.size() - 1);

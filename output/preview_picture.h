@@ -39,16 +39,16 @@ namespace slicegraft {
 struct PreviewRow {
     PreviewSliceImage output;
     PreviewSliceImage reference;
-    std::optional<DisplayWindow> referenceWindow;   // in stored values of the reference
+    std::optional<DisplayWindow> referenceWindow;  // in stored values of the reference
 };
 
 // Layout in picture pixels.
-constexpr int kPictureMargin = 8;      // around everything
-constexpr int kPanelGap = 8;           // between the two panels of a row
-constexpr int kRowGap = 8;             // between two rows
-constexpr int kLabelScale = 2;         // font pixels are this many picture pixels wide
-constexpr int kLabelPadding = 3;       // above and below a line of text
-constexpr int kLabelStripHeight = kGlyphHeight * kLabelScale + 2 * kLabelPadding;   // a line of text
+constexpr int kPictureMargin = 8;  // around everything
+constexpr int kPanelGap = 8;       // between the two panels of a row
+constexpr int kRowGap = 8;         // between two rows
+constexpr int kLabelScale = 2;     // font pixels are this many picture pixels wide
+constexpr int kLabelPadding = 3;   // above and below a line of text
+constexpr int kLabelStripHeight = kGlyphHeight * kLabelScale + 2 * kLabelPadding;  // a line of text
 constexpr Rgb kPictureBackground = {32, 32, 32};
 constexpr Rgb kLabelColour = {255, 255, 255};
 

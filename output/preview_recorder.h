@@ -15,8 +15,8 @@ namespace slicegraft {
 // One output slice as a writer wrote it, for the preview picture.
 struct RecordedSlice {
     std::int32_t index = 0;
-    bool written = false;      // the writer has handed it over
-    PreviewSliceImage image;   // its pixel words and plane, read back from the file as it was saved
+    bool written = false;     // the writer has handed it over
+    PreviewSliceImage image;  // its pixel words and plane, read back from the file as it was saved
     // The reference file that the slice was written over (same-geometry
     // mode: output slice s is reference file s), and what that file was when
     // it was loaded; empty when the slice was made from a copy (resliced).

@@ -71,10 +71,7 @@ public:
     static constexpr int kChannels = 3;
 
 private:
-    std::size_t offset(int x, int y) const
-    {
-        return (static_cast<std::size_t>(y) * width_ + x) * kChannels;
-    }
+    std::size_t offset(int x, int y) const { return (static_cast<std::size_t>(y) * width_ + x) * kChannels; }
     void put(std::size_t k, Rgb colour)
     {
         pixels_[k] = colour.red;

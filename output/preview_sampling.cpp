@@ -41,8 +41,8 @@ bool nearestPixel(double position, std::uint16_t count, int& index)
 
 }  // namespace
 
-PreviewStatus nearestReferenceSlice(const std::vector<SlicePlane>& referencePlanes,
-                                    const SlicePlane& outputPlane, std::size_t& index)
+PreviewStatus nearestReferenceSlice(const std::vector<SlicePlane>& referencePlanes, const SlicePlane& outputPlane,
+                                    std::size_t& index)
 {
     PreviewStatus output = checkSlicePlane(outputPlane, "the output slice");
     if (!output.ok())
@@ -105,8 +105,8 @@ PreviewStatus shapeFor(const GridSelection& shown, const SlicePlane& grid, Sampl
 
 }  // namespace
 
-PreviewStatus sampleOntoGrid(const PreviewSliceImage& reference, const SlicePlane& grid,
-                             const GridSelection& shown, SampledSlice& sampled)
+PreviewStatus sampleOntoGrid(const PreviewSliceImage& reference, const SlicePlane& grid, const GridSelection& shown,
+                             SampledSlice& sampled)
 {
     PreviewStatus status = checkSliceImage(reference, "the reference slice");
     if (!status.ok())
@@ -132,7 +132,8 @@ PreviewStatus sampleOntoGrid(const PreviewSliceImage& reference, const SlicePlan
             int sourceColumn = 0;
             if (nearestPixel(row.at(i, j), source.rows, sourceRow) &&
                 nearestPixel(column.at(i, j), source.columns, sourceColumn)) {
-                sampled.values[at] = storedValue(reference, static_cast<std::size_t>(sourceRow) * source.columns + sourceColumn);
+                sampled.values[at] =
+                    storedValue(reference, static_cast<std::size_t>(sourceRow) * source.columns + sourceColumn);
                 sampled.covered[at] = 1;
             }
             ++at;

@@ -13,7 +13,7 @@ PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what)
     if (image.words.size() != pixelCount)
         return PreviewStatus::failed(PreviewFailure::Inconsistent,
                                      std::string(what) + " holds " + std::to_string(image.words.size()) +
-                                     " words for " + std::to_string(pixelCount) + " pixels");
+                                         " words for " + std::to_string(pixelCount) + " pixels");
     return PreviewStatus::success();
 }
 

@@ -15,7 +15,7 @@ namespace slicegraft {
 struct PreviewSliceImage {
     SlicePlane plane;
     std::vector<std::uint16_t> words;
-    bool signedWords = false;   // PixelRepresentation 1: the words are two's complement
+    bool signedWords = false;  // PixelRepresentation 1: the words are two's complement
 };
 
 // checkSlicePlane, and one word per pixel.

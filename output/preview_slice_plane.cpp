@@ -11,9 +11,15 @@ namespace {
 // this) carry no usable orientation; DICOM's are of unit length.
 constexpr double kShortestDirection = 1e-6;
 
-Vector3 unit(const Vector3& v) { return (1.0 / length(v)) * v; }
+Vector3 unit(const Vector3& v)
+{
+    return (1.0 / length(v)) * v;
+}
 
-bool isPositiveSpacing(double spacing) { return std::isfinite(spacing) && spacing > 0.0; }
+bool isPositiveSpacing(double spacing)
+{
+    return std::isfinite(spacing) && spacing > 0.0;
+}
 
 }  // namespace
 
@@ -45,7 +51,7 @@ PlaneAxes planeAxes(const SlicePlane& plane)
 Vector3 pixelCentre(const SlicePlane& plane, const PlaneAxes& axes, double row, double column)
 {
     return plane.position + (column * plane.spacingBetweenColumns) * axes.row +
-           (row * plane.spacingBetweenRows) * axes.column;
+        (row * plane.spacingBetweenRows) * axes.column;
 }
 
 Vector3 sliceCentre(const SlicePlane& plane)

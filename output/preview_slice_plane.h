@@ -12,9 +12,9 @@ namespace slicegraft {
 struct SlicePlane {
     std::uint16_t rows = 0;
     std::uint16_t columns = 0;
-    Vector3 position;          // ImagePositionPatient: centre of the first pixel
-    Vector3 rowDirection;      // ImageOrientationPatient 1-3: along a row, as the column index grows
-    Vector3 columnDirection;   // ImageOrientationPatient 4-6: down a column, as the row index grows
+    Vector3 position;                    // ImagePositionPatient: centre of the first pixel
+    Vector3 rowDirection;                // ImageOrientationPatient 1-3: along a row, as the column index grows
+    Vector3 columnDirection;             // ImageOrientationPatient 4-6: down a column, as the row index grows
     double spacingBetweenRows = 0.0;     // PixelSpacing 1 (along the column direction)
     double spacingBetweenColumns = 0.0;  // PixelSpacing 2 (along the row direction)
 };

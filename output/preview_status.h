@@ -35,7 +35,7 @@ public:
     const std::string& reason() const { return reason_; }
 
 private:
-    PreviewStatus(PreviewFailure failure, std::string reason) : failure_(failure), reason_(std::move(reason)) {}
+    PreviewStatus(PreviewFailure failure, std::string reason) : failure_(failure), reason_(std::move(reason)) { }
 
     PreviewFailure failure_;
     std::string reason_;

@@ -8,7 +8,7 @@ namespace slicegraft {
 namespace {
 
 constexpr double kFullLevel = 255.0;
-constexpr double kNarrowestWidth = 1.0;   // DICOM's least WindowWidth
+constexpr double kNarrowestWidth = 1.0;  // DICOM's least WindowWidth
 
 }  // namespace
 
@@ -39,8 +39,7 @@ DisplayWindow windowOfValues(const SampledSlice& values)
     return window;
 }
 
-PreviewStatus windowFromCenterWidth(double center, double width, double slope, double intercept,
-                                    DisplayWindow& window)
+PreviewStatus windowFromCenterWidth(double center, double width, double slope, double intercept, DisplayWindow& window)
 {
     if (!std::isfinite(center) || !std::isfinite(width) || !std::isfinite(slope) || !std::isfinite(intercept))
         return PreviewStatus::failed(PreviewFailure::UnusableWindow,

@@ -27,8 +27,7 @@ DisplayWindow windowOfValues(const SampledSlice& values);
 // after RescaleSlope s and RescaleIntercept b) as stored values:
 // c - 0.5 ∓ (w - 1) / 2, each taken back through (v - b) / s. Fails for a
 // width below 1, a zero slope or a value that is not finite.
-PreviewStatus windowFromCenterWidth(double center, double width, double slope, double intercept,
-                                    DisplayWindow& window);
+PreviewStatus windowFromCenterWidth(double center, double width, double slope, double intercept, DisplayWindow& window);
 
 }  // namespace slicegraft
 

@@ -10,7 +10,10 @@ namespace slicegraft {
 
 namespace {
 
-bool isPositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
+bool isPositiveFinite(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
 
 PlacementStatus degenerate(const std::string& reason)
 {
@@ -50,11 +53,11 @@ PlacementStatus describeReference(const ReferenceGrid& grid, ReferenceFrame& fra
         return degenerate("the reference holds too many files");
     const auto fileCount = static_cast<std::int32_t>(grid.positions.size());
     if (grid.rows < 1 || grid.columns < 1 || fileCount < 1)
-        return degenerate(formatMessage("the reference has %d rows, %d columns and %d files", grid.rows,
-                                        grid.columns, fileCount));
+        return degenerate(
+            formatMessage("the reference has %d rows, %d columns and %d files", grid.rows, grid.columns, fileCount));
     if (!isPositiveFinite(grid.pixelSpacing[0]) || !isPositiveFinite(grid.pixelSpacing[1]))
-        return degenerate(formatMessage("the reference's pixel spacing %g\\%g is not positive",
-                                        grid.pixelSpacing[0], grid.pixelSpacing[1]));
+        return degenerate(formatMessage("the reference's pixel spacing %g\\%g is not positive", grid.pixelSpacing[0],
+                                        grid.pixelSpacing[1]));
 
     ReferenceFrame measured;
     PlacementStatus status = unitDirection("row", grid.rowCosines, measured.rowDirection);
@@ -92,7 +95,7 @@ Vector3 pixelCentre(const ReferenceGrid& grid, const ReferenceFrame& frame, std:
                     std::int32_t j)
 {
     return grid.positions[s] + (j * frame.columnSpacing) * frame.rowDirection +
-           (i * frame.rowSpacing) * frame.columnDirection;
+        (i * frame.rowSpacing) * frame.columnDirection;
 }
 
 }  // namespace slicegraft

@@ -15,9 +15,9 @@ struct ReferenceFrame {
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     std::int32_t fileCount = 0;
-    Vector3 rowDirection;     // along a row: the step from column j to j + 1
-    Vector3 columnDirection;  // down a column: the step from row i to i + 1
-    Vector3 normal;           // rowDirection x columnDirection, unit
+    Vector3 rowDirection;        // along a row: the step from column j to j + 1
+    Vector3 columnDirection;     // down a column: the step from row i to i + 1
+    Vector3 normal;              // rowDirection x columnDirection, unit
     double rowSpacing = 0.0;     // between rows, along columnDirection (PixelSpacing's first value)
     double columnSpacing = 0.0;  // between columns, along rowDirection (its second value)
 };

@@ -70,9 +70,8 @@ bool readReferenceGrid(const ReferenceSeries& series, ReferenceGrid& grid, std::
     grid.columnCosines = {orientation[3], orientation[4], orientation[5]};
     const std::int32_t other = findOtherOrientation(series, orientation);
     if (other >= 0) {
-        problem = "reference series " + seriesUidOf(middle) + " mixes image orientations (" +
-                  series[other].path + " differs from " + middleFile.path +
-                  "); header placement needs one orientation";
+        problem = "reference series " + seriesUidOf(middle) + " mixes image orientations (" + series[other].path +
+            " differs from " + middleFile.path + "); header placement needs one orientation";
         return false;
     }
 

@@ -4,8 +4,8 @@
 
 namespace slicegraft {
 
-PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid& grid,
-                                  const ReferenceFrame& reference, ReferenceInVoxels& result)
+PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid& grid, const ReferenceFrame& reference,
+                                  ReferenceInVoxels& result)
 {
     try {
         result.fileOrigins.resize(static_cast<std::size_t>(reference.fileCount));

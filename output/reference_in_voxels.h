@@ -28,8 +28,8 @@ struct ReferenceInVoxels {
 };
 
 // kOutOfMemory when the file origins cannot be held; nothing else fails.
-PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid& grid,
-                                  const ReferenceFrame& reference, ReferenceInVoxels& result);
+PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid& grid, const ReferenceFrame& reference,
+                                  ReferenceInVoxels& result);
 
 }  // namespace slicegraft
 

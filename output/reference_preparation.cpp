@@ -49,7 +49,7 @@ OutputStatus replaceCompressedPixelData(DcmDataset& dataset, std::size_t sliceWo
         made = dataset.insert(words.get(), OFTrue);
     if (made.bad())
         return OutputStatus::failed(OutputFailure::AttributeRefused, made.text());
-    words.release();   // the data set owns it now
+    words.release();  // the data set owns it now
     // Pixel data now uncompressed: the data set's syntax becomes explicit VR
     // little endian, which the save then writes.
     dataset.updateOriginalXfer();

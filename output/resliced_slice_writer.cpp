@@ -24,8 +24,8 @@ Uint16* reusablePixelWords(DcmDataset* dataset, std::size_t wordCount)
     DcmElement* element = nullptr;
     if (dataset->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
         return nullptr;
-    if (!element->valueLoaded() || element->getVR() != EVR_OW ||
-        element->getLength() / sizeof(Uint16) != wordCount || element->getLength() % sizeof(Uint16) != 0)
+    if (!element->valueLoaded() || element->getVR() != EVR_OW || element->getLength() / sizeof(Uint16) != wordCount ||
+        element->getLength() % sizeof(Uint16) != 0)
         return nullptr;
     Uint16* words = nullptr;
     if (element->getUint16Array(words).bad())
@@ -42,8 +42,8 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     attempt.outputPath.clear();
     PixelFormat format;
     const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
-    if (OutputStatus prepared = prepareReferenceFile(templateFile, attempt.referenceName, volumeSliceWords,
-                                                     SliceUse::NewSlices, format);
+    if (OutputStatus prepared =
+            prepareReferenceFile(templateFile, attempt.referenceName, volumeSliceWords, SliceUse::NewSlices, format);
         !prepared.ok())
         return prepared;
 
@@ -63,20 +63,20 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
         if (!packed)
             return OutputStatus::sourceFailure(packed.reason);
         // A new value of VR OW, whatever the template held.
-        const OFCondition put = dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(),
-                                                                 static_cast<unsigned long>(wordCount));
+        const OFCondition put =
+            dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(), static_cast<unsigned long>(wordCount));
         if (put.bad())
             return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
     }
 
     recordPreviewSlice(output.preview, b, templateFile);
-    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath,
-                              output.series, attempt.source);
+    return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath, output.series,
+                              attempt.source);
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, const SeriesOutput& output,
-                                SliceAttempt& attempt, std::vector<std::uint16_t>& sliceBuffer)
+                                const ReferenceGeometry& geometry, const SeriesOutput& output, SliceAttempt& attempt,
+                                std::vector<std::uint16_t>& sliceBuffer)
 {
     return writeReslicedSlice(templateFile, volume, b, CentredLayout(geometry), output, attempt, sliceBuffer);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "output/output_status.h"
 #include "output/geometry_mapping.h"
+#include "output/output_status.h"
 #include "output/resliced_layout.h"
 #include "output/slice_output.h"
 #include "output/slice_words.h"
@@ -27,8 +27,8 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
 
 // The same with the volume centred on the reference (CentredLayout).
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, const SeriesOutput& output,
-                                SliceAttempt& attempt, std::vector<std::uint16_t>& sliceBuffer);
+                                const ReferenceGeometry& geometry, const SeriesOutput& output, SliceAttempt& attempt,
+                                std::vector<std::uint16_t>& sliceBuffer);
 
 }  // namespace slicegraft
 

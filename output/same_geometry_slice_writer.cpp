@@ -49,8 +49,8 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 
 }  // namespace
 
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume,
-                                    const SeriesOutput& output, SliceAttempt& attempt)
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, const SeriesOutput& output,
+                                    SliceAttempt& attempt)
 {
     attempt.outputPath.clear();
     const std::int32_t nx = volume.grid().dims[0];
@@ -63,8 +63,8 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
 
     PixelFormat format;
     const std::size_t volumeSliceWords = static_cast<std::size_t>(volume.grid().sliceVoxels());
-    if (OutputStatus prepared = prepareReferenceFile(file, attempt.referenceName, volumeSliceWords,
-                                                     SliceUse::SameSlices, format);
+    if (OutputStatus prepared =
+            prepareReferenceFile(file, attempt.referenceName, volumeSliceWords, SliceUse::SameSlices, format);
         !prepared.ok())
         return prepared;
 

@@ -20,8 +20,8 @@ namespace slicegraft {
 // pixel data are not exactly the slice's 2 x Rows x Columns bytes. A slice
 // that the volume cannot deliver saves nothing and comes back as the volume's
 // failure (SourceFailed, its reason).
-OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume,
-                                    const SeriesOutput& output, SliceAttempt& attempt);
+OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, const SeriesOutput& output,
+                                    SliceAttempt& attempt);
 
 }  // namespace slicegraft
 

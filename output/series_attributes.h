@@ -27,8 +27,8 @@ SourceInstance sourceInstanceOf(DcmItem* dataset);
 // The default writes nothing: every attribute stays as the reference has it
 // but the pixel value attributes, and the UIDs are the toolkit's.
 struct SeriesAttributes {
-    std::optional<std::string> description;   // Series Description
-    std::optional<std::int32_t> number;       // Series Number
+    std::optional<std::string> description;  // Series Description
+    std::optional<std::int32_t> number;      // Series Number
     // Image Type DERIVED\SECONDARY..., derivationDescription, and a Source
     // Image Sequence that names the file's source instance.
     bool derived = false;

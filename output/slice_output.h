@@ -13,8 +13,8 @@ class PreviewRecorder;
 struct SeriesOutput {
     std::string outputRoot;
     std::string seriesUid;
-    SeriesAttributes series;     // written into every file beside the pixels
-    PreviewRecorder* preview = nullptr;   // given only when a preview is asked for
+    SeriesAttributes series;             // written into every file beside the pixels
+    PreviewRecorder* preview = nullptr;  // given only when a preview is asked for
 };
 
 // One slice's attempt: the reference file it is made from (named in

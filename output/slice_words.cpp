@@ -11,13 +11,14 @@ constexpr int kByteTableSize = 256;
 
 // words[i] = table[elements[i]], or of elements[count - 1 - i] when reversed.
 template <typename Element>
-void lookUp(const Element* elements, std::size_t count, const std::uint16_t* table, bool reversed,
-            std::uint16_t* words)
+void lookUp(const Element* elements, std::size_t count, const std::uint16_t* table, bool reversed, std::uint16_t* words)
 {
     if (reversed) {
-        for (std::size_t i = 0; i < count; ++i) words[i] = table[elements[count - 1 - i]];
+        for (std::size_t i = 0; i < count; ++i)
+            words[i] = table[elements[count - 1 - i]];
     } else {
-        for (std::size_t i = 0; i < count; ++i) words[i] = table[elements[i]];
+        for (std::size_t i = 0; i < count; ++i)
+            words[i] = table[elements[i]];
     }
 }
 
@@ -27,7 +28,8 @@ VolumeStatus SliceWords::prepare()
 {
     const VolumeGrid& grid = volume_.grid();
     tableSize_ = volume_.elementValueCount();
-    if (tableSize_ == 0) return allocateBand(grid, voxels_);
+    if (tableSize_ == 0)
+        return allocateBand(grid, voxels_);
 
     // The table of words from the table of voxels, which takes the place of
     // the band's voxels while it is made.
@@ -56,7 +58,8 @@ VolumeStatus SliceWords::read(const RowSpan& rows, std::uint16_t* words, bool re
     const std::size_t count = static_cast<std::size_t>(rows.rowCount) * grid().dims[0];
     if (tableSize_ == 0) {
         const VolumeStatus status = volume_.readRows(rows, voxels_.data(), voxels_.size());
-        if (!status) return status;
+        if (!status)
+            return status;
         if (reversed)
             convertVoxelsToPixelsReversed(voxels_.data(), count, words);
         else
@@ -65,7 +68,8 @@ VolumeStatus SliceWords::read(const RowSpan& rows, std::uint16_t* words, bool re
     }
     const VolumeStatus status =
         volume_.readElementRows(rows, elements_.data(), elements_.size() * sizeof(std::uint16_t));
-    if (!status) return status;
+    if (!status)
+        return status;
     if (tableSize_ == kByteTableSize)
         lookUp(reinterpret_cast<const unsigned char*>(elements_.data()), count, table_.data(), reversed, words);
     else

@@ -17,7 +17,7 @@ namespace slicegraft {
 // this reader.
 class SliceWords {
 public:
-    explicit SliceWords(SliceSource& volume) : volume_(volume) {}
+    explicit SliceWords(SliceSource& volume) : volume_(volume) { }
 
     // The buffers of one band and, where the volume has one, the table of
     // words. Fails (OutOfMemory) when the memory cannot be had.

@@ -76,23 +76,22 @@ PlacementStatus describeVolume(const VolumeWorldGrid& grid, VolumeFrame& frame)
 {
     for (int k = 0; k < kAxes; ++k)
         if (grid.dims[k] < 1)
-            return placementRefusal(PlacementProblem::kVolumeSize,
-                                    formatMessage("the volume is %d x %d x %d voxels", grid.dims[0],
-                                                  grid.dims[1], grid.dims[2]));
+            return placementRefusal(
+                PlacementProblem::kVolumeSize,
+                formatMessage("the volume is %d x %d x %d voxels", grid.dims[0], grid.dims[1], grid.dims[2]));
 
     const NiftiAffineCheck check = checkNiftiAffine(grid.lps);
     if (!check.usable())
         return placementRefusal(problemOf(check.problem), check.reason);
 
     if (!withinReach(grid))
-        return placementRefusal(PlacementProblem::kAffineOutOfRange,
-                                    formatMessage("the affine places voxels more than %.0e mm from the origin",
-                                                  kLargestCoordinate));
+        return placementRefusal(
+            PlacementProblem::kAffineOutOfRange,
+            formatMessage("the affine places voxels more than %.0e mm from the origin", kLargestCoordinate));
 
     VolumeFrame measured;
     if (!invert(grid.lps, measured.inverse))
-        return placementRefusal(PlacementProblem::kAffineSingular,
-                                "the affine's axes are too short to be inverted");
+        return placementRefusal(PlacementProblem::kAffineSingular, "the affine's axes are too short to be inverted");
     for (int k = 0; k < kAxes; ++k) {
         measured.dims[k] = grid.dims[k];
         const Vector3 column = columnOf(grid.lps, k);
@@ -118,7 +117,7 @@ VoxelCoordinates voxelDisplacement(const VolumeFrame& frame, const Vector3& disp
     VoxelCoordinates index;
     for (int row = 0; row < kAxes; ++row)
         index[row] = frame.inverse[row][0] * displacement.x + frame.inverse[row][1] * displacement.y +
-                     frame.inverse[row][2] * displacement.z;
+            frame.inverse[row][2] * displacement.z;
     return index;
 }
 

@@ -37,7 +37,10 @@ Vector3 worldOfVoxel(const NiftiAffine& lps, const VoxelCoordinates& index);
 VoxelCoordinates voxelOfWorld(const VolumeFrame& frame, const Vector3& world);
 VoxelCoordinates voxelDisplacement(const VolumeFrame& frame, const Vector3& displacement);
 
-inline double worldComponent(const Vector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+inline double worldComponent(const Vector3& v, int k)
+{
+    return k == 0 ? v.x : (k == 1 ? v.y : v.z);
+}
 
 }  // namespace slicegraft
 

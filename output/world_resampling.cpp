@@ -130,7 +130,7 @@ ResampledVoxel resampledVoxel(const WorldResampling& plan, std::int32_t s, std::
             result.voxel.index[k] = nearestVoxelIndex(q[k], plan.dims[k]);
     }
     result.inside = result.voxel.index[0] != kOutsideVolume && result.voxel.index[1] != kOutsideVolume &&
-                    result.voxel.index[2] != kOutsideVolume;
+        result.voxel.index[2] != kOutsideVolume;
     return result;
 }
 

@@ -33,8 +33,8 @@ struct ResampledVoxel {
 };
 
 struct WorldResampling {
-    PlacementStatus status;  // a refusal; then nothing below counts
-    std::int32_t dims[3] = {0, 0, 0};  // the volume's
+    PlacementStatus status;                             // a refusal; then nothing below counts
+    std::int32_t dims[3] = {0, 0, 0};                   // the volume's
     std::int32_t rows = 0, columns = 0, fileCount = 0;  // the reference's
 
     // True when each volume index depends on one reference index only: the

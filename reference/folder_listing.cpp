@@ -81,8 +81,7 @@ std::vector<TreeEntry> sortedEntries(const std::string& folder)
             entries.push_back(TreeEntry{entry->d_name, isFolder});
     }
     // std::string compares its characters as unsigned bytes.
-    std::sort(entries.begin(), entries.end(),
-              [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
     return entries;
 }
 

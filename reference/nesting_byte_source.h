@@ -23,7 +23,7 @@ public:
 // The bytes of a block of memory that the caller keeps alive.
 class MemoryByteSource : public NestingByteSource {
 public:
-    MemoryByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    MemoryByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
 
     std::uint64_t size() const override { return size_; }
     bool readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count, std::size_t& got) const override;
@@ -38,7 +38,7 @@ private:
 // alone.
 class FileByteSource : public NestingByteSource {
 public:
-    FileByteSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+    FileByteSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) { }
 
     std::uint64_t size() const override { return size_; }
     bool readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count, std::size_t& got) const override;

@@ -137,7 +137,7 @@ bool stop(Step)
 // by step as the toolkit's recursive parser reads it.
 class Scanner {
 public:
-    Scanner(const NestingByteSource& source, std::uint32_t limit) : input_(source), limit_(limit) {}
+    Scanner(const NestingByteSource& source, std::uint32_t limit) : input_(source), limit_(limit) { }
 
     NestingScan run()
     {
@@ -169,8 +169,8 @@ private:
             return stop(refuse("file meta information cut short"));
         std::uint8_t first[kSyntaxGuessBytes];
         input_.peek(first, sizeof first);
-        ItemLevel meta{Container::Meta, syntaxOf(guessTransferSyntax(first)), DCM_UndefinedLength, input_.tell(),
-                       nullptr, {}};
+        ItemLevel meta{
+            Container::Meta, syntaxOf(guessTransferSyntax(first)), DCM_UndefinedLength, input_.tell(), nullptr, {}};
         bool namedSeen = false;
         // The toolkit takes the first Transfer Syntax UID (its value was kept).
         const auto noteSyntax = [&](const ElementHeader& header, const std::unique_ptr<DcmElement>& element) {
@@ -366,8 +366,8 @@ private:
         const std::size_t field = longLength || reserved ? kLongLengthBytes : kShortLengthBytes;
         if (got < at + field)
             return refuse("element header cut short");
-        header.length = field == kShortLengthBytes ? word(bytes + at, syntax.bigEndian)
-                                                   : doubleWord(bytes + at, syntax.bigEndian);
+        header.length =
+            field == kShortLengthBytes ? word(bytes + at, syntax.bigEndian) : doubleWord(bytes + at, syntax.bigEndian);
         input_.consume(at + field);
         return checkAgainstItem(level, header);
     }
@@ -376,8 +376,8 @@ private:
     // table of names, remembered for the few names a file uses.
     DcmEVR vrNamed(const char name[kVrBytes + 1])
     {
-        const auto key = static_cast<std::uint16_t>(static_cast<std::uint8_t>(name[0]) << 8 |
-                                                     static_cast<std::uint8_t>(name[1]));
+        const auto key =
+            static_cast<std::uint16_t>(static_cast<std::uint8_t>(name[0]) << 8 | static_cast<std::uint8_t>(name[1]));
         for (const auto& known : vrNames_)
             if (known.first == key)
                 return known.second;
@@ -397,8 +397,7 @@ private:
         if (left < 0)
             return header.tag == DCM_SequenceDelimitationItem ? refuse("sequence delimiter inside an item")
                                                               : Step::Done;
-        return static_cast<std::int64_t>(header.length) > left ? refuse("element longer than its item")
-                                                               : Step::Done;
+        return static_cast<std::int64_t>(header.length) > left ? refuse("element longer than its item") : Step::Done;
     }
 
     // The element that the toolkit makes of the header, and its value.
@@ -418,14 +417,13 @@ private:
         case ToolkitElementKind::Sequence:
             if (level.container == Container::Meta)
                 return notFollowed("a sequence in the file meta information");
-            return openSequence(header, readsItemsAsUN(header, readAsUN) ? syntaxOf(EXS_LittleEndianImplicit)
-                                                                           : valueSyntax);
+            return openSequence(header,
+                                readsItemsAsUN(header, readAsUN) ? syntaxOf(EXS_LittleEndianImplicit) : valueSyntax);
         case ToolkitElementKind::PixelData:
             if (header.length == DCM_UndefinedLength)
                 return readFragments(valueSyntax);
             break;
-        case ToolkitElementKind::Value:
-            break;
+        case ToolkitElementKind::Value: break;
         }
         return keep ? keepValue(level, header, *element, valueSyntax) : skipValue(header);
     }
@@ -435,13 +433,31 @@ private:
     static bool isPlainValueVR(DcmEVR vr)
     {
         switch (vr) {
-        case EVR_AE: case EVR_AS: case EVR_AT: case EVR_CS: case EVR_DA: case EVR_DS: case EVR_DT:
-        case EVR_FD: case EVR_FL: case EVR_IS: case EVR_LO: case EVR_LT: case EVR_PN: case EVR_SH:
-        case EVR_SL: case EVR_SS: case EVR_ST: case EVR_TM: case EVR_UC: case EVR_UI: case EVR_UL:
-        case EVR_UR: case EVR_US: case EVR_UT:
-            return true;
-        default:
-            return false;
+        case EVR_AE:
+        case EVR_AS:
+        case EVR_AT:
+        case EVR_CS:
+        case EVR_DA:
+        case EVR_DS:
+        case EVR_DT:
+        case EVR_FD:
+        case EVR_FL:
+        case EVR_IS:
+        case EVR_LO:
+        case EVR_LT:
+        case EVR_PN:
+        case EVR_SH:
+        case EVR_SL:
+        case EVR_SS:
+        case EVR_ST:
+        case EVR_TM:
+        case EVR_UC:
+        case EVR_UI:
+        case EVR_UL:
+        case EVR_UR:
+        case EVR_US:
+        case EVR_UT: return true;
+        default: return false;
         }
     }
 

@@ -18,8 +18,7 @@ constexpr int kRawDeflateWindowBits = -MAX_WBITS;
 }  // namespace
 
 // The window is left uninitialised: only bytes read into it are used.
-NestingInput::NestingInput(const NestingByteSource& source)
-    : source_(source), window_(new std::uint8_t[kWindowBytes])
+NestingInput::NestingInput(const NestingByteSource& source) : source_(source), window_(new std::uint8_t[kWindowBytes])
 {
 }
 
@@ -134,8 +133,7 @@ bool NestingInput::fillInflatedWindow(std::size_t count)
     std::memmove(window_.get(), window_.get() + (position_ - windowStart_), kept);
     windowStart_ = position_;
     windowLength_ = kept;
-    while (windowLength_ < count && inflateMore()) {
-    }
+    while (windowLength_ < count && inflateMore()) { }
     return windowLength_ >= count;
 }
 

@@ -33,12 +33,12 @@ public:
 bool toolkitReadsAsScanned()
 {
     return !dcmAcceptUnexpectedImplicitEncoding.get() && !dcmPreferVRFromDataDictionary.get() &&
-           !dcmPreferLengthFieldSizeFromDataDictionary.get() && !dcmReadImplPrivAttribMaxLengthAsSQ.get() &&
-           !dcmIgnoreParsingErrors.get() && dcmStopParsingAfterElement.get() == DCM_UndefinedTagKey &&
-           !dcmIgnoreFileMetaInformationGroupLength.get() && !dcmReplaceWrongDelimitationItem.get() &&
-           !dcmConvertUndefinedLengthOBOWtoSQ.get() && !dcmConvertVOILUTSequenceOWtoSQ.get() &&
-           !dcmAutoDetectDatasetXfer.get() && !dcmZlibExpectRFC1950Encoding.get() &&
-           !dcmUseExplLengthPixDataForEncTS.get();
+        !dcmPreferLengthFieldSizeFromDataDictionary.get() && !dcmReadImplPrivAttribMaxLengthAsSQ.get() &&
+        !dcmIgnoreParsingErrors.get() && dcmStopParsingAfterElement.get() == DCM_UndefinedTagKey &&
+        !dcmIgnoreFileMetaInformationGroupLength.get() && !dcmReplaceWrongDelimitationItem.get() &&
+        !dcmConvertUndefinedLengthOBOWtoSQ.get() && !dcmConvertVOILUTSequenceOWtoSQ.get() &&
+        !dcmAutoDetectDatasetXfer.get() && !dcmZlibExpectRFC1950Encoding.get() &&
+        !dcmUseExplLengthPixDataForEncTS.get();
 }
 
 E_TransferSyntax guessTransferSyntax(const std::uint8_t firstBytes[6])
@@ -48,8 +48,8 @@ E_TransferSyntax guessTransferSyntax(const std::uint8_t firstBytes[6])
     return rules.checkTransferSyntax(stream);
 }
 
-OFCondition makeToolkitElement(DcmTag& tag, std::uint32_t length, DcmPrivateTagCache* creators,
-                               bool& readAsUN, std::unique_ptr<DcmElement>& element)
+OFCondition makeToolkitElement(DcmTag& tag, std::uint32_t length, DcmPrivateTagCache* creators, bool& readAsUN,
+                               std::unique_ptr<DcmElement>& element)
 {
     DcmElement* made = nullptr;
     OFBool asUN = OFFalse;
@@ -59,8 +59,7 @@ OFCondition makeToolkitElement(DcmTag& tag, std::uint32_t length, DcmPrivateTagC
     return status;
 }
 
-bool fillToolkitElement(DcmElement& element, const std::uint8_t* bytes, std::size_t count,
-                        E_TransferSyntax syntax)
+bool fillToolkitElement(DcmElement& element, const std::uint8_t* bytes, std::size_t count, E_TransferSyntax syntax)
 {
     ByteStream stream(bytes, count);
     element.transferInit();
@@ -90,12 +89,9 @@ E_TransferSyntax namedTransferSyntax(DcmElement& element)
 ToolkitElementKind kindOf(const DcmElement& element)
 {
     switch (element.ident()) {
-    case EVR_SQ:
-        return ToolkitElementKind::Sequence;
-    case EVR_PixelData:
-        return ToolkitElementKind::PixelData;
-    default:
-        return ToolkitElementKind::Value;
+    case EVR_SQ: return ToolkitElementKind::Sequence;
+    case EVR_PixelData: return ToolkitElementKind::PixelData;
+    default: return ToolkitElementKind::Value;
     }
 }
 

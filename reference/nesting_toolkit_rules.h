@@ -33,13 +33,12 @@ E_TransferSyntax guessTransferSyntax(const std::uint8_t firstBytes[6]);
 // read, or the condition that ends its reading. readAsUN tells that the value
 // is read as implicit VR little endian (an UN element given its dictionary's
 // VR).
-OFCondition makeToolkitElement(DcmTag& tag, std::uint32_t length, DcmPrivateTagCache* creators,
-                               bool& readAsUN, std::unique_ptr<DcmElement>& element);
+OFCondition makeToolkitElement(DcmTag& tag, std::uint32_t length, DcmPrivateTagCache* creators, bool& readAsUN,
+                               std::unique_ptr<DcmElement>& element);
 
 // Reads the element's value from exactly these bytes, as the toolkit would
 // read it from its stream.
-bool fillToolkitElement(DcmElement& element, const std::uint8_t* bytes, std::size_t count,
-                        E_TransferSyntax syntax);
+bool fillToolkitElement(DcmElement& element, const std::uint8_t* bytes, std::size_t count, E_TransferSyntax syntax);
 
 // The length that a File Meta Information Group Length element gives, as the
 // toolkit takes it from the element it made.
@@ -51,9 +50,9 @@ E_TransferSyntax namedTransferSyntax(DcmElement& element);
 
 // The kinds of element that the scan tells apart.
 enum class ToolkitElementKind {
-    Value,             // a value of its length, skipped by the scan
-    Sequence,          // items, each a nested data set
-    PixelData,         // a value, or encapsulated fragments when of undefined length
+    Value,      // a value of its length, skipped by the scan
+    Sequence,   // items, each a nested data set
+    PixelData,  // a value, or encapsulated fragments when of undefined length
 };
 ToolkitElementKind kindOf(const DcmElement& element);
 

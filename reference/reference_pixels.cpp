@@ -55,9 +55,9 @@ ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<
     if (DcmXfer(copy->getOriginalXfer()).isEncapsulated()) {
         const OFCondition decoded = copy->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
         if (decoded.bad())
-            return ReferenceStatus::refused(ReferenceProblem::UndecodedPixelData,
-                                            formatMessage("Reference file %s: its pixel data do not decode (%s)",
-                                                          path.c_str(), decoded.text()));
+            return ReferenceStatus::refused(
+                ReferenceProblem::UndecodedPixelData,
+                formatMessage("Reference file %s: its pixel data do not decode (%s)", path.c_str(), decoded.text()));
     }
     DcmElement* element = nullptr;
     const std::size_t words = static_cast<std::size_t>(rows) * columns;

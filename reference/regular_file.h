@@ -18,7 +18,10 @@ struct FileIdentity {
 };
 
 bool operator==(const FileIdentity& a, const FileIdentity& b);
-inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+inline bool operator!=(const FileIdentity& a, const FileIdentity& b)
+{
+    return !(a == b);
+}
 
 // A descriptor of a regular file opened for reading, closed with this object.
 class RegularFile {

@@ -11,12 +11,12 @@ namespace slicegraft {
 
 // One series of a reference folder as --list-series shows it.
 struct SeriesSummary {
-    std::string uid;            // Series Instance UID, empty for files without one
-    std::string modality;       // of the series' first file
-    std::string seriesNumber;   // of the first file, as written
-    std::string description;    // Series Description of the first file
-    std::int32_t files = 0;     // files of the series, every echo time counted
-    std::vector<double> echoTimes;   // the distinct readable Echo Times, ascending
+    std::string uid;                // Series Instance UID, empty for files without one
+    std::string modality;           // of the series' first file
+    std::string seriesNumber;       // of the first file, as written
+    std::string description;        // Series Description of the first file
+    std::int32_t files = 0;         // files of the series, every echo time counted
+    std::vector<double> echoTimes;  // the distinct readable Echo Times, ascending
     // "axial", "sagittal", "coronal" or "oblique" (slicePlaneName of the
     // first readable orientation), "mixed" when a file's orientation differs
     // from it (as resliced mode would refuse), empty when no file has one.

@@ -37,14 +37,15 @@ std::string noSeriesFileMessage(const SeriesRequest& request)
     const std::string series = request.seriesUid.empty() ? std::string() : " of series " + request.seriesUid;
     const char* where = request.recursive ? " or its subfolders" : "";
     const char* subfolders = request.recursive ? "" : "; --recursive reads subfolders";
-    return formatMessage("No reference file%s in %s%s (bare data sets without the DICOM Part 10 preamble are not read%s)",
-                         series.c_str(), request.folder.c_str(), where, subfolders);
+    return formatMessage(
+        "No reference file%s in %s%s (bare data sets without the DICOM Part 10 preamble are not read%s)",
+        series.c_str(), request.folder.c_str(), where, subfolders);
 }
 
 }  // namespace
 
-SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list,
-                                      ReferenceSeries& series, const LoadProgress& progress)
+SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list, ReferenceSeries& series,
+                                      const LoadProgress& progress)
 {
     SeriesLoadSummary summary;
     summary.seriesUid = request.seriesUid;

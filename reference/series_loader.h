@@ -23,8 +23,8 @@ struct SeriesLoadSummary {
     // NoSeriesFile when no file was taken; the run goes on to say what that
     // leaves it without.
     ReferenceStatus status;
-    std::string seriesUid;          // the one asked for, or the first file's when none was
-    std::int32_t otherSeries = 0;   // distinct Series Instance UIDs of files skipped for theirs
+    std::string seriesUid;         // the one asked for, or the first file's when none was
+    std::int32_t otherSeries = 0;  // distinct Series Instance UIDs of files skipped for theirs
 };
 
 // Called before each listed file is looked at: its number from 1, of count.
@@ -33,8 +33,8 @@ using LoadProgress = std::function<void(std::int32_t fileNumber, std::int32_t co
 // Loads the listed DICOM files of one series and one echo time into series,
 // taking the first accepted file's series when request names none; only
 // files that canBeSeriesMember are taken.
-SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list,
-                                      ReferenceSeries& series, const LoadProgress& progress = LoadProgress());
+SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list, ReferenceSeries& series,
+                                      const LoadProgress& progress = LoadProgress());
 
 }  // namespace slicegraft
 

@@ -16,7 +16,7 @@ bool isDirectoryFile(DcmFileFormat& file)
     DcmMetaInfo* meta = file.getMetaInfo();
     OFString sopClass;
     return meta != nullptr && meta->findAndGetOFString(DCM_MediaStorageSOPClassUID, sopClass).good() &&
-           sopClass == UID_MediaStorageDirectoryStorage;
+        sopClass == UID_MediaStorageDirectoryStorage;
 }
 
 bool canBeSeriesMember(DcmFileFormat& file, bool recursive)

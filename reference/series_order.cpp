@@ -19,8 +19,7 @@ namespace {
 // Compares every position p with every later position j and exchanges the two
 // when compare(p, j) > 0. Not stable: its exact exchange order decides where
 // equal and incomparable items end.
-template <typename Compare, typename Exchange>
-void exchangeSort(std::int32_t n, Compare compare, Exchange exchange)
+template <typename Compare, typename Exchange> void exchangeSort(std::int32_t n, Compare compare, Exchange exchange)
 {
     for (std::int32_t p = 0; p + 1 < n; ++p)
         for (std::int32_t j = p + 1; j < n; ++j)
@@ -58,9 +57,8 @@ public:
     {
         for (std::int32_t i = 0; i < n_; ++i)
             order_[i] = i;
-        std::stable_sort(order_, order_ + n_, [&](std::int32_t a, std::int32_t b) {
-            return keys_[a].distance < keys_[b].distance;
-        });
+        std::stable_sort(order_, order_ + n_,
+                         [&](std::int32_t a, std::int32_t b) { return keys_[a].distance < keys_[b].distance; });
     }
 
     // Whether the positions along the normal never turn back in this order.

@@ -40,7 +40,7 @@ inline const char* const kGeometryError =
 inline std::string noReferenceFileLine(const std::string& folder)
 {
     return "\nError: No reference file in " + folder +
-           " (bare data sets without the DICOM Part 10 preamble are not read; --recursive reads subfolders)";
+        " (bare data sets without the DICOM Part 10 preamble are not read; --recursive reads subfolders)";
 }
 
 }  // namespace slicegraft

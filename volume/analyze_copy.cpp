@@ -22,12 +22,14 @@ AnalyzeHeader floatHeader(const VolumeGrid& grid)
     AnalyzeHeader header;
     AnalyzeHeaderRecord& record = header.record;
     record.dim[0] = kSavedDimCount;
-    for (int k = 0; k < 3; ++k) record.dim[k + 1] = static_cast<std::int16_t>(grid.dims[k]);
+    for (int k = 0; k < 3; ++k)
+        record.dim[k + 1] = static_cast<std::int16_t>(grid.dims[k]);
     record.dim[4] = kSavedVolumeCount;
     record.datatype = DT_FLOAT;
     record.bitpix = kFloatBitsPerVoxel;
     if (grid.hasVoxelSize)
-        for (int k = 0; k < 3; ++k) record.pixdim[k + 1] = static_cast<float>(grid.voxelSize[k]);
+        for (int k = 0; k < 3; ++k)
+            record.pixdim[k + 1] = static_cast<float>(grid.voxelSize[k]);
     return header;
 }
 
@@ -37,16 +39,20 @@ bool writeAnalyzeCopy(SliceSource& source, SliceBuffer& buffer, const std::strin
 {
     const VolumeGrid& grid = source.grid();
     for (std::int32_t size : grid.dims)
-        if (size < 1 || size > kMaxHeaderSize) return false;
+        if (size < 1 || size > kMaxHeaderSize)
+            return false;
 
     std::string headerName;
     std::string imageName;
-    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName)) return false;
+    if (!AnalyzeHeader::analyzeFileNames(path, headerName, imageName))
+        return false;
     AnalyzeHeader header = floatHeader(grid);
-    if (!header.writeHeader(headerName, false)) return false;
+    if (!header.writeHeader(headerName, false))
+        return false;
 
     FileStream image = openFile(imageName, "wb");
-    if (!image) return false;
+    if (!image)
+        return false;
     const std::int32_t band = rowsPerBand(grid);
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
         for (std::int32_t first = 0; first < grid.dims[1]; first += band) {

@@ -49,10 +49,12 @@ bool AnalyzeHeader::analyzeFileNames(const std::string& path, std::string& heade
 {
     headerName.clear();
     imageName.clear();
-    if (path.size() > kMaxAnalyzePathLength) return false;
+    if (path.size() > kMaxAnalyzePathLength)
+        return false;
 
     std::string base = path;
-    if (endsWith(base, kHeaderSuffix) || endsWith(base, kImageSuffix)) base.resize(base.size() - kSuffixLength);
+    if (endsWith(base, kHeaderSuffix) || endsWith(base, kImageSuffix))
+        base.resize(base.size() - kSuffixLength);
     headerName = base + kHeaderSuffix;
     imageName = base + kImageSuffix;
     return true;
@@ -62,11 +64,13 @@ bool AnalyzeHeader::readHeader(std::FILE* stream)
 {
     // Read into a scratch record so that a short file leaves this one as it was.
     AnalyzeHeaderRecord incoming;
-    if (stream == nullptr || std::fread(&incoming, kAnalyzeHeaderSize, 1, stream) != 1) return false;
+    if (stream == nullptr || std::fread(&incoming, kAnalyzeHeaderSize, 1, stream) != 1)
+        return false;
 
     record = incoming;
     swapped = record.dim[0] < 0 || record.dim[0] > kMaxHostDimCount;
-    if (swapped) swapHeader();
+    if (swapped)
+        swapHeader();
     return true;
 }
 
@@ -74,8 +78,10 @@ VolumeStatus AnalyzeHeader::readHeaderFile(const std::string& headerName)
 {
     OpenFailure why = OpenFailure::None;
     FileStream stream = openRegularFile(headerName, &why);
-    if (why == OpenFailure::NotRegularFile) return notRegularFile(headerName);
-    if (!stream) return silentFailure(VolumeFailure::PairFileMissing);
+    if (why == OpenFailure::NotRegularFile)
+        return notRegularFile(headerName);
+    if (!stream)
+        return silentFailure(VolumeFailure::PairFileMissing);
     return readHeader(stream.get()) ? VolumeStatus() : silentFailure(VolumeFailure::HeaderTooShort);
 }
 
@@ -87,11 +93,13 @@ void AnalyzeHeader::swapHeader()
 bool AnalyzeHeader::writeHeader(const std::string& headerName, bool swapBytes) const
 {
     FileStream stream = openFile(headerName, "wb");
-    if (!stream) return false;
+    if (!stream)
+        return false;
 
     // Reversing a copy leaves the record in host order on every path.
     AnalyzeHeaderRecord onDisk = record;
-    if (swapBytes) reverseHeaderFields(onDisk);
+    if (swapBytes)
+        reverseHeaderFields(onDisk);
     const bool written = std::fwrite(&onDisk, kAnalyzeHeaderSize, 1, stream.get()) == 1;
     const bool closed = closeFile(stream);
     return written && closed;
@@ -115,21 +123,27 @@ int AnalyzeHeader::readableElementWidth(std::int16_t datatype)
 VolumeStatus AnalyzeHeader::checkImageRead() const
 {
     for (int k = 1; k <= 3; ++k)
-        if (record.dim[k] < 1) return silentFailure(VolumeFailure::HeaderSizeBelowOne);
-    if (imageElementCount() < 0) return silentFailure(VolumeFailure::HeaderCountTooLarge);
-    if (readableElementWidth(record.datatype) == 0) return silentFailure(VolumeFailure::UnreadableDatatype);
+        if (record.dim[k] < 1)
+            return silentFailure(VolumeFailure::HeaderSizeBelowOne);
+    if (imageElementCount() < 0)
+        return silentFailure(VolumeFailure::HeaderCountTooLarge);
+    if (readableElementWidth(record.datatype) == 0)
+        return silentFailure(VolumeFailure::UnreadableDatatype);
     return VolumeStatus();
 }
 
 FileStream AnalyzeHeader::openImageForRead(const std::string& imageName, VolumeStatus& status) const
 {
     status = checkImageRead();
-    if (!status) return nullptr;
+    if (!status)
+        return nullptr;
 
     OpenFailure why = OpenFailure::None;
     FileStream stream = openRegularFile(imageName, &why);
-    if (why == OpenFailure::NotRegularFile) status = notRegularFile(imageName);
-    else if (!stream) status = silentFailure(VolumeFailure::PairFileMissing);
+    if (why == OpenFailure::NotRegularFile)
+        status = notRegularFile(imageName);
+    else if (!stream)
+        status = silentFailure(VolumeFailure::PairFileMissing);
     else if (!fileHoldsBytes(stream.get(), imageElementCount() * readableElementWidth(record.datatype)))
         status = silentFailure(VolumeFailure::ImageTooShort);
     return status ? std::move(stream) : nullptr;
@@ -139,9 +153,11 @@ VolumeStatus AnalyzeHeader::openPair(const std::string& path, std::string& image
 {
     image.reset();
     std::string headerName;
-    if (!analyzeFileNames(path, headerName, imageName)) return silentFailure(VolumeFailure::PairNameTooLong);
+    if (!analyzeFileNames(path, headerName, imageName))
+        return silentFailure(VolumeFailure::PairNameTooLong);
     VolumeStatus status = readHeaderFile(headerName);
-    if (status) image = openImageForRead(imageName, status);
+    if (status)
+        image = openImageForRead(imageName, status);
     return status;
 }
 

@@ -89,8 +89,7 @@ public:
     // Header and image file names of the pair named by path (".img"/".hdr" cut,
     // then both suffixes appended). False, with both names empty, for a path
     // longer than kMaxAnalyzePathLength.
-    static bool analyzeFileNames(const std::string& path, std::string& headerName,
-                                 std::string& imageName);
+    static bool analyzeFileNames(const std::string& path, std::string& headerName, std::string& imageName);
 
     // Reads 348 bytes and takes the file's byte order from dim[0] (outside
     // 0..15 means reversed). False, record unchanged, when fewer arrive.

@@ -62,29 +62,20 @@ struct ReversedFieldRun {
     int count;
 };
 
-#define SLICEGRAFT_FIELD_RUN(field, count) \
-    ReversedFieldRun{offsetof(AnalyzeHeaderRecord, field), sizeof(AnalyzeHeaderRecord::field) / (count), (count)}
+#define SLICEGRAFT_FIELD_RUN(field, count)                                                                             \
+    ReversedFieldRun                                                                                                   \
+    {                                                                                                                  \
+        offsetof(AnalyzeHeaderRecord, field), sizeof(AnalyzeHeaderRecord::field) / (count), (count)                    \
+    }
 
 // In the order of the published byte-swapping routine.
 const ReversedFieldRun kReversedFieldRuns[] = {
-    SLICEGRAFT_FIELD_RUN(sizeof_hdr, 1),
-    SLICEGRAFT_FIELD_RUN(extents, 1),
-    SLICEGRAFT_FIELD_RUN(session_error, 1),
-    SLICEGRAFT_FIELD_RUN(dim, 8),
-    SLICEGRAFT_FIELD_RUN(unused1, 1),
-    SLICEGRAFT_FIELD_RUN(datatype, 1),
-    SLICEGRAFT_FIELD_RUN(bitpix, 1),
-    SLICEGRAFT_FIELD_RUN(pixdim, 8),
-    SLICEGRAFT_FIELD_RUN(vox_offset, 1),
-    SLICEGRAFT_FIELD_RUN(funused1, 1),
-    SLICEGRAFT_FIELD_RUN(funused2, 1),
-    SLICEGRAFT_FIELD_RUN(cal_max, 1),
-    SLICEGRAFT_FIELD_RUN(cal_min, 1),
-    SLICEGRAFT_FIELD_RUN(compressed, 1),
-    SLICEGRAFT_FIELD_RUN(verified, 1),
-    SLICEGRAFT_FIELD_RUN(dim_un0, 1),
-    SLICEGRAFT_FIELD_RUN(glmax, 1),
-    SLICEGRAFT_FIELD_RUN(glmin, 1),
+    SLICEGRAFT_FIELD_RUN(sizeof_hdr, 1), SLICEGRAFT_FIELD_RUN(extents, 1),    SLICEGRAFT_FIELD_RUN(session_error, 1),
+    SLICEGRAFT_FIELD_RUN(dim, 8),        SLICEGRAFT_FIELD_RUN(unused1, 1),    SLICEGRAFT_FIELD_RUN(datatype, 1),
+    SLICEGRAFT_FIELD_RUN(bitpix, 1),     SLICEGRAFT_FIELD_RUN(pixdim, 8),     SLICEGRAFT_FIELD_RUN(vox_offset, 1),
+    SLICEGRAFT_FIELD_RUN(funused1, 1),   SLICEGRAFT_FIELD_RUN(funused2, 1),   SLICEGRAFT_FIELD_RUN(cal_max, 1),
+    SLICEGRAFT_FIELD_RUN(cal_min, 1),    SLICEGRAFT_FIELD_RUN(compressed, 1), SLICEGRAFT_FIELD_RUN(verified, 1),
+    SLICEGRAFT_FIELD_RUN(dim_un0, 1),    SLICEGRAFT_FIELD_RUN(glmax, 1),      SLICEGRAFT_FIELD_RUN(glmin, 1),
 };
 
 #undef SLICEGRAFT_FIELD_RUN

@@ -23,13 +23,16 @@ VolumeStatus AnalyzeSliceSource::open(const std::string& path)
     FileStream image;
     AnalyzeHeader header;
     const VolumeStatus opened = header.openPair(path, imageName, image);
-    if (!opened) return opened;
+    if (!opened)
+        return opened;
     FileStamp stamp;
-    if (!stampOf(fileno(image.get()), stamp)) return silentFailure(VolumeFailure::ReadRefused);
+    if (!stampOf(fileno(image.get()), stamp))
+        return silentFailure(VolumeFailure::ReadRefused);
 
     // The image opened, so its sizes are positive and their product fits 32 bits.
     VolumeGrid grid;
-    for (int k = 0; k < 3; ++k) grid.dims[k] = header.record.dim[k + 1];
+    for (int k = 0; k < 3; ++k)
+        grid.dims[k] = header.record.dim[k + 1];
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
     const std::int32_t bandRows = rowsPerBand(grid);
     const std::size_t bandBytes = static_cast<std::size_t>(grid.dims[0]) * bandRows * width;
@@ -60,7 +63,8 @@ NiftiElementType AnalyzeSliceSource::elementType() const
 
 VolumeStatus AnalyzeSliceSource::readElements(const RowSpan& rows, void* target)
 {
-    if (!image_) return silentFailure(VolumeFailure::NoVolume);
+    if (!image_)
+        return silentFailure(VolumeFailure::NoVolume);
     // Element x + nx*(y + ny*z) of the image is voxel (x, y, z): the rows are
     // one run of elements.
     const std::size_t elements = static_cast<std::size_t>(grid_.dims[0]) * rows.rowCount;
@@ -69,22 +73,28 @@ VolumeStatus AnalyzeSliceSource::readElements(const RowSpan& rows, void* target)
         (static_cast<std::int64_t>(rows.z) * grid_.dims[1] + rows.firstRow) * grid_.dims[0] * width_;
     const int descriptor = fileno(image_.get());
     std::size_t got = 0;
-    if (!readFileAt(descriptor, target, bytes, offset, got)) return silentFailure(VolumeFailure::ReadRefused);
+    if (!readFileAt(descriptor, target, bytes, offset, got))
+        return silentFailure(VolumeFailure::ReadRefused);
     // A file that ends early or is not the one that was opened has changed.
     FileStamp now;
-    if (got < bytes || !stampOf(descriptor, now) || now != opened_) return fileChanged(imageName_);
-    if (header_.swapped && width_ == 2) swapEach2(target, elements);
-    if (header_.swapped && width_ == 4) swapEach4(target, elements);
+    if (got < bytes || !stampOf(descriptor, now) || now != opened_)
+        return fileChanged(imageName_);
+    if (header_.swapped && width_ == 2)
+        swapEach2(target, elements);
+    if (header_.swapped && width_ == 4)
+        swapEach4(target, elements);
     return VolumeStatus();
 }
 
 VolumeStatus AnalyzeSliceSource::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-    if (!status) return status;
+    if (!status)
+        return status;
     // Float elements are the voxels' bits; the others go through the raw
     // buffer, a band at a time.
-    if (header_.record.datatype == DT_FLOAT) return readElements(rows, voxels);
+    if (header_.record.datatype == DT_FLOAT)
+        return readElements(rows, voxels);
     const auto nx = static_cast<std::size_t>(grid_.dims[0]);
     for (std::int32_t done = 0; done < rows.rowCount && status; done += bandRows_) {
         const RowSpan band{rows.z, rows.firstRow + done, std::min(bandRows_, rows.rowCount - done)};
@@ -113,12 +123,14 @@ void AnalyzeSliceSource::fillElementValues(float* values) const
     // conversion that readRows applies.
     if (header_.record.datatype == DT_UNSIGNED_CHAR) {
         unsigned char elements[kByteValues];
-        for (int e = 0; e < kByteValues; ++e) elements[e] = static_cast<unsigned char>(e);
+        for (int e = 0; e < kByteValues; ++e)
+            elements[e] = static_cast<unsigned char>(e);
         convertUnsignedBytes(elements, kByteValues, values);
     } else if (header_.record.datatype == DT_SIGNED_SHORT) {
         std::uint16_t elements[kByteValues];
         for (int first = 0; first < kShortValues; first += kByteValues) {
-            for (int e = 0; e < kByteValues; ++e) elements[e] = static_cast<std::uint16_t>(first + e);
+            for (int e = 0; e < kByteValues; ++e)
+                elements[e] = static_cast<std::uint16_t>(first + e);
             convertSignedShorts(elements, kByteValues, values + first);
         }
     }
@@ -126,7 +138,8 @@ void AnalyzeSliceSource::fillElementValues(float* values) const
 
 VolumeStatus AnalyzeSliceSource::readElementRows(const RowSpan& rows, void* elements, std::size_t capacity)
 {
-    if (elementValueCount() == 0) return SliceSource::readElementRows(rows, elements, capacity);
+    if (elementValueCount() == 0)
+        return SliceSource::readElementRows(rows, elements, capacity);
     const VolumeStatus status = checkRowsRequest(grid_, rows, elements, capacity / static_cast<std::size_t>(width_));
     return status ? readElements(rows, elements) : status;
 }

@@ -20,13 +20,15 @@ void swap4(void* value)
 void swapEach2(void* values, std::size_t count)
 {
     unsigned char* bytes = static_cast<unsigned char*>(values);
-    for (std::size_t i = 0; i < count; ++i) swap2(bytes + 2 * i);
+    for (std::size_t i = 0; i < count; ++i)
+        swap2(bytes + 2 * i);
 }
 
 void swapEach4(void* values, std::size_t count)
 {
     unsigned char* bytes = static_cast<unsigned char*>(values);
-    for (std::size_t i = 0; i < count; ++i) swap4(bytes + 4 * i);
+    for (std::size_t i = 0; i < count; ++i)
+        swap4(bytes + 4 * i);
 }
 
 }  // namespace slicegraft

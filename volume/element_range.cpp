@@ -16,8 +16,7 @@ namespace {
 // The least and the greatest of count elements, folded into low and high.
 // Branch-free over whole blocks, so that it vectorises.
 template <typename Element>
-SLICEGRAFT_WIDE_VECTOR_CLONES void foldExtremes(const Element* elements, std::size_t count, Element& low,
-                                                Element& high)
+SLICEGRAFT_WIDE_VECTOR_CLONES void foldExtremes(const Element* elements, std::size_t count, Element& low, Element& high)
 {
     Element least = low;
     Element greatest = high;
@@ -44,17 +43,18 @@ VolumeStatus elementExtremes(SliceSource& source, SliceBuffer& buffer, Element& 
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
         const VolumeStatus status = forEachBand(grid, z, [&](const RowSpan& rows) {
             const VolumeStatus read = source.readElementRows(rows, elements, buffer.size() * sizeof(float));
-            if (read) foldExtremes(elements, static_cast<std::size_t>(rows.rowCount) * grid.dims[0], low, high);
+            if (read)
+                foldExtremes(elements, static_cast<std::size_t>(rows.rowCount) * grid.dims[0], low, high);
             return read;
         });
-        if (!status) return status;
+        if (!status)
+            return status;
     }
     return VolumeStatus();
 }
 
 // The table entry of an element: its bits read as an unsigned number.
-template <typename Element>
-std::size_t entryOf(Element e)
+template <typename Element> std::size_t entryOf(Element e)
 {
     using Bits = std::make_unsigned_t<Element>;
     return static_cast<Bits>(e);
@@ -62,8 +62,7 @@ std::size_t entryOf(Element e)
 
 // The range from the table between the extremes, when it is finite and
 // never turns there.
-template <typename Element>
-void rangeFromTable(const float* table, Element low, Element high, ElementRange& range)
+template <typename Element> void rangeFromTable(const float* table, Element low, Element high, ElementRange& range)
 {
     bool rises = false;
     bool falls = false;
@@ -71,13 +70,15 @@ void rangeFromTable(const float* table, Element low, Element high, ElementRange&
     float previous = table[entryOf(low)];
     for (std::int32_t e = low; e <= high; ++e) {
         const float value = table[entryOf(static_cast<Element>(e))];
-        if (!std::isfinite(value)) return;
+        if (!std::isfinite(value))
+            return;
         rises = rises || value > previous;
         falls = falls || value < previous;
         whole = whole && std::trunc(value) == value;
         previous = value;
     }
-    if (rises && falls) return;
+    if (rises && falls)
+        return;
     const float first = table[entryOf(low)];
     const float last = table[entryOf(high)];
     range.found = true;
@@ -92,7 +93,8 @@ VolumeStatus findRange(SliceSource& source, SliceBuffer& buffer, const float* ta
     Element low;
     Element high;
     const VolumeStatus status = elementExtremes(source, buffer, low, high);
-    if (status) rangeFromTable(table, low, high, range);
+    if (status)
+        rangeFromTable(table, low, high, range);
     return status;
 }
 
@@ -105,9 +107,11 @@ VolumeStatus findElementRange(SliceSource& source, SliceBuffer& buffer, ElementR
 {
     range = ElementRange();
     const int entries = source.elementValueCount();
-    if (entries != kByteTable && entries != kWordTable) return VolumeStatus();
+    if (entries != kByteTable && entries != kWordTable)
+        return VolumeStatus();
     SliceBuffer table;
-    if (!table.allocate(static_cast<std::size_t>(entries))) return noMemory("the table of element values");
+    if (!table.allocate(static_cast<std::size_t>(entries)))
+        return noMemory("the table of element values");
     source.fillElementValues(table.data());
     switch (source.elementType()) {
     case NiftiElementType::kUint8: return findRange<std::uint8_t>(source, buffer, table.data(), range);

@@ -27,14 +27,14 @@ FileStream openRegularFile(const std::string& name, OpenFailure* failure)
     struct stat status;
     const bool statted = fstat(descriptor, &status) == 0;
     if (!statted || !S_ISREG(status.st_mode)) {
-        if (statted) why = OpenFailure::NotRegularFile;
+        if (statted)
+            why = OpenFailure::NotRegularFile;
         return nullptr;
     }
     // A regular file never blocks; the flag goes so that reads behave as usual.
     const int flags = fcntl(descriptor, F_GETFL);
-    std::FILE* stream = flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0
-                            ? nullptr
-                            : fdopen(descriptor, "rb");
+    std::FILE* stream =
+        flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(descriptor, "rb");
     if (stream == nullptr)
         return nullptr;
     file.release();  // the stream owns it now
@@ -50,7 +50,8 @@ bool closeFile(FileStream& stream)
 bool fileHoldsBytes(std::FILE* stream, std::int64_t byteCount)
 {
     struct stat status;
-    if (fstat(fileno(stream), &status) != 0) return false;
+    if (fstat(fileno(stream), &status) != 0)
+        return false;
     return static_cast<std::int64_t>(status.st_size) >= byteCount;
 }
 
@@ -60,9 +61,12 @@ bool readFileAt(int descriptor, void* buffer, std::size_t bytes, std::int64_t of
     auto* target = static_cast<unsigned char*>(buffer);
     while (got < bytes) {
         const ssize_t count = pread(descriptor, target + got, bytes - got, static_cast<off_t>(offset + got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) break;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
         got += static_cast<std::size_t>(count);
     }
     return true;
@@ -71,7 +75,8 @@ bool readFileAt(int descriptor, void* buffer, std::size_t bytes, std::int64_t of
 bool stampOf(int descriptor, FileStamp& stamp)
 {
     struct stat status;
-    if (fstat(descriptor, &status) != 0) return false;
+    if (fstat(descriptor, &status) != 0)
+        return false;
     stamp.size = static_cast<std::int64_t>(status.st_size);
     stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
     stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);

@@ -51,7 +51,7 @@ struct FileStamp {
     bool operator==(const FileStamp& other) const
     {
         return size == other.size && modifiedSeconds == other.modifiedSeconds &&
-               modifiedNanoseconds == other.modifiedNanoseconds;
+            modifiedNanoseconds == other.modifiedNanoseconds;
     }
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };

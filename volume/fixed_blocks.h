@@ -15,8 +15,7 @@ constexpr std::size_t kPassBlockLength = 1024;
 // vectoriser setting (the one of -O2) vectorise the step's loop. Every element
 // is still handled in index order, by the same expression, so the results do
 // not depend on whether the loop was vectorised.
-template <typename Step>
-inline void forEachFixedBlock(std::size_t count, Step step)
+template <typename Step> inline void forEachFixedBlock(std::size_t count, Step step)
 {
     std::size_t start = 0;
     for (; count - start >= kPassBlockLength; start += kPassBlockLength)

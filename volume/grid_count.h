@@ -15,9 +15,11 @@ inline std::int64_t gridElementCount(std::initializer_list<std::int64_t> sizes)
     constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
     std::int64_t count = 1;
     for (std::int64_t size : sizes) {
-        if (size < 1) return -1;
+        if (size < 1)
+            return -1;
         count *= size;
-        if (count > kMaxCount) return -1;
+        if (count > kMaxCount)
+            return -1;
     }
     return count;
 }

@@ -18,7 +18,7 @@ namespace slicegraft {
 // The source must outlive the store.
 class HeldVoxels {
 public:
-    explicit HeldVoxels(SliceSource& source) : source_(source) {}
+    explicit HeldVoxels(SliceSource& source) : source_(source) { }
 
     // Room for sliceCount slices (1 to nz), and the source's table when it
     // has one. Fails (TooLarge, OutOfMemory) when the memory cannot be had.
@@ -44,14 +44,16 @@ public:
     {
         const VolumeGrid& grid = source_.grid();
         return static_cast<std::size_t>(x) +
-               static_cast<std::size_t>(grid.dims[0]) *
-                   (static_cast<std::size_t>(y) + static_cast<std::size_t>(grid.dims[1]) * (z - first_));
+            static_cast<std::size_t>(grid.dims[0]) *
+            (static_cast<std::size_t>(y) + static_cast<std::size_t>(grid.dims[1]) * (z - first_));
     }
     // The voxel at an entry, whichever way it is held.
     float voxelAt(std::size_t entry) const
     {
-        if (width_ == 1) return table_.data()[elements8_.data()[entry]];
-        if (width_ == 2) return table_.data()[elements16_.data()[entry]];
+        if (width_ == 1)
+            return table_.data()[elements8_.data()[entry]];
+        if (width_ == 2)
+            return table_.data()[elements16_.data()[entry]];
         return voxels_.data()[entry];
     }
 

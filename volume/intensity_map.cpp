@@ -20,7 +20,8 @@ constexpr float kLargestFinite = std::numeric_limits<float>::max();
 bool linearMap(double minValue, double maxValue, double low, double high, float& scale, float& offset)
 {
     const double span = maxValue - minValue;
-    if (!std::isfinite(span) || span == 0.0) return false;
+    if (!std::isfinite(span) || span == 0.0)
+        return false;
     scale = static_cast<float>((high - low) / span);
     offset = static_cast<float>(low - minValue * static_cast<double>(scale));
     return std::isfinite(scale) && std::isfinite(offset);

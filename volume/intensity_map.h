@@ -53,7 +53,7 @@ public:
     float offset() const { return offset_; }
 
 private:
-    bool stored_ = false;     // forStoredValues; low_ and high_ its bounds
+    bool stored_ = false;  // forStoredValues; low_ and high_ its bounds
     double intercept_ = 0.0;
     double slope_ = 1.0;
     bool mapped_ = false;

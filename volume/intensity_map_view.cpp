@@ -8,7 +8,8 @@ namespace slicegraft {
 VolumeStatus IntensityMapView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     const VolumeStatus status = source_.readRows(rows, voxels, capacity);
-    if (status) map_.apply(voxels, static_cast<std::size_t>(rows.rowCount) * grid().dims[0]);
+    if (status)
+        map_.apply(voxels, static_cast<std::size_t>(rows.rowCount) * grid().dims[0]);
     return status;
 }
 
@@ -24,16 +25,20 @@ VolumeStatus findIntensityRange(SliceSource& source, SliceBuffer& buffer, Intens
     // far lighter pass than converting and scanning every voxel.
     ElementRange elements;
     VolumeStatus found = findElementRange(source, buffer, elements);
-    if (!found) return found;
+    if (!found)
+        return found;
     if (elements.found) {
         range = IntensityRange{elements.minValue, elements.maxValue, false, wholeNumbers && elements.wholeNumbers};
         return found;
     }
     IntensityScan scan;
-    if (wholeNumbers) scan.watchWholeNumbers();
+    if (wholeNumbers)
+        scan.watchWholeNumbers();
     const VolumeStatus status = scanSource(source, buffer, scan);
-    if (!status) return status;
-    if (!scan.foundFinite()) return noFiniteVoxel();
+    if (!status)
+        return status;
+    if (!scan.foundFinite())
+        return noFiniteVoxel();
     range = IntensityRange{scan.minValue, scan.maxValue, scan.foundNonFinite(), scan.allWholeNumbers()};
     return VolumeStatus();
 }

@@ -12,7 +12,7 @@ namespace slicegraft {
 // the view.
 class IntensityMapView : public SliceSource {
 public:
-    IntensityMapView(SliceSource& source, const IntensityMap& map) : source_(source), map_(map) {}
+    IntensityMapView(SliceSource& source, const IntensityMap& map) : source_(source), map_(map) { }
 
     const VolumeGrid& grid() const override { return source_.grid(); }
     NiftiElementType elementType() const override { return source_.elementType(); }

@@ -19,8 +19,7 @@ constexpr float kAllWhole = 16777216.0f;
 
 // True when a value of the run does not lie within [low, high]: below it,
 // above it, or not a number. Branch-free, so it vectorises.
-template <typename Length>
-bool holdsValueOutside(const float* values, Length length, float low, float high)
+template <typename Length> bool holdsValueOutside(const float* values, Length length, float low, float high)
 {
     unsigned outside = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -32,8 +31,7 @@ bool holdsValueOutside(const float* values, Length length, float low, float high
 
 // True when a finite value of the run lies strictly below low or strictly
 // above high; NaN and the infinities never do. Branch-free as well.
-template <typename Length>
-bool holdsFiniteValueOutside(const float* values, Length length, float low, float high)
+template <typename Length> bool holdsFiniteValueOutside(const float* values, Length length, float low, float high)
 {
     unsigned outside = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -47,8 +45,7 @@ bool holdsFiniteValueOutside(const float* values, Length length, float low, floa
 // True when a finite value of the run has a fraction. A value is held within
 // +-kAllWhole (NaN becomes -kAllWhole, the infinities the bounds) and is whole
 // when the conversion to an integer and back gives it again. Branch-free.
-template <typename Length>
-bool holdsFraction(const float* values, Length length)
+template <typename Length> bool holdsFraction(const float* values, Length length)
 {
     unsigned fraction = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -70,9 +67,10 @@ bool runHoldsFraction(const float* values, std::size_t count)
 {
     bool fraction = false;
     forEachFixedBlock(count, [&](std::size_t start, auto length) {
-        if (fraction) return;
-        fraction = length == kPassBlockLength ? blockHoldsFraction(values + start)
-                                              : holdsFraction(values + start, length);
+        if (fraction)
+            return;
+        fraction =
+            length == kPassBlockLength ? blockHoldsFraction(values + start) : holdsFraction(values + start, length);
     });
     return fraction;
 }
@@ -94,12 +92,15 @@ bool blockHoldsFiniteValueOutside(const float* values, float low, float high)
 
 void IntensityScan::add(const float* values, std::size_t count)
 {
-    if (watchWholeNumbers_ && !foundFraction_) foundFraction_ = runHoldsFraction(values, count);
+    if (watchWholeNumbers_ && !foundFraction_)
+        foundFraction_ = runHoldsFraction(values, count);
     std::size_t start = 0;
     if (!foundFinite_) {
         // Up to the first finite voxel, one at a time: it starts both extremes.
-        while (start < count && !std::isfinite(values[start])) ++start;
-        if (start > 0) foundNonFinite_ = true;
+        while (start < count && !std::isfinite(values[start]))
+            ++start;
+        if (start > 0)
+            foundNonFinite_ = true;
         if (start == count) {
             scanned_ += static_cast<std::int64_t>(count);
             return;
@@ -151,10 +152,12 @@ VolumeStatus scanSource(SliceSource& source, SliceBuffer& buffer, IntensityScan&
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
         const VolumeStatus status = forEachBand(grid, z, [&](const RowSpan& rows) {
             const VolumeStatus read = source.readRows(rows, buffer.data(), buffer.size());
-            if (read) scan.add(buffer.data(), static_cast<std::size_t>(rows.rowCount) * grid.dims[0]);
+            if (read)
+                scan.add(buffer.data(), static_cast<std::size_t>(rows.rowCount) * grid.dims[0]);
             return read;
         });
-        if (!status) return status;
+        if (!status)
+            return status;
     }
     return VolumeStatus();
 }

@@ -30,12 +30,12 @@ constexpr TypeEntry kTypes[] = {
 const TypeEntry& entryOf(NiftiElementType type)
 {
     for (const TypeEntry& entry : kTypes)
-        if (entry.type == type) return entry;
+        if (entry.type == type)
+            return entry;
     return kTypes[0];
 }
 
-template <typename Element>
-Element loadElement(const unsigned char* raw, std::size_t index)
+template <typename Element> Element loadElement(const unsigned char* raw, std::size_t index)
 {
     Element value;
     std::memcpy(&value, raw + index * sizeof(Element), sizeof(Element));
@@ -74,8 +74,14 @@ void convert(const unsigned char* raw, std::size_t count, const NiftiScaling& sc
 
 }  // namespace
 
-int niftiTypeCode(NiftiElementType type) { return entryOf(type).code; }
-int niftiElementWidth(NiftiElementType type) { return entryOf(type).width; }
+int niftiTypeCode(NiftiElementType type)
+{
+    return entryOf(type).code;
+}
+int niftiElementWidth(NiftiElementType type)
+{
+    return entryOf(type).width;
+}
 
 bool niftiTypeFromCode(int code, NiftiElementType& type)
 {
@@ -91,11 +97,12 @@ bool niftiTypeFromCode(int code, NiftiElementType& type)
 void swapNiftiElements(NiftiElementType type, void* elements, std::size_t count)
 {
     const int width = niftiElementWidth(type);
-    if (width > 1) nifti_swap_Nbytes(static_cast<std::int64_t>(count), width, elements);
+    if (width > 1)
+        nifti_swap_Nbytes(static_cast<std::int64_t>(count), width, elements);
 }
 
-void convertNiftiElements(NiftiElementType type, const void* raw, std::size_t count,
-                          const NiftiScaling& scaling, float* voxels)
+void convertNiftiElements(NiftiElementType type, const void* raw, std::size_t count, const NiftiScaling& scaling,
+                          float* voxels)
 {
     const auto* bytes = static_cast<const unsigned char*>(raw);
     switch (type) {

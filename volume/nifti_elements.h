@@ -48,8 +48,8 @@ struct NiftiScaling {
 //   only on its element, the slope and the intercept: the same bits whichever
 //   slice, buffer or order it is read in.
 // raw and voxels must not overlap.
-void convertNiftiElements(NiftiElementType type, const void* raw, std::size_t count,
-                          const NiftiScaling& scaling, float* voxels);
+void convertNiftiElements(NiftiElementType type, const void* raw, std::size_t count, const NiftiScaling& scaling,
+                          float* voxels);
 
 }  // namespace slicegraft
 

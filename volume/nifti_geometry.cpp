@@ -47,8 +47,7 @@ double determinant(const Axis axes[kWorldAxes])
     const double* a = axes[0].unit;
     const double* b = axes[1].unit;
     const double* c = axes[2].unit;
-    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-           a[2] * (b[0] * c[1] - b[1] * c[0]);
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
 }
 
 NiftiAffineCheck problem(NiftiAffineProblem kind, std::string reason)
@@ -76,8 +75,8 @@ NiftiAffineCheck checkNiftiAffine(const NiftiAffine& affine)
         for (int column = 0; column < kAffineColumns; ++column)
             if (!std::isfinite(affine.m[row][column]))
                 return problem(NiftiAffineProblem::kNonFinite,
-                               formatMessage("the affine holds %g in row %d, column %d",
-                                             affine.m[row][column], row + 1, column + 1));
+                               formatMessage("the affine holds %g in row %d, column %d", affine.m[row][column], row + 1,
+                                             column + 1));
 
     Axis axes[kWorldAxes];
     for (int column = 0; column < kWorldAxes; ++column) {
@@ -89,8 +88,7 @@ NiftiAffineCheck checkNiftiAffine(const NiftiAffine& affine)
     const double volume = determinant(axes);
     if (std::fabs(volume) < kSingularTolerance)
         return problem(NiftiAffineProblem::kSingular,
-                       formatMessage("the affine's three axes lie in one plane (normalised determinant %.3g)",
-                                     volume));
+                       formatMessage("the affine's three axes lie in one plane (normalised determinant %.3g)", volume));
 
     for (int first = 0; first < kWorldAxes; ++first) {
         for (int second = first + 1; second < kWorldAxes; ++second) {
@@ -100,8 +98,8 @@ NiftiAffineCheck checkNiftiAffine(const NiftiAffine& affine)
                                formatMessage("the affine is sheared: its %s and %s axes are %.4f degrees apart "
                                              "(|cosine| %.2g, more than %.0e)",
                                              kAxisNames[first], kAxisNames[second],
-                                             std::acos(std::clamp(cosine, -1.0, 1.0)) * kDegreesPerRadian, std::fabs(cosine),
-                                             kShearTolerance));
+                                             std::acos(std::clamp(cosine, -1.0, 1.0)) * kDegreesPerRadian,
+                                             std::fabs(cosine), kShearTolerance));
         }
     }
     return NiftiAffineCheck();

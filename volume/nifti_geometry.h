@@ -54,9 +54,9 @@ NiftiAffineCheck checkNiftiAffine(const NiftiAffine& affine);
 // A file's world geometry, as the later placement takes it.
 struct NiftiGeometry {
     NiftiTransform transform = NiftiTransform::kNone;
-    int transformCode = 0;     // the NIFTI_XFORM_* code of that transform; 0 for none
-    NiftiAffine rasAffine;     // RAS+; all zero for kNone
-    NiftiAffineCheck check;    // of rasAffine; no problem for kNone
+    int transformCode = 0;   // the NIFTI_XFORM_* code of that transform; 0 for none
+    NiftiAffine rasAffine;   // RAS+; all zero for kNone
+    NiftiAffineCheck check;  // of rasAffine; no problem for kNone
     // pixdim[1..3] as the NIfTI library takes them: a size of 0 or one that
     // is not finite becomes 1; the sign stays as the file has it.
     double voxelSize[3] = {1.0, 1.0, 1.0};

@@ -88,11 +88,13 @@ NiftiStatus readHeader(gzFile stream, NiftiVolumeInfo& info)
 {
     unsigned char header[kNifti2HeaderBytes];
     ReadResult result = readFully(stream, header, kNifti1HeaderBytes);
-    if (result.outcome == ReadOutcome::kFailed) return failedRead(result);
+    if (result.outcome == ReadOutcome::kFailed)
+        return failedRead(result);
     std::size_t got = result.got;
     if (got == kNifti1HeaderBytes && niftiHeaderSize(header, got) == kNifti2HeaderBytes) {
         result = readFully(stream, header + got, kNifti2HeaderBytes - got);
-        if (result.outcome == ReadOutcome::kFailed) return failedRead(result);
+        if (result.outcome == ReadOutcome::kFailed)
+            return failedRead(result);
         got += result.got;
     }
     return parseNiftiHeader(header, got, info);
@@ -100,10 +102,9 @@ NiftiStatus readHeader(gzFile stream, NiftiVolumeInfo& info)
 
 NiftiStatus checkCompressedBound(const NiftiVolumeInfo& info, std::int64_t compressedBytes)
 {
-    const std::int64_t largest =
-        compressedBytes > std::numeric_limits<std::int64_t>::max() / kMaxDeflateRatio
-            ? std::numeric_limits<std::int64_t>::max()
-            : compressedBytes * kMaxDeflateRatio;
+    const std::int64_t largest = compressedBytes > std::numeric_limits<std::int64_t>::max() / kMaxDeflateRatio
+        ? std::numeric_limits<std::int64_t>::max()
+        : compressedBytes * kMaxDeflateRatio;
     if (info.dataOffset > largest)
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %lld, beyond the %lld bytes that a gzip file of %lld "
@@ -128,7 +129,8 @@ NiftiStatus skipToData(gzFile stream, const NiftiVolumeInfo& info)
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(info.dataOffset - position, sizeof(block)));
         const ReadResult result = readFully(stream, block, wanted);
         position += static_cast<std::int64_t>(result.got);
-        if (result.outcome == ReadOutcome::kFailed) return failedRead(result);
+        if (result.outcome == ReadOutcome::kFailed)
+            return failedRead(result);
         if (result.outcome == ReadOutcome::kEnded)
             return niftiFailure(NiftiError::kBadOffset,
                                 formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
@@ -151,17 +153,20 @@ NiftiStatus readVolume(gzFile stream, const NiftiVolumeInfo& info, HeldSlices& h
             return niftiFailure(NiftiError::kOutOfMemory,
                                 formatMessage("no memory for the decompressed image (%lld bytes)",
                                               static_cast<long long>(info.volumeBytes())));
-        if (chunk == nullptr) return niftiSuccess();
+        if (chunk == nullptr)
+            return niftiSuccess();
         const ReadResult result = readFully(stream, chunk, bytes);
         arrived += static_cast<std::int64_t>(result.got);
-        if (result.outcome == ReadOutcome::kFailed) return failedRead(result);
+        if (result.outcome == ReadOutcome::kFailed)
+            return failedRead(result);
         if (result.outcome == ReadOutcome::kEnded)
             return niftiFailure(NiftiError::kDataTooShort,
                                 formatMessage("the decompressed image data end after %lld of the %lld bytes of the "
                                               "first volume",
                                               static_cast<long long>(arrived),
                                               static_cast<long long>(info.volumeBytes())));
-        if (info.byteSwapped) swapNiftiElements(info.elementType, chunk, bytes / width);
+        if (info.byteSwapped)
+            swapNiftiElements(info.elementType, chunk, bytes / width);
     }
 }
 
@@ -170,7 +175,8 @@ NiftiStatus checkStreamEnd(gzFile stream)
 {
     unsigned char next;
     const ReadResult result = readFully(stream, &next, sizeof(next));
-    if (result.outcome == ReadOutcome::kFailed) return failedRead(result);
+    if (result.outcome == ReadOutcome::kFailed)
+        return failedRead(result);
     return niftiSuccess();
 }
 
@@ -180,7 +186,8 @@ NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo&
 {
     held.reset(0, 0);
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return niftiFailure(NiftiError::kReadFailed, std::string("cannot read the file: ") + std::strerror(errno));
+    if (copy < 0)
+        return niftiFailure(NiftiError::kReadFailed, std::string("cannot read the file: ") + std::strerror(errno));
     GzipStream stream(gzdopen(copy, "rb"));
     if (!stream) {
         close(copy);
@@ -190,10 +197,14 @@ NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo&
 
     NiftiVolumeInfo read;
     NiftiStatus status = readHeader(stream.get(), read);
-    if (status.ok()) status = checkCompressedBound(read, compressedBytes);
-    if (status.ok()) status = skipToData(stream.get(), read);
-    if (status.ok()) status = readVolume(stream.get(), read, held);
-    if (status.ok() && !read.moreVolumes) status = checkStreamEnd(stream.get());
+    if (status.ok())
+        status = checkCompressedBound(read, compressedBytes);
+    if (status.ok())
+        status = skipToData(stream.get(), read);
+    if (status.ok())
+        status = readVolume(stream.get(), read, held);
+    if (status.ok() && !read.moreVolumes)
+        status = checkStreamEnd(stream.get());
     if (!status.ok()) {
         held.reset(0, 0);
         return status;

@@ -43,7 +43,8 @@ std::int32_t sizeofHeader(const unsigned char* bytes, bool swapped)
 {
     std::int32_t size;
     std::memcpy(&size, bytes, sizeof(size));
-    if (swapped) nifti_swap_4bytes(1, &size);
+    if (swapped)
+        nifti_swap_4bytes(1, &size);
     return size;
 }
 
@@ -96,9 +97,9 @@ NiftiStatus readDims(const std::int64_t dim[8], NiftiVolumeInfo& info)
 {
     const std::int64_t dimCount = dim[0];
     if (dimCount < 1 || dimCount > kMaxDimCount)
-        return niftiFailure(NiftiError::kBadDimensions,
-                            formatMessage("dim[0] is %lld: a NIfTI file has 1 to 7 dimensions",
-                                          static_cast<long long>(dimCount)));
+        return niftiFailure(
+            NiftiError::kBadDimensions,
+            formatMessage("dim[0] is %lld: a NIfTI file has 1 to 7 dimensions", static_cast<long long>(dimCount)));
     for (int d = 1; d <= dimCount; ++d)
         if (dim[d] < 1)
             return niftiFailure(NiftiError::kBadDimensions,
@@ -111,23 +112,27 @@ NiftiStatus readDims(const std::int64_t dim[8], NiftiVolumeInfo& info)
         sizes[axis] = axis + 1 <= dimCount ? dim[axis + 1] : 1;
     // Each size first, so that the running product stays within 64 bits.
     bool fits = true;
-    for (std::int64_t size : sizes) fits = fits && size <= kMaxVoxelCount;
+    for (std::int64_t size : sizes)
+        fits = fits && size <= kMaxVoxelCount;
     if (!fits || gridElementCount({sizes[0], sizes[1], sizes[2]}) < 0)
         return niftiFailure(NiftiError::kTooManyVoxels,
                             formatMessage("the first volume's %lld x %lld x %lld voxels are more than the %lld "
                                           "the program can take",
                                           static_cast<long long>(sizes[0]), static_cast<long long>(sizes[1]),
                                           static_cast<long long>(sizes[2]), static_cast<long long>(kMaxVoxelCount)));
-    for (int axis = 0; axis < kSpatialAxes; ++axis) info.dims[axis] = static_cast<std::int32_t>(sizes[axis]);
+    for (int axis = 0; axis < kSpatialAxes; ++axis)
+        info.dims[axis] = static_cast<std::int32_t>(sizes[axis]);
     info.moreVolumes = false;
-    for (int d = kFirstExtraDim; d <= dimCount; ++d) info.moreVolumes = info.moreVolumes || dim[d] > 1;
+    for (int d = kFirstExtraDim; d <= dimCount; ++d)
+        info.moreVolumes = info.moreVolumes || dim[d] > 1;
     return niftiSuccess();
 }
 
 NiftiStatus readScaling(double slope, double intercept, NiftiScaling& scaling)
 {
     scaling = NiftiScaling();
-    if (!std::isfinite(slope) || slope == 0.0) return niftiSuccess();
+    if (!std::isfinite(slope) || slope == 0.0)
+        return niftiSuccess();
     // nibabel refuses this pair too: the slope says scale, the intercept cannot.
     if (!std::isfinite(intercept))
         return niftiFailure(NiftiError::kBadScaling,
@@ -146,7 +151,8 @@ NiftiStatus readOffset(double offset, std::int64_t headerBytes, NiftiLayout layo
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %g, not a whole number of bytes", offset));
     if (layout == NiftiLayout::kPair && offset < 0.0)
-        return niftiFailure(NiftiError::kBadOffset, formatMessage("vox_offset is %.0f, before the image file's start", offset));
+        return niftiFailure(NiftiError::kBadOffset,
+                            formatMessage("vox_offset is %.0f, before the image file's start", offset));
     if (layout == NiftiLayout::kSingleFile && offset < static_cast<double>(headerBytes))
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %.0f: the image cannot start inside the %lld-byte header",
@@ -193,24 +199,40 @@ void readGeometry(const nifti_image& image, NiftiGeometry& geometry)
     geometry.check = checkNiftiAffine(geometry.rasAffine);
 }
 
-LibraryImage convertHeader(const nifti_1_header& header) { return LibraryImage(nifti_convert_n1hdr2nim(header, nullptr)); }
-LibraryImage convertHeader(const nifti_2_header& header) { return LibraryImage(nifti_convert_n2hdr2nim(header, nullptr)); }
-bool libraryAccepts(const nifti_1_header& header) { return nifti_hdr1_looks_good(&header) != 0; }
-bool libraryAccepts(const nifti_2_header& header) { return nifti_hdr2_looks_good(&header) != 0; }
+LibraryImage convertHeader(const nifti_1_header& header)
+{
+    return LibraryImage(nifti_convert_n1hdr2nim(header, nullptr));
+}
+LibraryImage convertHeader(const nifti_2_header& header)
+{
+    return LibraryImage(nifti_convert_n2hdr2nim(header, nullptr));
+}
+bool libraryAccepts(const nifti_1_header& header)
+{
+    return nifti_hdr1_looks_good(&header) != 0;
+}
+bool libraryAccepts(const nifti_2_header& header)
+{
+    return nifti_hdr2_looks_good(&header) != 0;
+}
 
 // Everything past sizeof_hdr and magic, on a header in host byte order.
-template <typename Header>
-NiftiStatus readFields(const Header& header, NiftiLayout layout, NiftiVolumeInfo& info)
+template <typename Header> NiftiStatus readFields(const Header& header, NiftiLayout layout, NiftiVolumeInfo& info)
 {
     std::int64_t dim[8];
-    for (int d = 0; d < 8; ++d) dim[d] = header.dim[d];
+    for (int d = 0; d < 8; ++d)
+        dim[d] = header.dim[d];
     NiftiStatus status = readDims(dim, info);
-    if (!status.ok()) return status;
-    if (!niftiTypeFromCode(header.datatype, info.elementType)) return unsupportedType(header.datatype);
+    if (!status.ok())
+        return status;
+    if (!niftiTypeFromCode(header.datatype, info.elementType))
+        return unsupportedType(header.datatype);
     status = readScaling(header.scl_slope, header.scl_inter, info.scaling);
-    if (!status.ok()) return status;
+    if (!status.ok())
+        return status;
     status = readOffset(static_cast<double>(header.vox_offset), info.headerBytes, layout, info.dataOffset);
-    if (!status.ok()) return status;
+    if (!status.ok())
+        return status;
     // The library's own check, which the checks above should imply.
     if (!libraryAccepts(header))
         return niftiFailure(NiftiError::kHeaderRejected, "the NIfTI library does not accept the header");
@@ -219,10 +241,13 @@ NiftiStatus readFields(const Header& header, NiftiLayout layout, NiftiVolumeInfo
     // overflows, and it takes pixdim[1..3] of all three axes.
     Header firstVolume = header;
     firstVolume.dim[0] = kSpatialAxes;
-    for (int axis = 0; axis < kSpatialAxes; ++axis) firstVolume.dim[axis + 1] = info.dims[axis];
-    for (int d = kFirstExtraDim; d < 8; ++d) firstVolume.dim[d] = 1;
+    for (int axis = 0; axis < kSpatialAxes; ++axis)
+        firstVolume.dim[axis + 1] = info.dims[axis];
+    for (int d = kFirstExtraDim; d < 8; ++d)
+        firstVolume.dim[d] = 1;
     const LibraryImage image = convertHeader(firstVolume);
-    if (!image) return niftiFailure(NiftiError::kHeaderRejected, "the NIfTI library cannot decode the header");
+    if (!image)
+        return niftiFailure(NiftiError::kHeaderRejected, "the NIfTI library cannot decode the header");
     readGeometry(*image, info.geometry);
     return niftiSuccess();
 }
@@ -233,8 +258,10 @@ NiftiStatus readHeader(const unsigned char* bytes, int version, bool swapped, Ni
     Header header;
     std::memcpy(&header, bytes, sizeof(header));
     NiftiStatus status = checkMagic(header.magic, version, layout);
-    if (!status.ok()) return status;
-    if (swapped) swap_nifti_header(&header, version);
+    if (!status.ok())
+        return status;
+    if (swapped)
+        swap_nifti_header(&header, version);
     info.version = version;
     info.byteSwapped = swapped;
     info.headerBytes = sizeof(header);
@@ -250,14 +277,14 @@ NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, Nift
                             formatMessage("only %zu bytes: too few for a NIfTI header", count));
     const std::size_t size = niftiHeaderSize(bytes, count);
     if (size == 0)
-        return niftiFailure(NiftiError::kNotNifti,
-                            formatMessage("sizeof_hdr is %d: not a NIfTI-1 (348) or NIfTI-2 (540) header",
-                                          sizeofHeader(bytes, false)));
+        return niftiFailure(
+            NiftiError::kNotNifti,
+            formatMessage("sizeof_hdr is %d: not a NIfTI-1 (348) or NIfTI-2 (540) header", sizeofHeader(bytes, false)));
     const int version = size == kNifti1HeaderBytes ? 1 : 2;
     if (count < size)
-        return niftiFailure(NiftiError::kHeaderTooShort,
-                            formatMessage("only %zu bytes, fewer than the %zu of a NIfTI-%d header", count,
-                                          size, version));
+        return niftiFailure(
+            NiftiError::kHeaderTooShort,
+            formatMessage("only %zu bytes, fewer than the %zu of a NIfTI-%d header", count, size, version));
     // The library reads the version from sizeof_hdr and the magic together.
     if (nifti_header_version(reinterpret_cast<const char*>(bytes), size) != version) {
         const std::size_t magicAt = version == 1 ? offsetof(nifti_1_header, magic) : offsetof(nifti_2_header, magic);
@@ -265,8 +292,8 @@ NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, Nift
         if (magic.empty())
             return niftiFailure(NiftiError::kBadMagic,
                                 formatMessage("the header has no NIfTI-%d magic (an Analyze 7.5 header?)", version));
-        return niftiFailure(NiftiError::kBadMagic, formatMessage("the magic \"%s\" is not that of a NIfTI-%d file",
-                                                                 magic.c_str(), version));
+        return niftiFailure(NiftiError::kBadMagic,
+                            formatMessage("the magic \"%s\" is not that of a NIfTI-%d file", magic.c_str(), version));
     }
     const bool swapped = sizeofHeader(bytes, false) != static_cast<std::int32_t>(size);
     return version == 1 ? readHeader<nifti_1_header>(bytes, version, swapped, layout, info)
@@ -277,11 +304,14 @@ NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, Nift
 
 std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count)
 {
-    if (count < sizeof(std::int32_t)) return 0;
+    if (count < sizeof(std::int32_t))
+        return 0;
     for (bool swapped : {false, true}) {
         const std::int32_t size = sizeofHeader(bytes, swapped);
-        if (size == static_cast<std::int32_t>(kNifti1HeaderBytes)) return kNifti1HeaderBytes;
-        if (size == static_cast<std::int32_t>(kNifti2HeaderBytes)) return kNifti2HeaderBytes;
+        if (size == static_cast<std::int32_t>(kNifti1HeaderBytes))
+            return kNifti1HeaderBytes;
+        if (size == static_cast<std::int32_t>(kNifti2HeaderBytes))
+            return kNifti2HeaderBytes;
     }
     return 0;
 }
@@ -290,7 +320,8 @@ NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, Nift
 {
     NiftiVolumeInfo parsed;
     const NiftiStatus status = parseHeaderBytes(bytes, count, layout, parsed);
-    if (status.ok()) info = parsed;
+    if (status.ok())
+        info = parsed;
     return status;
 }
 

@@ -21,7 +21,8 @@ unsigned char* HeldSlices::addChunk(std::size_t& bytes, bool& outOfMemory)
     outOfMemory = false;
     bytes = 0;
     const std::int64_t stored = static_cast<std::int64_t>(chunks_.size()) * slicesPerChunk_;
-    if (stored >= sliceCount_ || sliceBytes_ == 0) return nullptr;
+    if (stored >= sliceCount_ || sliceBytes_ == 0)
+        return nullptr;
 
     const std::int64_t slices = std::min<std::int64_t>(slicesPerChunk_, sliceCount_ - stored);
     const std::size_t length = static_cast<std::size_t>(slices) * sliceBytes_;
@@ -38,9 +39,11 @@ unsigned char* HeldSlices::addChunk(std::size_t& bytes, bool& outOfMemory)
 
 const unsigned char* HeldSlices::slice(std::int32_t z) const
 {
-    if (z < 0 || z >= sliceCount_) return nullptr;
+    if (z < 0 || z >= sliceCount_)
+        return nullptr;
     const std::size_t chunk = static_cast<std::size_t>(z / slicesPerChunk_);
-    if (chunk >= chunks_.size()) return nullptr;
+    if (chunk >= chunks_.size())
+        return nullptr;
     return chunks_[chunk].get() + static_cast<std::size_t>(z % slicesPerChunk_) * sliceBytes_;
 }
 

@@ -21,14 +21,21 @@ namespace {
 
 constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
 
-std::string systemReason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string systemReason(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 const char* fileKind(mode_t mode)
 {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
     return "something other than a regular file";
 }
 
@@ -45,7 +52,7 @@ bool startsLikeGzip(int fd)
     unsigned char first[sizeof(kGzipMagic)];
     std::size_t got = 0;
     return readAt(fd, first, sizeof(first), 0, got).ok() && got == sizeof(first) &&
-           std::memcmp(first, kGzipMagic, sizeof(first)) == 0;
+        std::memcmp(first, kGzipMagic, sizeof(first)) == 0;
 }
 
 // The header at the start of a file, as the layout has it.
@@ -63,16 +70,15 @@ NiftiStatus checkImageBytes(const NiftiVolumeInfo& info, std::int64_t fileBytes)
     if (info.dataOffset > fileBytes)
         return niftiFailure(NiftiError::kBadOffset,
                             formatMessage("vox_offset is %lld, beyond the end of the %lld-byte %s",
-                                          static_cast<long long>(info.dataOffset),
-                                          static_cast<long long>(fileBytes), info.pair ? "image file" : "file"));
+                                          static_cast<long long>(info.dataOffset), static_cast<long long>(fileBytes),
+                                          info.pair ? "image file" : "file"));
     if (fileBytes - info.dataOffset < info.volumeBytes())
-        return niftiFailure(NiftiError::kDataTooShort,
-                            formatMessage("the %s holds %lld image bytes after vox_offset %lld, fewer than the "
-                                          "%lld of the first volume",
-                                          info.pair ? "image file" : "file",
-                                          static_cast<long long>(fileBytes - info.dataOffset),
-                                          static_cast<long long>(info.dataOffset),
-                                          static_cast<long long>(info.volumeBytes())));
+        return niftiFailure(
+            NiftiError::kDataTooShort,
+            formatMessage("the %s holds %lld image bytes after vox_offset %lld, fewer than the "
+                          "%lld of the first volume",
+                          info.pair ? "image file" : "file", static_cast<long long>(fileBytes - info.dataOffset),
+                          static_cast<long long>(info.dataOffset), static_cast<long long>(info.volumeBytes())));
     return niftiSuccess();
 }
 
@@ -81,8 +87,10 @@ NiftiStatus checkImageBytes(const NiftiVolumeInfo& info, std::int64_t fileBytes)
 NiftiStatus openRegular(const std::string& path, int& fd, struct stat& opened)
 {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return niftiFailure(NiftiError::kCannotOpen, systemReason("cannot open the file"));
-    if (fstat(fd, &opened) != 0) return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+    if (fd < 0)
+        return niftiFailure(NiftiError::kCannotOpen, systemReason("cannot open the file"));
+    if (fstat(fd, &opened) != 0)
+        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
     if (!S_ISREG(opened.st_mode))
         return niftiFailure(NiftiError::kNotRegularFile,
                             formatMessage("the path names %s, not a file", fileKind(opened.st_mode)));
@@ -103,7 +111,8 @@ struct NiftiReader::State {
 
     ~State()
     {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
 
     NiftiStatus checkSlice(std::int32_t z) const
@@ -133,7 +142,8 @@ struct NiftiReader::State {
         const std::int64_t offset = info.dataOffset + info.sliceBytes() * z + rowBytes * firstRow;
         std::size_t got = 0;
         const NiftiStatus status = readAt(fd, buffer, bytes, offset, got);
-        if (!status.ok()) return status;
+        if (!status.ok())
+            return status;
         if (got < bytes)
             return niftiFailure(NiftiError::kFileChanged,
                                 formatMessage("the file ends within slice %d: it changed after it was opened", z));
@@ -152,21 +162,26 @@ NiftiStatus NiftiReader::open(const std::string& path)
 {
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
-    if (!state) return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
+    if (!state)
+        return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
 
     NiftiStatus status = openRegular(path, state->fd, state->opened);
-    if (!status.ok()) return status;
+    if (!status.ok())
+        return status;
 
     const std::int64_t fileBytes = state->opened.st_size;
     if (startsLikeGzip(state->fd)) {
         status = loadGzipNifti(state->fd, fileBytes, state->info, state->held);
-        if (!status.ok()) return status;
+        if (!status.ok())
+            return status;
         close(state->fd);
         state->fd = -1;
     } else {
         status = readHeaderAt(state->fd, NiftiLayout::kSingleFile, state->info);
-        if (status.ok()) status = checkImageBytes(state->info, fileBytes);
-        if (!status.ok()) return status;
+        if (status.ok())
+            status = checkImageBytes(state->info, fileBytes);
+        if (!status.ok())
+            return status;
     }
     state_ = std::move(state);
     return niftiSuccess();
@@ -176,14 +191,17 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
 {
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
-    if (!state) return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
+    if (!state)
+        return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
 
     int headerFd = -1;
     struct stat headerStat = {};
     NiftiStatus status = openRegular(headerPath, headerFd, headerStat);
     const OpenDescriptor header(headerFd);
-    if (status.ok()) status = readHeaderAt(header.get(), NiftiLayout::kPair, state->info);
-    if (!status.ok()) return status;
+    if (status.ok())
+        status = readHeaderAt(header.get(), NiftiLayout::kPair, state->info);
+    if (!status.ok())
+        return status;
 
     status = openRegular(imagePath, state->fd, state->opened);
     if (!status.ok()) {
@@ -191,14 +209,21 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
         return status;
     }
     status = checkImageBytes(state->info, state->opened.st_size);
-    if (!status.ok()) return status;
+    if (!status.ok())
+        return status;
     state_ = std::move(state);
     return niftiSuccess();
 }
 
-bool NiftiReader::isOpen() const { return state_ != nullptr; }
+bool NiftiReader::isOpen() const
+{
+    return state_ != nullptr;
+}
 
-const NiftiVolumeInfo& NiftiReader::info() const { return state_ ? state_->info : kClosedInfo; }
+const NiftiVolumeInfo& NiftiReader::info() const
+{
+    return state_ ? state_->info : kClosedInfo;
+}
 
 NiftiStatus NiftiReader::readRawSlice(std::int32_t z, void* buffer, std::size_t bufferBytes)
 {
@@ -208,9 +233,11 @@ NiftiStatus NiftiReader::readRawSlice(std::int32_t z, void* buffer, std::size_t 
 NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount, void* buffer,
                                      std::size_t bufferBytes)
 {
-    if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+    if (!state_)
+        return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
     const NiftiStatus status = state_->checkRows(z, firstRow, rowCount);
-    if (!status.ok()) return status;
+    if (!status.ok())
+        return status;
     const NiftiVolumeInfo& info = state_->info;
     const std::size_t rowBytes = static_cast<std::size_t>(info.dims[0]) * niftiElementWidth(info.elementType);
     const std::size_t bytes = rowBytes * static_cast<std::size_t>(rowCount);
@@ -227,20 +254,25 @@ NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std:
 
 NiftiStatus NiftiReader::checkUnchanged() const
 {
-    if (!state_) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
-    if (state_->fd < 0) return niftiSuccess();
+    if (!state_)
+        return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+    if (state_->fd < 0)
+        return niftiSuccess();
     struct stat now;
-    if (fstat(state_->fd, &now) != 0) return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+    if (fstat(state_->fd, &now) != 0)
+        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
     const struct stat& then = state_->opened;
     if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != then.st_mtim.tv_nsec)
-        return niftiFailure(NiftiError::kFileChanged, "the file changed after it was opened (size or modification time)");
+        return niftiFailure(NiftiError::kFileChanged,
+                            "the file changed after it was opened (size or modification time)");
     return niftiSuccess();
 }
 
 std::size_t NiftiReader::heldBytes() const
 {
-    if (!state_) return 0;
+    if (!state_)
+        return 0;
     return state_->fd >= 0 ? 0 : state_->held.heldBytes();
 }
 

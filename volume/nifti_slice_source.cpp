@@ -54,10 +54,12 @@ VolumeStatus NiftiSliceSource::openPair(const std::string& headerPath, const std
 
 VolumeStatus NiftiSliceSource::opened(const std::string& name, const NiftiStatus& status)
 {
-    if (!status.ok()) return failureOf(name, status);
+    if (!status.ok())
+        return failureOf(name, status);
     const NiftiVolumeInfo& info = reader_.info();
     VolumeGrid grid;
-    for (int k = 0; k < 3; ++k) grid.dims[k] = info.dims[k];
+    for (int k = 0; k < 3; ++k)
+        grid.dims[k] = info.dims[k];
     const std::int32_t bandRows = rowsPerBand(grid);
     const std::size_t bandBytes =
         static_cast<std::size_t>(grid.dims[0]) * bandRows * niftiElementWidth(info.elementType);
@@ -73,18 +75,21 @@ VolumeStatus NiftiSliceSource::opened(const std::string& name, const NiftiStatus
 
 VolumeStatus NiftiSliceSource::readRaw(const RowSpan& rows, void* target, std::size_t capacity)
 {
-    if (!reader_.isOpen()) return silentFailure(VolumeFailure::NoVolume);
+    if (!reader_.isOpen())
+        return silentFailure(VolumeFailure::NoVolume);
     NiftiStatus status = reader_.readRawRows(rows.z, rows.firstRow, rows.rowCount, target, capacity);
     // A file that is not the one that was opened has changed, even where
     // the bytes read were there.
-    if (status.ok()) status = reader_.checkUnchanged();
+    if (status.ok())
+        status = reader_.checkUnchanged();
     return failureOf(name_, status);
 }
 
 VolumeStatus NiftiSliceSource::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-    if (!status) return status;
+    if (!status)
+        return status;
     const NiftiVolumeInfo& info = reader_.info();
     const auto nx = static_cast<std::size_t>(grid_.dims[0]);
     // Unscaled float32 elements are the voxels' bits.
@@ -93,7 +98,8 @@ VolumeStatus NiftiSliceSource::readRows(const RowSpan& rows, float* voxels, std:
     for (std::int32_t done = 0; done < rows.rowCount && status; done += bandRows_) {
         const RowSpan band{rows.z, rows.firstRow + done, std::min(bandRows_, rows.rowCount - done)};
         status = readRaw(band, raw_.data(), raw_.size());
-        if (status) convertNiftiElements(info.elementType, raw_.data(), nx * band.rowCount, info.scaling, voxels + nx * done);
+        if (status)
+            convertNiftiElements(info.elementType, raw_.data(), nx * band.rowCount, info.scaling, voxels + nx * done);
     }
     return status;
 }
@@ -111,12 +117,14 @@ void NiftiSliceSource::fillElementValues(float* values) const
     const NiftiVolumeInfo& info = reader_.info();
     if (count == kByteValues) {
         unsigned char elements[kByteValues];
-        for (int e = 0; e < kByteValues; ++e) elements[e] = static_cast<unsigned char>(e);
+        for (int e = 0; e < kByteValues; ++e)
+            elements[e] = static_cast<unsigned char>(e);
         convertNiftiElements(info.elementType, elements, kByteValues, info.scaling, values);
     } else if (count == kShortValues) {
         std::uint16_t elements[kByteValues];
         for (int first = 0; first < kShortValues; first += kByteValues) {
-            for (int e = 0; e < kByteValues; ++e) elements[e] = static_cast<std::uint16_t>(first + e);
+            for (int e = 0; e < kByteValues; ++e)
+                elements[e] = static_cast<std::uint16_t>(first + e);
             convertNiftiElements(info.elementType, elements, kByteValues, info.scaling, values + first);
         }
     }
@@ -124,7 +132,8 @@ void NiftiSliceSource::fillElementValues(float* values) const
 
 VolumeStatus NiftiSliceSource::readElementRows(const RowSpan& rows, void* elements, std::size_t capacity)
 {
-    if (elementValueCount() == 0) return SliceSource::readElementRows(rows, elements, capacity);
+    if (elementValueCount() == 0)
+        return SliceSource::readElementRows(rows, elements, capacity);
     const std::size_t width = static_cast<std::size_t>(niftiElementWidth(reader_.info().elementType));
     const VolumeStatus status = checkRowsRequest(grid_, rows, elements, capacity / width);
     return status ? readRaw(rows, elements, capacity) : status;

@@ -10,12 +10,12 @@ namespace slicegraft {
 
 // What a validated NIfTI header says about the file's first volume.
 struct NiftiVolumeInfo {
-    int version = 0;              // 1 (NIfTI-1) or 2 (NIfTI-2)
-    bool byteSwapped = false;     // the file's byte order is not the host's
-    bool compressed = false;      // a gzip file
-    bool pair = false;            // a .hdr/.img pair: the image is a file of its own
+    int version = 0;                   // 1 (NIfTI-1) or 2 (NIfTI-2)
+    bool byteSwapped = false;          // the file's byte order is not the host's
+    bool compressed = false;           // a gzip file
+    bool pair = false;                 // a .hdr/.img pair: the image is a file of its own
     std::int32_t dims[3] = {0, 0, 0};  // nx, ny, nz; voxel (x, y, z) is element x + nx*(y + ny*z)
-    bool moreVolumes = false;     // dim[4..7] hold further volumes, which are not read
+    bool moreVolumes = false;          // dim[4..7] hold further volumes, which are not read
     NiftiElementType elementType = NiftiElementType::kUint8;
     NiftiScaling scaling;
     NiftiGeometry geometry;

@@ -41,7 +41,7 @@ struct AxisOrder {
 // voxels for the others).
 class ReorderedView : public SliceSource {
 public:
-    ReorderedView(SliceSource& source, const AxisOrder& order) : source_(source), order_(order), held_(source) {}
+    ReorderedView(SliceSource& source, const AxisOrder& order) : source_(source), order_(order), held_(source) { }
 
     // The view's grid and its store. Fails for an order that is not a
     // permutation (BadRequest) and where the store cannot be had.
@@ -61,8 +61,7 @@ public:
 private:
     // The rows of a view whose rows are the source's: a band of source rows
     // at a time through band_, read(span, entries), each copied to its row.
-    template <typename Entry, typename Read>
-    VolumeStatus readBands(const RowSpan& rows, Entry* target, Read read);
+    template <typename Entry, typename Read> VolumeStatus readBands(const RowSpan& rows, Entry* target, Read read);
     VolumeStatus readElementBands(const RowSpan& rows, void* elements, std::size_t capacity);
     // Where row y of view slice z starts among the held entries, and the step
     // from one voxel of the row to the next; holds the slice first.

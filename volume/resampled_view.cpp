@@ -12,11 +12,14 @@ VolumeStatus ResampledView::open(std::int32_t mx, std::int32_t my, std::int32_t 
     grid_ = VolumeGrid();
     sameDims_ = false;
     heldSlice_ = -1;
-    if (mx < 1 || my < 1 || mz < 1) return invalidSize(mx, my, mz);
-    if (gridElementCount({mx, my, mz}) < 0) return tooManyVoxels(mx, my, mz);
+    if (mx < 1 || my < 1 || mz < 1)
+        return invalidSize(mx, my, mz);
+    if (gridElementCount({mx, my, mz}) < 0)
+        return tooManyVoxels(mx, my, mz);
 
     const VolumeGrid& from = source_.grid();
-    if (from.sliceVoxels() < 1 || from.dims[2] < 1) return silentFailure(VolumeFailure::NoVolume);
+    if (from.sliceVoxels() < 1 || from.dims[2] < 1)
+        return silentFailure(VolumeFailure::NoVolume);
     VolumeGrid target = from;
     target.dims[0] = mx;
     target.dims[1] = my;
@@ -32,7 +35,8 @@ VolumeStatus ResampledView::open(std::int32_t mx, std::int32_t my, std::int32_t 
             return noMemory("the resampling tables");
         }
         const VolumeStatus status = allocateSlice(from, sourceSlice_);
-        if (!status) return status;
+        if (!status)
+            return status;
     }
     grid_ = target;
     return VolumeStatus();
@@ -41,14 +45,17 @@ VolumeStatus ResampledView::open(std::int32_t mx, std::int32_t my, std::int32_t 
 VolumeStatus ResampledView::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-    if (!status) return status;
-    if (sameDims_) return source_.readRows(rows, voxels, capacity);
+    if (!status)
+        return status;
+    if (sameDims_)
+        return source_.readRows(rows, voxels, capacity);
 
     const std::int32_t z = zs_[rows.z];
     if (z != heldSlice_) {
         heldSlice_ = -1;
         status = source_.readSlice(z, sourceSlice_.data(), sourceSlice_.size());
-        if (!status) return status;
+        if (!status)
+            return status;
         heldSlice_ = z;
     }
     const std::int32_t nx = source_.grid().dims[0];
@@ -56,14 +63,16 @@ VolumeStatus ResampledView::readRows(const RowSpan& rows, float* voxels, std::si
     float* target = voxels;
     for (std::int32_t j = rows.firstRow; j < rows.firstRow + rows.rowCount; ++j) {
         const float* sourceRow = sourceSlice_.data() + static_cast<std::size_t>(nx) * ys_[j];
-        for (std::int32_t i = 0; i < mx; ++i) *target++ = sourceRow[xs_[i]];
+        for (std::int32_t i = 0; i < mx; ++i)
+            *target++ = sourceRow[xs_[i]];
     }
     return VolumeStatus();
 }
 
 void ResampledView::fillElementValues(float* values) const
 {
-    if (sameDims_) source_.fillElementValues(values);
+    if (sameDims_)
+        source_.fillElementValues(values);
 }
 
 VolumeStatus ResampledView::readElementRows(const RowSpan& rows, void* elements, std::size_t capacity)

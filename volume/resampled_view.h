@@ -18,7 +18,7 @@ namespace slicegraft {
 // must outlive the view.
 class ResampledView : public SliceSource {
 public:
-    explicit ResampledView(SliceSource& source) : source_(source) {}
+    explicit ResampledView(SliceSource& source) : source_(source) { }
 
     // The view of the source, with its voxel size as it stands now, at these
     // dimensions. Fails, the view unusable, for a size below 1 (InvalidSize),

@@ -24,13 +24,13 @@ inline std::int32_t rowsPerBand(const VolumeGrid& grid)
 
 // step(RowSpan) for each band of slice z, from the first row on; stops at the
 // first step that fails and gives its status.
-template <typename Step>
-VolumeStatus forEachBand(const VolumeGrid& grid, std::int32_t z, Step step)
+template <typename Step> VolumeStatus forEachBand(const VolumeGrid& grid, std::int32_t z, Step step)
 {
     const std::int32_t band = rowsPerBand(grid);
     for (std::int32_t first = 0; first < grid.dims[1]; first += band) {
         const VolumeStatus status = step(RowSpan{z, first, std::min(band, grid.dims[1] - first)});
-        if (!status) return status;
+        if (!status)
+            return status;
     }
     return VolumeStatus();
 }

@@ -13,8 +13,7 @@ namespace slicegraft {
 // A buffer of count elements that starts on a cache line (the kernel copies
 // file data several times faster into such a buffer, and the vectorised
 // passes load whole lines), allocated without exceptions.
-template <typename Element>
-class AlignedBuffer {
+template <typename Element> class AlignedBuffer {
 public:
     static constexpr std::size_t kAlignment = 64;
 
@@ -23,9 +22,11 @@ public:
     {
         storage_.reset();
         count_ = 0;
-        if (count > static_cast<std::size_t>(-1) / sizeof(Element)) return false;
+        if (count > static_cast<std::size_t>(-1) / sizeof(Element))
+            return false;
         void* memory = ::operator new[](count * sizeof(Element), std::align_val_t(kAlignment), std::nothrow);
-        if (memory == nullptr) return false;
+        if (memory == nullptr)
+            return false;
         storage_.reset(static_cast<Element*>(memory));
         count_ = count;
         return true;

@@ -18,7 +18,8 @@ struct VolumeGrid {
     // The sizes widened from single precision, unless a size is set already.
     void setVoxelSize(float x, float y, float z)
     {
-        if (hasVoxelSize) return;
+        if (hasVoxelSize)
+            return;
         voxelSize[0] = x;
         voxelSize[1] = y;
         voxelSize[2] = z;

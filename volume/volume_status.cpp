@@ -25,7 +25,8 @@ std::string byteText(std::int64_t bytes)
     const bool large = bytes >= kBytesPerMiB;
     const std::int64_t unit = large ? kBytesPerMiB : kBytesPerKiB;
     char text[kReasonSize];
-    std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>((bytes + unit - 1) / unit), large ? "MiB" : "KiB");
+    std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>((bytes + unit - 1) / unit),
+                  large ? "MiB" : "KiB");
     return text;
 }
 

@@ -21,15 +21,15 @@ enum class VolumeFailure {
     ImageTooShort,        // the image file ends before the first volume does
     ReadRefused,          // the system refused a read or an fstat of the image
     NoVolume,             // a read or resample of a source that holds no volume (not opened)
-    NotRegularFile,  // a file of the pair is a FIFO, a device, a folder, ...
-    OutOfMemory,     // a buffer could not be allocated
-    InvalidSize,     // a size below 1 was asked for
-    TooLarge,        // the voxel count would not fit a signed 32-bit integer
-    NoFiniteVoxel,   // every voxel is NaN or infinite
-    Changed,         // the file is not what it was when it was opened
-    BadRequest,      // a slice outside the volume, or a buffer too small for one
-    Invalid,         // the file is not a volume that can be read (the reason says why)
-    NotNifti,        // a header without NIfTI's sizeof_hdr and magic
+    NotRegularFile,       // a file of the pair is a FIFO, a device, a folder, ...
+    OutOfMemory,          // a buffer could not be allocated
+    InvalidSize,          // a size below 1 was asked for
+    TooLarge,             // the voxel count would not fit a signed 32-bit integer
+    NoFiniteVoxel,        // every voxel is NaN or infinite
+    Changed,              // the file is not what it was when it was opened
+    BadRequest,           // a slice outside the volume, or a buffer too small for one
+    Invalid,              // the file is not a volume that can be read (the reason says why)
+    NotNifti,             // a header without NIfTI's sizeof_hdr and magic
 };
 
 // The outcome of a step of the volume: the failure and a reason that a user
@@ -46,10 +46,10 @@ struct VolumeStatus {
 // The failures with their reasons.
 // A failure whose reason text stays empty (see VolumeFailure).
 VolumeStatus silentFailure(VolumeFailure failure);
-VolumeStatus notRegularFile(const std::string& name);             // "<name> is not a regular file"
+VolumeStatus notRegularFile(const std::string& name);  // "<name> is not a regular file"
 // "out of memory for <rows> row(s) of <nx> voxels (<bytes>)"
 VolumeStatus noMemoryForRows(std::int64_t nx, std::int64_t rows, std::int64_t bytes);
-VolumeStatus noMemory(const char* what);                          // "out of memory for <what>"
+VolumeStatus noMemory(const char* what);  // "out of memory for <what>"
 VolumeStatus invalidSize(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus tooManyVoxels(std::int64_t nx, std::int64_t ny, std::int64_t nz);
 VolumeStatus noFiniteVoxel();

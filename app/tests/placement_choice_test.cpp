@@ -42,10 +42,13 @@ TEST(PlacementChoiceOfAFile, TakesTheHeadersRuleOrRefusesItsAffineWithItsReason)
         const NiftiAffineCheck check = choosePlacement(c.placement, file, kCommandLineVoxelSize, choice);
         EXPECT_EQ(check.problem, c.problem) << c.file;
         EXPECT_EQ(check.reason.empty(), c.problem == NiftiAffineProblem::kNone) << c.file;
-        if (!check.usable()) continue;
+        if (!check.usable())
+            continue;
         EXPECT_EQ(choice.rule, c.rule) << c.file;
-        if (c.rule == PlacementRule::Header) continue;
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(choice.voxelSize[k], c.voxelSize[k]) << c.file << " axis " << k;
+        if (c.rule == PlacementRule::Header)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(choice.voxelSize[k], c.voxelSize[k]) << c.file << " axis " << k;
     }
 }
 

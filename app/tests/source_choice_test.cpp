@@ -61,7 +61,8 @@ TEST_F(SourceChoice, TheDefaultOutputRootLosesTheFormatsExtensions)
         {"data/vol.img", SourceFormat::AnalyzePair, "data/vol.dcm"},
         {"data/scan.nii", SourceFormat::AnalyzePair, "data/scan.nii.dcm"},
     };
-    for (const auto& c : cases) EXPECT_EQ(defaultOutputRoot(c.path, c.format), c.root) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(defaultOutputRoot(c.path, c.format), c.root) << c.path;
 }
 
 TEST_F(SourceChoice, ThePlacementIsTheCommandLinesOrTheFormatsOwn)

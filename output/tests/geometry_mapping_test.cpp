@@ -39,9 +39,9 @@ VolumeGrid volumeWithVoxelSize(int nx, int ny, int nz, float vx, float vy, float
 
 TEST(MiddleFile, IsTheLowerMiddleOfAnEvenCountAndTheMiddleOfAnOddOne)
 {
-    const std::pair<int, int> cases[] = {{1, 0},         {2, 0},         {3, 1},         {4, 1},
-                                         {5, 2},         {20, 9},        {65535, 32767}, {65536, 32767},
-                                         {65537, 32768}, {2147483647, 1073741823}};
+    const std::pair<int, int> cases[] = {
+        {1, 0},  {2, 0},         {3, 1},         {4, 1},         {5, 2},
+        {20, 9}, {65535, 32767}, {65536, 32767}, {65537, 32768}, {2147483647, 1073741823}};
     for (const auto& c : cases)
         EXPECT_EQ(middleFileIndex(c.first), c.second) << c.first;
 }
@@ -107,8 +107,8 @@ TEST(DeriveGeometry, MatchingGeometryPutsTheOriginOnTheMiddleFile)
     EXPECT_EQ(g.pixelSpacing[1], 0.5);
     EXPECT_EQ(g.outputOrigin[0], 1.5);
     EXPECT_EQ(g.outputOrigin[1], 2.5);
-    EXPECT_EQ(g.outputOrigin[2], 12.0);   // the middle file (the second of four)
-    EXPECT_EQ(g.sliceLocationBase, 10.0); // the first file's location
+    EXPECT_EQ(g.outputOrigin[2], 12.0);    // the middle file (the second of four)
+    EXPECT_EQ(g.sliceLocationBase, 10.0);  // the first file's location
 }
 
 TEST(DeriveGeometry, AnOddSeriesUsesItsMiddleFile)
@@ -198,10 +198,10 @@ TEST(DeriveGeometry, AcceptsWrittenZerosInOrientationAndPosition)
 TEST(DeriveGeometry, FailsOnANormalWithoutLength)
 {
     const char* const degenerate[] = {
-        "0\\0\\0\\0\\0\\0",    // no directions
-        "1\\0\\0\\1\\0\\0",    // rows along columns
-        "1\\0\\0\\-1\\0\\0",   // rows against columns
-        "0\\0\\0\\0\\1\\0",    // no row direction
+        "0\\0\\0\\0\\0\\0",               // no directions
+        "1\\0\\0\\1\\0\\0",               // rows along columns
+        "1\\0\\0\\-1\\0\\0",              // rows against columns
+        "0\\0\\0\\0\\1\\0",               // no row direction
         "1\\0\\0\\0.9999995\\0.0009\\0",  // |n| = 0.0009, below 1e-3
     };
     for (const char* cosines : degenerate) {

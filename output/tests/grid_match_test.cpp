@@ -9,7 +9,6 @@ namespace slicegraft {
 
 namespace {
 
-
 // An axial series of 3 rows and 4 columns, 0.8 mm between rows and 0.5 mm
 // between columns, count files 2 mm apart from (-10, -20, 30) upwards.
 ReferenceGrid axialReference(std::int32_t count)
@@ -70,7 +69,8 @@ TEST(GridMatch, TheHeadersRasAffineGoesThroughLps)
     const double ras[3][4] = {{-0.5, 0, 0, 10}, {0, 0.8, 0, 18.4}, {0, 0, 2, 30}};
     NiftiAffine affine;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) affine.m[r][c] = static_cast<float>(ras[r][c]);
+        for (int c = 0; c < 4; ++c)
+            affine.m[r][c] = static_cast<float>(ras[r][c]);
     volume.lps = rasToLps(affine);
     expectSameGrid(volume, axialReference(5), sliceAxes(0, false, 1, true, 2, false), {{4, 0, 3, voxel(3, 2, 4)}});
 }
@@ -116,8 +116,7 @@ TEST(GridMatch, ASagittalSeries)
     // with axis 0 along the files, axis 1 against the rows (0.9 mm), axis 2
     // upwards (1.2 mm), from the last row's last pixel of file 0:
     // (-30, -100 + 2 * 0.9, 80 - 3 * 1.2). Pixel (i, j) of file s is voxel (s, 2 - j, 3 - i).
-    const ReferenceGrid reference =
-        referenceGrid(4, 3, 1.2, 0.9, kY, {0, 0, -1}, {-30, -100, 80}, {1.5, 0, 0}, 5);
+    const ReferenceGrid reference = referenceGrid(4, 3, 1.2, 0.9, kY, {0, 0, -1}, {-30, -100, 80}, {1.5, 0, 0}, 5);
     const VolumeWorldGrid volume =
         inSinglePrecision(volumeGrid(5, 3, 4, {1.5, 0, 0}, {0, -0.9, 0}, {0, 0, 1.2}, {-30, -98.2, 76.4}));
     expectSameGrid(volume, reference, sliceAxes(1, true, 2, true, 0, false),

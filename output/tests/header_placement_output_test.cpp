@@ -24,7 +24,6 @@ namespace slicegraft {
 
 namespace {
 
-
 // The README's series: 5 files of 3 rows x 4 columns, PixelSpacing 0.8\0.5,
 // orientation 1\0\0\0\1\0, file s at (-10, -20, 30 + 2s).
 ReferenceGrid axialReference()
@@ -41,7 +40,10 @@ VolumeWorldGrid coarseVolume()
 }
 
 // 1 + the voxel's index, so that 0 is no voxel's.
-float indexPlusOne(int index) { return static_cast<float>(index + 1); }
+float indexPlusOne(int index)
+{
+    return static_cast<float>(index + 1);
+}
 
 std::int32_t indexOf(const std::int32_t dims[3], std::int32_t a, std::int32_t b, std::int32_t c)
 {
@@ -92,7 +94,8 @@ TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
         char z[2][32];
         std::snprintf(z[0], sizeof z[0], "%.11f", 29 + 1.5 * s);
         std::snprintf(z[1], sizeof z[1], "%.13f", 29 + 1.5 * s);
-        EXPECT_EQ(valueText(d, DCM_ImagePositionPatient), OFString(("-10.00000000000\\-20.00000000000\\" + std::string(z[0])).c_str()));
+        EXPECT_EQ(valueText(d, DCM_ImagePositionPatient),
+                  OFString(("-10.00000000000\\-20.00000000000\\" + std::string(z[0])).c_str()));
         EXPECT_EQ(valueText(d, DCM_SliceLocation), OFString(z[1]));
         // Pixel (i, j) of slice s is voxel (j, 2 - i, s).
         const Uint16* pixels = nullptr;
@@ -135,8 +138,9 @@ TEST(WorldResampledView, GivesTheREADMEsResampledVoxels)
         for (std::int32_t i = 0; i < 3; ++i) {
             for (std::int32_t j = 0; j < 4; ++j) {
                 const bool outside = columns[j] < 0 || files[s] < 0;
-                const float expected =
-                    outside ? 0.0f : static_cast<float>(indexOf(volume.volume.dims(), columns[j], rows[i], files[s]) + 1);
+                const float expected = outside
+                    ? 0.0f
+                    : static_cast<float>(indexOf(volume.volume.dims(), columns[j], rows[i], files[s]) + 1);
                 EXPECT_EQ(slice[i * 4 + j], expected) << s << ": " << i << "," << j;
             }
         }
@@ -164,7 +168,8 @@ TEST(WorldResampledView, ASameGridGivesTheReorderedVoxels)
         ASSERT_TRUE(resampled.open());
         ASSERT_TRUE(reordered.open());
         EXPECT_EQ(resampled.holdsWholeSource(), grid.dims[2] != 5);
-        for (std::int32_t s = 0; s < 5; ++s) EXPECT_EQ(sliceOf(resampled, s), sliceOf(reordered, s)) << s;
+        for (std::int32_t s = 0; s < 5; ++s)
+            EXPECT_EQ(sliceOf(resampled, s), sliceOf(reordered, s)) << s;
     }
 }
 
@@ -186,10 +191,11 @@ TEST(WorldResampledView, AnObliqueVolumeIsResampledPixelByPixel)
         for (std::int32_t i = 0; i < 3; ++i) {
             for (std::int32_t j = 0; j < 4; ++j) {
                 const ResampledVoxel pixel = resampledVoxel(plan, f, i, j);
-                const float expected =
-                    pixel.inside ? static_cast<float>(indexOf(volume.volume.dims(), pixel.voxel.index[0],
-                                                              pixel.voxel.index[1], pixel.voxel.index[2]) + 1)
-                                 : 0.0f;
+                const float expected = pixel.inside
+                    ? static_cast<float>(indexOf(volume.volume.dims(), pixel.voxel.index[0], pixel.voxel.index[1],
+                                                 pixel.voxel.index[2]) +
+                                         1)
+                    : 0.0f;
                 EXPECT_EQ(slice[i * 4 + j], expected) << f << ": " << i << "," << j;
             }
         }
@@ -243,7 +249,8 @@ TEST(ReadReferenceGrid, SaysWhatIsMissing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedSeries owned;
-        for (int s = 0; s < 3; ++s) owned.add(s == c.file ? c.lacking.make() : InMemoryReference().make());
+        for (int s = 0; s < 3; ++s)
+            owned.add(s == c.file ? c.lacking.make() : InMemoryReference().make());
         ReferenceGrid grid;
         std::string problem;
         EXPECT_FALSE(readReferenceGrid(owned.series, grid, problem));

@@ -30,10 +30,11 @@ std::unique_ptr<DcmFileFormat> InMemoryReference::make() const
     d->putAndInsertUint16(DCM_PixelRepresentation, pixelRepresentation);
     d->putAndInsertUint16(DCM_SamplesPerPixel, samplesPerPixel);
     d->putAndInsertString(DCM_PhotometricInterpretation, samplesPerPixel == 3 ? "RGB" : "MONOCHROME2");
-    const std::pair<DcmTagKey, const std::string*> texts[] = {
-        {DCM_PixelSpacing, &pixelSpacing}, {DCM_SliceThickness, &sliceThickness},
-        {DCM_ImageOrientationPatient, &orientation}, {DCM_ImagePositionPatient, &position},
-        {DCM_SliceLocation, &sliceLocation}};
+    const std::pair<DcmTagKey, const std::string*> texts[] = {{DCM_PixelSpacing, &pixelSpacing},
+                                                              {DCM_SliceThickness, &sliceThickness},
+                                                              {DCM_ImageOrientationPatient, &orientation},
+                                                              {DCM_ImagePositionPatient, &position},
+                                                              {DCM_SliceLocation, &sliceLocation}};
     for (const auto& text : texts)
         if (!text.second->empty())
             d->putAndInsertOFStringArray(text.first, text.second->c_str());
@@ -88,8 +89,8 @@ std::vector<std::unique_ptr<ScratchFolder>> madeFolders;
 std::string freshFolder(const std::string& name)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    madeFolders.push_back(std::make_unique<ScratchFolder>(std::string(info->test_suite_name()) + "_" +
-                                                          info->name() + "_" + name));
+    madeFolders.push_back(
+        std::make_unique<ScratchFolder>(std::string(info->test_suite_name()) + "_" + info->name() + "_" + name));
     return madeFolders.back()->path();
 }
 

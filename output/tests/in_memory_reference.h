@@ -37,7 +37,10 @@ struct InMemoryReference {
 // The files of a series made in memory (they have no path).
 struct OwnedSeries {
     ReferenceSeries series;
-    void add(std::unique_ptr<DcmFileFormat> file) { series.add(ReferenceFile{std::string(), FileIdentity(), std::move(file)}); }
+    void add(std::unique_ptr<DcmFileFormat> file)
+    {
+        series.add(ReferenceFile{std::string(), FileIdentity(), std::move(file)});
+    }
 };
 
 // A volume whose voxel at index i holds value(i), as a source (which counts

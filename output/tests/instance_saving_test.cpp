@@ -90,8 +90,8 @@ TEST(TemporaryFileName, IsHiddenAndEndsInPart)
 // the rename change how the bytes reach the file, never which bytes.
 TEST(SaveOutputInstance, WritesTheToolkitsBytesInEveryTransferSyntaxAndNoOtherFile)
 {
-    const E_TransferSyntax syntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit,
-                                         EXS_BigEndianExplicit, EXS_DeflatedLittleEndianExplicit};
+    const E_TransferSyntax syntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit,
+                                         EXS_DeflatedLittleEndianExplicit};
     for (E_TransferSyntax syntax : syntaxes) {
         SCOPED_TRACE(DcmXfer(syntax).getXferName());
         const std::string folder = freshFolder("syntax");

@@ -21,8 +21,7 @@ namespace {
 constexpr int kChildCarriedOn = 3;
 
 // Runs body in a child process and returns its wait status.
-template <typename Body>
-int inChild(Body body)
+template <typename Body> int inChild(Body body)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -57,7 +56,9 @@ TEST(InterruptionCleanup, LeavesFilesAloneOnceTheyAreNoLongerPending)
     std::ofstream(saved) << "a whole file";
     const int status = inChild([&] {
         installInterruptionCleanup();
-        { const PendingOutputFile mark(saved); }
+        {
+            const PendingOutputFile mark(saved);
+        }
         raise(SIGTERM);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;

@@ -132,8 +132,8 @@ TEST(KeptValuesFor, StoresWholeNumbersAsTheyAreAndMapsTheRestOnto16Bits)
 TEST(KeptValuesFor, AReaderRecoversEachValueWithinHalfAStep)
 {
     const IntensityRange ranges[] = {
-        rangeOf(-1024.25f, 709.5f, false), rangeOf(0.1f, 100.1f, false), rangeOf(-1, 40000, true),
-        rangeOf(-3e38f, 3e38f, false), rangeOf(1e-30f, 2e-30f, false), rangeOf(1000.0f, 1000.0625f, false),
+        rangeOf(-1024.25f, 709.5f, false), rangeOf(0.1f, 100.1f, false),   rangeOf(-1, 40000, true),
+        rangeOf(-3e38f, 3e38f, false),     rangeOf(1e-30f, 2e-30f, false), rangeOf(1000.0f, 1000.0625f, false),
         rangeOf(-1024, 709, true),
     };
     for (const IntensityRange& range : ranges) {
@@ -183,7 +183,7 @@ TEST(ApplyKeptValues, GivesThePixelsAFormatThatHoldsThem)
     struct Case {
         const char* name;
         IntensityRange range;
-        Uint16 representation, bitsStored;   // the reference's
+        Uint16 representation, bitsStored;  // the reference's
         Uint16 outRepresentation, outBitsStored;
     };
     const Case cases[] = {
@@ -259,10 +259,8 @@ TEST(KeptPixelRange, IsThatOfTheExtremesInTheFormatsReading)
         std::int32_t smallest, largest;
     };
     const Case cases[] = {
-        {"HU", rangeOf(-1024, 709, true), -1024, 709},
-        {"HU with NaN", rangeOf(-1024, 709, true, true), -1024, 709},
-        {"40000", rangeOf(0, 40000, true), 0, 40000},
-        {"linear", rangeOf(0.5f, 99.5f, false, true), 0, 65535},
+        {"HU", rangeOf(-1024, 709, true), -1024, 709}, {"HU with NaN", rangeOf(-1024, 709, true, true), -1024, 709},
+        {"40000", rangeOf(0, 40000, true), 0, 40000},  {"linear", rangeOf(0.5f, 99.5f, false, true), 0, 65535},
         {"alike", rangeOf(7.5f, 7.5f, false), 0, 0},
     };
     for (const Case& c : cases) {

@@ -22,16 +22,21 @@ namespace {
 // 64 x 64 words are 8192 bytes, past the length that loading reads at once.
 constexpr unsigned short kSide = 64;
 
-float wideValue(int index) { return static_cast<float>(index % 3000) * 0.7f; }
+float wideValue(int index)
+{
+    return static_cast<float>(index % 3000) * 0.7f;
+}
 
 std::vector<Uint16> savedWords(const std::string& path, E_TransferSyntax& syntax)
 {
     DcmFileFormat saved;
-    if (saved.loadFile(path.c_str()).bad()) return {};
+    if (saved.loadFile(path.c_str()).bad())
+        return {};
     syntax = saved.getDataset()->getOriginalXfer();
     const Uint16* words = nullptr;
     unsigned long count = 0;
-    if (saved.getDataset()->findAndGetUint16Array(DCM_PixelData, words, &count).bad()) return {};
+    if (saved.getDataset()->findAndGetUint16Array(DCM_PixelData, words, &count).bad())
+        return {};
     return std::vector<Uint16>(words, words + count);
 }
 
@@ -39,8 +44,7 @@ std::vector<Uint16> savedWords(const std::string& path, E_TransferSyntax& syntax
 
 TEST(SameGeometryLazyPixelData, SavesWhatALoadedFileSaves)
 {
-    const E_TransferSyntax syntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit,
-                                         EXS_BigEndianExplicit};
+    const E_TransferSyntax syntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit};
     TestVolume volume(kSide, kSide, 2, wideValue);
     for (E_TransferSyntax syntax : syntaxes) {
         SCOPED_TRACE(DcmXfer(syntax).getXferName());

@@ -9,7 +9,6 @@ namespace slicegraft {
 
 namespace {
 
-
 ReferenceGrid axialReference()
 {
     return referenceGrid(3, 4, 0.8, 0.5, kX, kY, {-10, -20, 30}, {0, 0, 2}, 5);
@@ -74,8 +73,7 @@ TEST(OwnGridPlacement, AVolumeTurnedPastFortyFiveDegreesSwapsRowsAndColumns)
     // axis 1 runs closest to the reference's rows, backwards, and axis 0 down
     // its columns. Pixel (i, j) of slice s is voxel (i, 3 - j, s); its first
     // pixel voxel (0, 3, s) lies at (5, 6, 7) + 3 * 1.1 * (-0.8, 0.6, 0) + 2 s * z.
-    const VolumeWorldGrid volume =
-        volumeGrid(3, 4, 2, {0.54, 0.72, 0}, {-0.88, 0.66, 0}, {0, 0, 2}, {5, 6, 7});
+    const VolumeWorldGrid volume = volumeGrid(3, 4, 2, {0.54, 0.72, 0}, {-0.88, 0.66, 0}, {0, 0, 2}, {5, 6, 7});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
     ASSERT_TRUE(placement.status.ok());
     EXPECT_EQ(placement.axes, sliceAxes(1, true, 0, false, 2, false));

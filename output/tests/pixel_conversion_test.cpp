@@ -11,10 +11,20 @@ namespace slicegraft {
 TEST(VoxelToPixel, RoundsHalfUpAndKeepsTheLow16Bits)
 {
     const std::pair<float, std::uint16_t> cases[] = {
-        {2048.0f, 2048}, {1.5f, 2}, {2.4999f, 2}, {-0.7f, 0}, {-1.5f, 65535}, {0.0f, 0},
-        {65535.6f, 0}, {65536.0f + 5.0f, 5}, {65534.4f, 65534},
-        {3.0e9f, 0}, {-3.0e9f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
-        {std::numeric_limits<float>::infinity(), 0}, {-std::numeric_limits<float>::infinity(), 0},
+        {2048.0f, 2048},
+        {1.5f, 2},
+        {2.4999f, 2},
+        {-0.7f, 0},
+        {-1.5f, 65535},
+        {0.0f, 0},
+        {65535.6f, 0},
+        {65536.0f + 5.0f, 5},
+        {65534.4f, 65534},
+        {3.0e9f, 0},
+        {-3.0e9f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 0},
+        {-std::numeric_limits<float>::infinity(), 0},
         {2147483520.0f, static_cast<std::uint16_t>(2147483520u & 0xFFFFu)},
     };
     for (const auto& c : cases)
@@ -35,7 +45,8 @@ TEST(VoxelInPixelRangeToPixel, MatchesVoxelToPixelAcrossThePixelRange)
             below = std::nextafter(below, -2.0f);
             above = std::nextafter(above, kPixelRangeHigh);
             for (float v : {centre, below, above}) {
-                if (!(v > kPixelRangeLow && v < kPixelRangeHigh)) continue;
+                if (!(v > kPixelRangeLow && v < kPixelRangeHigh))
+                    continue;
                 ASSERT_EQ(voxelInPixelRangeToPixel(v), voxelToPixel(v)) << std::hexfloat << v;
             }
         }
@@ -55,9 +66,15 @@ TEST(VoxelInPixelRangeToPixel, MatchesVoxelToPixelAcrossThePixelRange)
 // pixel range or not.
 TEST(ConvertVoxelsToPixels, MatchesTheSingleConversionInBothOrders)
 {
-    const float specials[] = {2048.0f, 1.5f, -1.5f, 65536.0f + 5.0f, 3.0e9f, -3.0e9f,
+    const float specials[] = {2048.0f,
+                              1.5f,
+                              -1.5f,
+                              65536.0f + 5.0f,
+                              3.0e9f,
+                              -3.0e9f,
                               std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(), 2147483520.0f};
+                              std::numeric_limits<float>::infinity(),
+                              2147483520.0f};
     const float edges[] = {-1.0f, -0.99999994f, 65534.996f, 65535.0f, 65535.5f, 0.49999997f, -0.5f, 2047.5f, 0.0f};
     for (std::size_t count : {0u, 1u, 9u, 1023u, 1024u, 1025u, 2500u, 5000u}) {
         std::vector<float> voxels(count);

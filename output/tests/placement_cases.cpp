@@ -30,7 +30,7 @@ ReferenceGrid referenceGrid(std::int32_t rows, std::int32_t columns, double rowS
 }
 
 VolumeWorldGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const Vector3& axis0,
-                      const Vector3& axis1, const Vector3& axis2, const Vector3& origin)
+                           const Vector3& axis1, const Vector3& axis2, const Vector3& origin)
 {
     VolumeWorldGrid grid;
     grid.dims[0] = nx;
@@ -46,7 +46,8 @@ VolumeWorldGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, co
 VolumeWorldGrid inSinglePrecision(VolumeWorldGrid grid)
 {
     for (auto& row : grid.lps.m)
-        for (double& element : row) element = static_cast<float>(element);
+        for (double& element : row)
+            element = static_cast<float>(element);
     return grid;
 }
 

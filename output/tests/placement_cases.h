@@ -22,7 +22,7 @@ ReferenceGrid referenceGrid(std::int32_t rows, std::int32_t columns, double rowS
 // A volume of the given sizes whose voxel (a, b, c) lies at
 // origin + a * axis0 + b * axis1 + c * axis2 (LPS).
 VolumeWorldGrid volumeGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, const Vector3& axis0,
-                      const Vector3& axis1, const Vector3& axis2, const Vector3& origin);
+                           const Vector3& axis1, const Vector3& axis2, const Vector3& origin);
 
 // The same affine with every element narrowed to single precision, as a
 // NIfTI file stores it.

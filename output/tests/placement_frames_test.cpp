@@ -11,10 +11,12 @@ namespace slicegraft {
 
 namespace {
 
-
 // A volume of 4 x 3 x 5 voxels of 0.5, 0.8 and 2 mm, rows reversed (the
 // LAS order of an axial series).
-VolumeWorldGrid lasVolume() { return volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}); }
+VolumeWorldGrid lasVolume()
+{
+    return volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30});
+}
 
 ReferenceGrid axialReference()
 {
@@ -81,8 +83,7 @@ TEST(VolumeFrame, RefusesWhatCannotPlaceAVolume)
          "j axis has zero length"},
         {"axes in one plane", volumeGrid(4, 3, 5, kX, kY, {1, 1, 0}, {0, 0, 0}), PlacementProblem::kAffineSingular,
          "lie in one plane"},
-        {"sheared", volumeGrid(4, 3, 5, kX, {0.01, 1, 0}, kZ, {0, 0, 0}), PlacementProblem::kAffineSheared,
-         "sheared"},
+        {"sheared", volumeGrid(4, 3, 5, kX, {0.01, 1, 0}, kZ, {0, 0, 0}), PlacementProblem::kAffineSheared, "sheared"},
         {"steps too short to invert", volumeGrid(4, 3, 5, {1e-320, 0, 0}, {0, 1e-320, 0}, {0, 0, 1e-320}, {0, 0, 0}),
          PlacementProblem::kAffineSingular, "too short to be inverted"},
         {"an origin beyond the limit", volumeGrid(4, 3, 5, kX, kY, kZ, {0, -2e9, 0}),
@@ -134,17 +135,34 @@ TEST(ReferenceFrame, RefusesADegenerateGrid)
         {"zero spacing", [](ReferenceGrid& g) { g.pixelSpacing[0] = 0.0; }, "pixel spacing 0\\0.5 is not positive"},
         {"negative spacing", [](ReferenceGrid& g) { g.pixelSpacing[1] = -0.5; }, "0.8\\-0.5 is not positive"},
         {"NaN spacing", [](ReferenceGrid& g) { g.pixelSpacing[1] = NAN; }, "is not positive"},
-        {"zero cosines", [](ReferenceGrid& g) { g.rowCosines = {0, 0, 0}; },
+        {"zero cosines",
+         [](ReferenceGrid& g) {
+             g.rowCosines = {0, 0, 0};
+         },
          "row cosines (0, 0, 0) are not a unit vector"},
-        {"long cosines", [](ReferenceGrid& g) { g.columnCosines = {0, 2, 0}; },
+        {"long cosines",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {0, 2, 0};
+         },
          "column cosines (0, 2, 0) are not a unit vector"},
-        {"NaN cosines", [](ReferenceGrid& g) { g.columnCosines = {0, NAN, 0}; }, "not a unit vector"},
-        {"not perpendicular", [](ReferenceGrid& g) { g.columnCosines = {0.01, 0.99995, 0}; },
+        {"NaN cosines",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {0, NAN, 0};
+         },
+         "not a unit vector"},
+        {"not perpendicular",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {0.01, 0.99995, 0};
+         },
          "not perpendicular (|cosine| 0.01"},
         {"NaN position", [](ReferenceGrid& g) { g.positions[3].z = NAN; }, "reference file 3 at (-10, -20, nan)"},
         {"far position", [](ReferenceGrid& g) { g.positions[1].x = -2e9; }, "more than 1e+09 mm"},
         {"huge spacing", [](ReferenceGrid& g) { g.pixelSpacing[0] = 1e300; }, "reference file 0"},
-        {"cosines 1.0005 long", [](ReferenceGrid& g) { g.rowCosines = {1.0005, 0, 0}; }, ""},
+        {"cosines 1.0005 long",
+         [](ReferenceGrid& g) {
+             g.rowCosines = {1.0005, 0, 0};
+         },
+         ""},
     };
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.what);

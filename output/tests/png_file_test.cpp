@@ -48,8 +48,9 @@ RgbImage noisyPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
-            picture.set(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
-                               static_cast<std::uint8_t>(state >> 8)});
+            picture.set(x, y,
+                        {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                         static_cast<std::uint8_t>(state >> 8)});
         }
     return picture;
 }

@@ -26,7 +26,7 @@ TEST(PreviewPicture, LabelsGiveThePositionInMillimetres)
 {
     const std::pair<double, const char*> cases[] = {
         {-12.5, "-12.5 mm"}, {3.0, "3.0 mm"}, {0.63, "0.63 mm"}, {100.0, "100.0 mm"}, {-7.25, "-7.25 mm"},
-        {12.001, "12.0 mm"}, {0.0, "0.0 mm"}, {-0.0, "0.0 mm"}, {-0.004, "0.0 mm"}, {-0.006, "-0.01 mm"},
+        {12.001, "12.0 mm"}, {0.0, "0.0 mm"}, {-0.0, "0.0 mm"},  {-0.004, "0.0 mm"},  {-0.006, "-0.01 mm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(slicePositionLabel(c.first), c.second) << c.first;
@@ -42,7 +42,10 @@ constexpr int kOutputLeft = 276;
 constexpr int kRowTop[] = {48, 232, 416};
 
 // The centre of grid pixel (row, column) in a panel.
-int centreOf(int index) { return 13 * index + 6; }
+int centreOf(int index)
+{
+    return 13 * index + 6;
+}
 
 TEST(PreviewPicture, MarkerCaseShowsBothMarkersWhereTheyLie)
 {
@@ -93,7 +96,7 @@ TEST(PreviewPicture, EachRowIsLabelledAboveItsPanels)
 TEST(PreviewPicture, TheReferenceWindowIsUsedWhenGiven)
 {
     std::vector<PreviewRow> rows = markerCaseRows();
-    rows[1].referenceWindow = DisplayWindow{0.0, 2200.0};   // 100 -> 12, 1100 -> 128
+    rows[1].referenceWindow = DisplayWindow{0.0, 2200.0};  // 100 -> 12, 1100 -> 128
     RgbImage picture;
     ASSERT_TRUE(composePreviewPicture(rows, picture).ok());
     const int y = kRowTop[1] + centreOf(5);

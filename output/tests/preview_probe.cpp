@@ -23,9 +23,10 @@ RgbImage patternPicture(int width, int height)
     RgbImage picture(width, height, Rgb());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.set(x, y, {static_cast<std::uint8_t>((7 * x + 3 * y) & kByteMask),
-                               static_cast<std::uint8_t>((x ^ y) & kByteMask),
-                               static_cast<std::uint8_t>((x * y) & kByteMask)});
+            picture.set(x, y,
+                        {static_cast<std::uint8_t>((7 * x + 3 * y) & kByteMask),
+                         static_cast<std::uint8_t>((x ^ y) & kByteMask),
+                         static_cast<std::uint8_t>((x * y) & kByteMask)});
     return picture;
 }
 

@@ -24,7 +24,10 @@ namespace slicegraft {
 
 namespace {
 
-float indexValue(int index) { return static_cast<float>(index); }
+float indexValue(int index)
+{
+    return static_cast<float>(index);
+}
 
 SeriesOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
 {
@@ -196,15 +199,15 @@ TEST(PreviewAttributes, TheWindowAsStoredValues)
     const struct {
         const char* center;
         const char* width;
-        const char* slope;       // null: absent
-        const char* intercept;   // null: absent
+        const char* slope;      // null: absent
+        const char* intercept;  // null: absent
         bool found;
         double lower;
         double upper;
     } cases[] = {
         // 40 - 0.5 -+ 199.5 = -160 and 239, + 1024.
         {"40", "400", "1", "-1024", true, 864.0, 1263.0},
-        {"40\\400", "400\\2000", nullptr, "-1024", true, 864.0, 1263.0},   // the first of several windows
+        {"40\\400", "400\\2000", nullptr, "-1024", true, 864.0, 1263.0},  // the first of several windows
         {"100", "201", nullptr, nullptr, true, -0.5, 199.5},
         // (-160 + 1024) / 2 and (239 + 1024) / 2.
         {"40", "400", "2", "-1024", true, 432.0, 631.5},

@@ -89,12 +89,9 @@ TEST(PreviewSampling, SagittalOutputShiftedAndOfAnotherSpacing)
     SampledSlice sampled;
     ASSERT_TRUE(sampleOntoGrid(reference, output, wholeGrid(output), sampled).ok());
     const std::vector<std::vector<int>> expected = {
-        {103, 104, 106, 107, 109, kUncovered},
-        {303, 304, 306, 307, 309, kUncovered},
-        {403, 404, 406, 407, 409, kUncovered},
-        {603, 604, 606, 607, 609, kUncovered},
-        {703, 704, 706, 707, 709, kUncovered},
-        {kUncovered, kUncovered, kUncovered, kUncovered, kUncovered, kUncovered},
+        {103, 104, 106, 107, 109, kUncovered}, {303, 304, 306, 307, 309, kUncovered},
+        {403, 404, 406, 407, 409, kUncovered}, {603, 604, 606, 607, 609, kUncovered},
+        {703, 704, 706, 707, 709, kUncovered}, {kUncovered, kUncovered, kUncovered, kUncovered, kUncovered, kUncovered},
     };
     EXPECT_EQ(sampledTable(sampled), expected);
 }
@@ -125,7 +122,8 @@ TEST(PreviewSampling, ASelectionSamplesOnlyItsPixelsInItsOrder)
     const SlicePlane output = plane(4, 6, {-9.3, -19.1, 30.2}, kAxialRow, kAxialColumn, 1.2, 0.7);
     SampledSlice sampled;
     ASSERT_TRUE(sampleOntoGrid(reference, output, GridSelection{{2, 0, 0}, {5, 1}}, sampled).ok());
-    EXPECT_EQ(sampledTable(sampled), (std::vector<std::vector<int>>{{kUncovered, 403}, {kUncovered, 103}, {kUncovered, 103}}));
+    EXPECT_EQ(sampledTable(sampled),
+              (std::vector<std::vector<int>>{{kUncovered, 403}, {kUncovered, 103}, {kUncovered, 103}}));
 
     PreviewSliceImage own = indexedSlice(output);
     ASSERT_TRUE(storedValuesOf(own, GridSelection{{3}, {0, 5}}, sampled).ok());
@@ -142,7 +140,7 @@ TEST(PreviewSampling, SignedWordsKeepTheirSign)
 {
     PreviewSliceImage reference;
     reference.plane = plane(1, 2, {0.0, 0.0, 0.0}, kAxialRow, kAxialColumn, 1.0, 1.0);
-    reference.words = {0xFFFB, 0x8000};   // -5 and -32768
+    reference.words = {0xFFFB, 0x8000};  // -5 and -32768
     reference.signedWords = true;
     SampledSlice sampled;
     ASSERT_TRUE(sampleOntoGrid(reference, reference.plane, wholeGrid(reference.plane), sampled).ok());
@@ -168,15 +166,15 @@ TEST(PreviewSampling, NearestReferenceSliceIsMeasuredAlongTheReferenceNormal)
     std::vector<SlicePlane> sagittal;
     for (double x : {5.0, 7.0, 9.0})
         sagittal.push_back(plane(8, 10, {x, -30.0, 50.0}, kSagittalRow, kSagittalColumn, 2.0, 1.0));
-    ASSERT_TRUE(nearestReferenceSlice(sagittal,
-                                      plane(6, 6, {7.4, -27.2, 47.5}, kSagittalRow, kSagittalColumn, 3.0, 1.5),
-                                      index).ok());
+    ASSERT_TRUE(
+        nearestReferenceSlice(sagittal, plane(6, 6, {7.4, -27.2, 47.5}, kSagittalRow, kSagittalColumn, 3.0, 1.5), index)
+            .ok());
     EXPECT_EQ(index, 1u);
 }
 
 TEST(PreviewSampling, NearestReferenceSliceTakesTheFirstOfATieAndPassesOverUnusablePlanes)
 {
-    SlicePlane unusable = plane(6, 8, {0.0, 0.0, 30.0}, kAxialRow, kAxialRow, 1.0, 1.0);   // no plane spanned
+    SlicePlane unusable = plane(6, 8, {0.0, 0.0, 30.0}, kAxialRow, kAxialRow, 1.0, 1.0);  // no plane spanned
     std::vector<SlicePlane> planes = {unusable, plane(6, 8, {0.0, 0.0, 29.0}, kAxialRow, kAxialColumn, 1.0, 1.0),
                                       plane(6, 8, {0.0, 0.0, 31.0}, kAxialRow, kAxialColumn, 1.0, 1.0)};
     const SlicePlane output = plane(6, 8, {0.0, 0.0, 30.0}, kAxialRow, kAxialColumn, 1.0, 1.0);
@@ -213,8 +211,9 @@ TEST(PreviewSampling, RefusedSlicesSayWhy)
          "the reference slice has no usable image orientation"},
         {"parallel directions", plane(2, 3, {}, kAxialRow, {-2.0, 0.0, 0.0}, 1.0, 1.0), 6,
          "the reference slice has no usable image orientation"},
-        {"infinite direction", plane(2, 3, {}, {std::numeric_limits<double>::infinity(), 0.0, 0.0}, kAxialColumn,
-                                     1.0, 1.0), 6, "the reference slice has no usable image orientation"},
+        {"infinite direction",
+         plane(2, 3, {}, {std::numeric_limits<double>::infinity(), 0.0, 0.0}, kAxialColumn, 1.0, 1.0), 6,
+         "the reference slice has no usable image orientation"},
         {"words short", good, 5, "the reference slice holds 5 words for 6 pixels", PreviewFailure::Inconsistent},
     };
     for (const Case& c : cases) {

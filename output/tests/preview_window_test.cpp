@@ -18,18 +18,19 @@ TEST(PreviewWindow, LevelsAreLinearRoundedAndHeld)
     const Case cases[] = {
         {{100.0, 200.0}, 100.0, 0},
         {{100.0, 200.0}, 200.0, 255},
-        {{100.0, 200.0}, 150.0, 128},    // 127.5 rounded half up
-        {{100.0, 200.0}, 120.0, 51},     // 51.0
-        {{100.0, 200.0}, 99.0, 0},       // below the window
-        {{100.0, 200.0}, 1e9, 255},      // above it
-        {{-1024.0, 1023.0}, 0.0, 128},   // 255·1024/2047 = 127.56
-        {{50.0, 50.0}, 50.0, 0},         // a flat window: at it
-        {{50.0, 50.0}, 51.0, 255},       //   above it
-        {{50.0, 50.0}, 49.0, 0},         //   below it
+        {{100.0, 200.0}, 150.0, 128},   // 127.5 rounded half up
+        {{100.0, 200.0}, 120.0, 51},    // 51.0
+        {{100.0, 200.0}, 99.0, 0},      // below the window
+        {{100.0, 200.0}, 1e9, 255},     // above it
+        {{-1024.0, 1023.0}, 0.0, 128},  // 255·1024/2047 = 127.56
+        {{50.0, 50.0}, 50.0, 0},        // a flat window: at it
+        {{50.0, 50.0}, 51.0, 255},      //   above it
+        {{50.0, 50.0}, 49.0, 0},        //   below it
         {{100.0, 200.0}, std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(windowLevel(c.window, c.value), c.level) << c.window.lower << ".." << c.window.upper << " " << c.value;
+        EXPECT_EQ(windowLevel(c.window, c.value), c.level)
+            << c.window.lower << ".." << c.window.upper << " " << c.value;
 }
 
 TEST(PreviewWindow, OwnValuesGiveMinimumToMaximumOfTheCoveredPixels)

@@ -24,7 +24,10 @@ namespace {
 // 64 x 64 words are 8192 bytes, past the length that loading reads at once.
 constexpr unsigned short kSide = 64;
 
-float wideValue(int index) { return static_cast<float>(index % 3000) * 0.7f; }
+float wideValue(int index)
+{
+    return static_cast<float>(index % 3000) * 0.7f;
+}
 
 struct ReferenceCase {
     const char* name;
@@ -116,9 +119,10 @@ TEST(ReferencePixelData, OfOddLengthAreRefused)
         SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder + "/out";
         output.seriesUid = "1.2.826.0.1.7";
-            const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
+        const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
         EXPECT_EQ(written.failure, OutputFailure::PixelDataMismatch);
-        EXPECT_EQ(written.reason, "Reference file ref-0 has no uncompressed 16-bit pixel data of 64 columns by 64 rows");
+        EXPECT_EQ(written.reason,
+                  "Reference file ref-0 has no uncompressed 16-bit pixel data of 64 columns by 64 rows");
         EXPECT_EQ(failedFileOf(attempt), "ref-0");
     }
 }

@@ -31,7 +31,10 @@ using fixtures::Compression;
 
 constexpr int kSide = 4;
 
-float indexValue(int index) { return static_cast<float>(index); }
+float indexValue(int index)
+{
+    return static_cast<float>(index);
+}
 
 std::unique_ptr<DcmFileFormat> loaded(const std::string& path)
 {
@@ -108,7 +111,7 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-            TestVolume volume(kSide, kSide, 2, indexValue);
+        TestVolume volume(kSide, kSide, 2, indexValue);
         std::vector<std::uint16_t> buffer;
         ReferenceGeometry geometry;
         geometry.volumeDims[0] = kSide;
@@ -117,8 +120,8 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
         geometry.sliceNormal[2] = 1.0;
         const OutputStatus written = resliced
-                                         ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
-                                         : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+            ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
+            : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
         ASSERT_TRUE(written.ok()) << written.reason;
         EXPECT_EQ(metaSyntax(attempt.outputPath), UID_LittleEndianExplicitTransferSyntax);
         std::unique_ptr<DcmFileFormat> saved = loaded(attempt.outputPath);

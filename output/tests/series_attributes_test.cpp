@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -21,9 +21,9 @@
 #include "output/pixel_value_range.h"
 #include "output/series_value_text.h"
 #include "output/tests/in_memory_reference.h"
+#include "tests/support/dicom_values.h"
 #include "volume/intensity_map_view.h"
 #include "volume/row_bands.h"
-#include "tests/support/dicom_values.h"
 
 namespace slicegraft {
 
@@ -100,11 +100,22 @@ TEST(DerivationDescription, FitsAShortTextForTheLongestFileName)
 TEST(UidRoot, TakesValidUidTextThatLeavesRoomForTheSuffix)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"1.2.826.0.1.3680043.10.99", true}, {"2.25", true}, {"0", true}, {"1.0.3", true},
+        {"1.2.826.0.1.3680043.10.99", true},
+        {"2.25", true},
+        {"0", true},
+        {"1.0.3", true},
         {std::string("1.") + std::string(30, '9'), true},   // 32 characters
         {std::string("1.") + std::string(31, '9'), false},  // 33
-        {"", false}, {"1.", false}, {".1", false}, {"1..2", false}, {"1.02", false}, {"01", false},
-        {"1.2a", false}, {"1,2", false}, {"1.2 ", false}, {"-1.2", false},
+        {"", false},
+        {"1.", false},
+        {".1", false},
+        {"1..2", false},
+        {"1.02", false},
+        {"01", false},
+        {"1.2a", false},
+        {"1,2", false},
+        {"1.2 ", false},
+        {"-1.2", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isUidRoot(c.first), c.second) << c.first;
@@ -149,8 +160,8 @@ TEST(InstanceUids, RunNumbersComeFromTheRandomSource)
 TEST(SeriesValueText, DescriptionIsPrintableAsciiLongString)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"Registered CT", true}, {std::string(64, 'd'), true}, {std::string(65, 'd'), false},
-        {"", false}, {"a\\b", false}, {"tab\there", false}, {"caf\xc3\xa9", false}, {"~ !", true},
+        {"Registered CT", true}, {std::string(64, 'd'), true}, {std::string(65, 'd'), false}, {"", false},
+        {"a\\b", false},         {"tab\there", false},         {"caf\xc3\xa9", false},        {"~ !", true},
         {"del\x7f", false},
     };
     for (const auto& c : cases)
@@ -160,16 +171,21 @@ TEST(SeriesValueText, DescriptionIsPrintableAsciiLongString)
 TEST(SeriesValueText, NumberIsASigned32BitInteger)
 {
     const std::pair<const char*, std::int32_t> accepted[] = {
-        {"901", 901}, {"0", 0}, {"+7", 7}, {"-3", -3}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"901", 901},
+        {"0", 0},
+        {"+7", 7},
+        {"-3", -3},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
     };
     for (const auto& c : accepted) {
         std::int32_t number = 99;
         EXPECT_TRUE(parseSeriesNumber(c.first, number)) << c.first;
         EXPECT_EQ(number, c.second) << c.first;
     }
-    for (const char* refused : {"", "-", "+", "2147483648", "-2147483649", "1.5", "1e3", " 1", "1 ", "x",
-                                "99999999999999999999999"}) {
+    for (const char* refused :
+         {"", "-", "+", "2147483648", "-2147483649", "1.5", "1e3", " 1", "1 ", "x", "99999999999999999999999"}) {
         std::int32_t number = 99;
         EXPECT_FALSE(parseSeriesNumber(refused, number)) << refused;
         EXPECT_EQ(number, 99) << refused;
@@ -291,7 +307,13 @@ TEST(ExtremeWordsRange, IsTheScannedRangeWhereItIsKnown)
     const Case cases[] = {
         {"the ramp onto 0..2048", {}, std::nullopt, 0.0, 2048.0, true, 0, 2048},
         // NaN and -infinity map to low, +infinity to high: within the extremes.
-        {"NaN and infinities", {{4, kNaN}, {9, -kInfinity}, {2000, kInfinity}}, std::nullopt, 0.0, 2048.0, true, 0,
+        {"NaN and infinities",
+         {{4, kNaN}, {9, -kInfinity}, {2000, kInfinity}},
+         std::nullopt,
+         0.0,
+         2048.0,
+         true,
+         0,
          2048},
         // Words below 0 wrap to 65436 and more: not in order.
         {"a map whose words wrap", {}, std::nullopt, -100.0, 2048.0, false, 0, 0},

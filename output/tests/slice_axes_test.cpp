@@ -62,8 +62,12 @@ TEST(ClosestSliceAxes, TakesTheAxesNearestToTheSlice)
         // |a1.x| + |a0.y| = 0.8 + 0.8 beats |a0.x| + |a1.y| = 0.6 + 0.6; a1.x < 0.
         {"turned 53.13 degrees", {far0, far1, kZ}, kX, kY, kZ, sliceAxes(1, true, 0, false, 2, false)},
         // At exactly 45 degrees the volume's own order stands.
-        {"turned 45 degrees", {{std::sqrt(0.5), std::sqrt(0.5), 0}, {-std::sqrt(0.5), std::sqrt(0.5), 0}, kZ},
-         kX, kY, kZ, sliceAxes(0, false, 1, false, 2, false)},
+        {"turned 45 degrees",
+         {{std::sqrt(0.5), std::sqrt(0.5), 0}, {-std::sqrt(0.5), std::sqrt(0.5), 0}, kZ},
+         kX,
+         kY,
+         kZ,
+         sliceAxes(0, false, 1, false, 2, false)},
     };
     for (const AssignmentCase& c : cases) {
         SCOPED_TRACE(c.what);

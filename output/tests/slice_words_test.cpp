@@ -13,13 +13,13 @@
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_words.h"
 #include "output/tests/in_memory_reference.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/analyze_slice_source.h"
 #include "volume/intensity_map_view.h"
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "volume/tests/intensity_map_search.h"
 
 namespace slicegraft {
@@ -32,7 +32,8 @@ std::vector<std::uint16_t> wordsOfVoxels(SliceSource& volume, const RowSpan& row
     std::vector<float> voxels(static_cast<std::size_t>(volume.grid().dims[0]) * rows.rowCount);
     EXPECT_TRUE(volume.readRows(rows, voxels.data(), voxels.size()));
     std::vector<std::uint16_t> words;
-    for (float voxel : voxels) words.push_back(voxelToPixel(voxel));
+    for (float voxel : voxels)
+        words.push_back(voxelToPixel(voxel));
     return words;
 }
 
@@ -45,7 +46,8 @@ TEST(SliceWords, AreTheWordsOfTheVoxelsInEitherOrder)
         for (bool resample : {false, true}) {
             SCOPED_TRACE(std::to_string(datatype) + (resample ? " resampled" : ""));
             std::vector<double> values(600 * 40 * 2);
-            for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>((i * 7919) % 251) - 90;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = static_cast<double>((i * 7919) % 251) - 90;
             writePair(folder.file("v"), volumeHeader(ByteOrder::reversed, 600, 40, 2, datatype).bytes,
                       imageBytes(datatype, values, ByteOrder::reversed));
             AnalyzeSliceSource source;
@@ -79,7 +81,10 @@ TEST(SliceWords, AreTheWordsOfTheVoxelsInEitherOrder)
 
 namespace {
 
-float indexValue(int index) { return static_cast<float>(index); }
+float indexValue(int index)
+{
+    return static_cast<float>(index);
+}
 
 }  // namespace
 
@@ -97,14 +102,14 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
         SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-            ReferenceGeometry geometry;
+        ReferenceGeometry geometry;
         geometry.volumeDims[0] = geometry.volumeDims[1] = 4;
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
         std::vector<std::uint16_t> buffer;
         const OutputStatus written = resliced
-                                         ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
-                                         : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
+            ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
+            : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
         EXPECT_FALSE(written.ok());
         EXPECT_EQ(written.failure, OutputFailure::SourceFailed);
         EXPECT_EQ(written.reason, "the test volume changed while it was being read (its size or modification time)");

@@ -15,7 +15,10 @@ namespace slicegraft {
 
 namespace {
 
-float indexValue(int index) { return static_cast<float>(index); }
+float indexValue(int index)
+{
+    return static_cast<float>(index);
+}
 
 ReferenceGeometry axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t Z)
 {
@@ -94,7 +97,8 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 2, g, output, attempt, buffer).ok());
     ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
     EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "14.0000000000000");
-    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient), "-120.00000000000\\-110.00000000000\\-1.00000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient),
+              "-120.00000000000\\-110.00000000000\\-1.00000000000");
     EXPECT_EQ(valueText(saved.getDataset(), DCM_InstanceNumber), "3");
     // Each slice brings its own pixels, also into the words the slice before put.
     const std::vector<Uint16> third = pixelWords(saved.getDataset());
@@ -119,7 +123,8 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     ASSERT_TRUE(writeReslicedSlice(*templateFile, volume.words, 0, g, output, attempt, buffer).ok());
     DcmFileFormat saved;
     ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
-    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient), "-27.50000000000\\-110.00000000000\\35.00000000000");
+    EXPECT_EQ(valueText(saved.getDataset(), DCM_ImagePositionPatient),
+              "-27.50000000000\\-110.00000000000\\35.00000000000");
     // Across z the location is the position along the normal: -27.5 * 1.
     EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
 }
@@ -214,9 +219,9 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
 struct FormatCase {
     const char* name;
     unsigned short bitsAllocated, samplesPerPixel, bitsStored, pixelRepresentation;
-    OutputFailure failure;            // None when accepted
-    const char* reason;               // the writer's reason when refused
-    const char* outputBitsStored;     // when accepted
+    OutputFailure failure;         // None when accepted
+    const char* reason;            // the writer's reason when refused
+    const char* outputBitsStored;  // when accepted
     const char* outputRepresentation;
 };
 
@@ -263,8 +268,7 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
             ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
             EXPECT_EQ(valueText(saved.getDataset(), DCM_BitsStored), c.outputBitsStored);
             EXPECT_EQ(valueText(saved.getDataset(), DCM_PixelRepresentation), c.outputRepresentation);
-            EXPECT_EQ(valueText(saved.getDataset(), DCM_HighBit),
-                      std::to_string(std::stoi(c.outputBitsStored) - 1));
+            EXPECT_EQ(valueText(saved.getDataset(), DCM_HighBit), std::to_string(std::stoi(c.outputBitsStored) - 1));
         }
     }
 }

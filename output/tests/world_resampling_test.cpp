@@ -34,15 +34,16 @@ TEST(NearestVoxelIndex, RoundsHalfUpAndKnowsTheVolumesEnds)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const struct {
+    struct Case {
         double q;
         std::int32_t expected;
-    } cases[] = {
-        {0.0, 0},      {0.3, 0},       {0.485, 0},          {0.5, 1},    {0.5 - 1e-6, 1},
-        {0.49, 1},     // within 1/100 of halfway counts as halfway
-        {1.5 + 1e-6, 2}, {2.48, 2},   {2.49, kOut},        {2.5, kOut}, // size 3: centres 0, 1, 2
-        {-0.5, 0},     {-0.505, 0},    {-0.515, kOut},      {-1.0, kOut},
-        {nan, kOut},   {inf, kOut},    {-inf, kOut},        {1e300, kOut}, {-1e300, kOut},
+    };
+    // Size 3: the centres are 0, 1 and 2; within 1/100 of halfway (0.49)
+    // counts as halfway.
+    const Case cases[] = {
+        {0.0, 0},    {0.3, 0},     {0.485, 0},   {0.5, 1},      {0.5 - 1e-6, 1}, {0.49, 1},      {1.5 + 1e-6, 2},
+        {2.48, 2},   {2.49, kOut}, {2.5, kOut},  {-0.5, 0},     {-0.505, 0},     {-0.515, kOut}, {-1.0, kOut},
+        {nan, kOut}, {inf, kOut},  {-inf, kOut}, {1e300, kOut}, {-1e300, kOut},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nearestVoxelIndex(c.q, 3), c.expected) << c.q;
@@ -152,8 +153,11 @@ TEST(WorldResampling, AnObliqueVolumeIsResampledPixelByPixel)
     const struct {
         std::int32_t i, j;
         VoxelIndex expected;
-    } inside[] = {{1, 0, voxel(0, 1, 0)}, {0, 1, voxel(0, 0, 0)}, {1, 1, voxel(1, 1, 0)},
-                  {0, 2, voxel(1, 0, 0)}, {1, 2, voxel(1, 0, 0)}};
+    } inside[] = {{1, 0, voxel(0, 1, 0)},
+                  {0, 1, voxel(0, 0, 0)},
+                  {1, 1, voxel(1, 1, 0)},
+                  {0, 2, voxel(1, 0, 0)},
+                  {1, 2, voxel(1, 0, 0)}};
     for (const auto& p : inside) {
         const ResampledVoxel v = resampledVoxel(plan, 0, p.i, p.j);
         EXPECT_TRUE(v.inside) << p.i << " " << p.j;

@@ -6,9 +6,9 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
+#include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/fixtures/fixture_series.h"
 
 namespace slicegraft {
 
@@ -58,8 +58,10 @@ bool writeDirectory(const std::string& path)
     meta->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
     meta->putAndInsertString(DCM_MediaStorageSOPInstanceUID, "1.2.826.0.1.3680043.9.7433.3.7");
     meta->putAndInsertString(DCM_TransferSyntaxUID, UID_LittleEndianExplicitTransferSyntax);
-    return file.saveFile(path.c_str(), EXS_LittleEndianExplicit, EET_UndefinedLength, EGL_recalcGL, EPD_noChange,
-                         0, 0, EWM_updateMeta).good();
+    return file
+        .saveFile(path.c_str(), EXS_LittleEndianExplicit, EET_UndefinedLength, EGL_recalcGL, EPD_noChange, 0, 0,
+                  EWM_updateMeta)
+        .good();
 }
 
 // A preamble, the marker, and a meta element whose length runs far past the
@@ -78,18 +80,12 @@ std::string brokenMarkedBytes()
 bool writeCandidate(const std::string& path, const CandidateFile& file)
 {
     switch (file.kind) {
-    case CandidateKind::Dicom:
-        return writeDicom(path, file);
-    case CandidateKind::Text:
-        return writeTextFile(path, "not a DICOM file\n");
-    case CandidateKind::NoPreamble:
-        return writeNoPreamble(path, file);
-    case CandidateKind::BrokenMarked:
-        return writeTextFile(path, brokenMarkedBytes());
-    case CandidateKind::Directory:
-        return writeDirectory(path);
-    case CandidateKind::NoPixelData:
-        return writeDicom(path, file, false);
+    case CandidateKind::Dicom: return writeDicom(path, file);
+    case CandidateKind::Text: return writeTextFile(path, "not a DICOM file\n");
+    case CandidateKind::NoPreamble: return writeNoPreamble(path, file);
+    case CandidateKind::BrokenMarked: return writeTextFile(path, brokenMarkedBytes());
+    case CandidateKind::Directory: return writeDirectory(path);
+    case CandidateKind::NoPixelData: return writeDicom(path, file, false);
     }
     return false;
 }

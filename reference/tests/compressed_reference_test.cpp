@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,10 +21,10 @@
 #include "reference/pixel_decoders.h"
 #include "reference/reference_pixels.h"
 #include "reference/series_admission.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace slicegraft {
 
@@ -76,9 +76,12 @@ struct LosslessCase {
     Compression compression;
 };
 
-void PrintTo(const LosslessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LosslessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class LosslessReference : public CompressedReference, public testing::WithParamInterface<LosslessCase> {};
+class LosslessReference : public CompressedReference, public testing::WithParamInterface<LosslessCase> { };
 
 TEST_P(LosslessReference, IsAdmittedAndDecodesToTheOriginalPixels)
 {
@@ -137,9 +140,10 @@ TEST_F(CompressedReference, WithoutTheDecodersACompressedFileIsRefused)
     const std::string path = folder.file("compressed.dcm");
     const ReferenceStatus admitted = admitReferenceFile(*file);
     EXPECT_EQ(admitted.problem, ReferenceProblem::UndecodableSyntax);
-    EXPECT_EQ(admitted.reason, "Reference file " + path +
-                                   " holds pixel data compressed as JPEG Lossless, Non-hierarchical, 1st Order "
-                                   "Prediction (1.2.840.10008.1.2.4.70), which this program cannot decode");
+    EXPECT_EQ(admitted.reason,
+              "Reference file " + path +
+                  " holds pixel data compressed as JPEG Lossless, Non-hierarchical, 1st Order "
+                  "Prediction (1.2.840.10008.1.2.4.70), which this program cannot decode");
     std::vector<std::uint16_t> pixels;
     EXPECT_FALSE(readReferencePixels(*file, pixels).ok());
     EXPECT_TRUE(pixels.empty());
@@ -155,9 +159,10 @@ TEST_F(CompressedReference, Jpeg2000IsRefusedByName)
     ASSERT_TRUE(file.has_value());
     const ReferenceStatus admitted = admitReferenceFile(*file);
     EXPECT_EQ(admitted.problem, ReferenceProblem::UndecodableSyntax);
-    EXPECT_EQ(admitted.reason, "Reference file " + folder.file("j2k.dcm") +
-                                   " holds pixel data compressed as JPEG 2000 (Lossless only) "
-                                   "(1.2.840.10008.1.2.4.90), which this program cannot decode");
+    EXPECT_EQ(admitted.reason,
+              "Reference file " + folder.file("j2k.dcm") +
+                  " holds pixel data compressed as JPEG 2000 (Lossless only) "
+                  "(1.2.840.10008.1.2.4.90), which this program cannot decode");
     std::vector<std::uint16_t> pixels;
     EXPECT_EQ(readReferencePixels(*file, pixels).reason, admitted.reason);
 }
@@ -178,9 +183,9 @@ TEST_F(CompressedReference, MultiFrameFilesAreRefused)
         const ReferenceStatus admitted = admitReferenceFile(*file);
         EXPECT_EQ(admitted.problem, c.admitted ? ReferenceProblem::None : ReferenceProblem::MultiFrame);
         if (!c.admitted) {
-            EXPECT_EQ(admitted.reason, "Reference file " + folder.file("frames.dcm") + " is a multi-frame image (" +
-                                           std::to_string(c.frames) +
-                                           " frames); reference files must hold one slice each");
+            EXPECT_EQ(admitted.reason,
+                      "Reference file " + folder.file("frames.dcm") + " is a multi-frame image (" +
+                          std::to_string(c.frames) + " frames); reference files must hold one slice each");
         }
     }
 }

@@ -44,10 +44,12 @@ struct BadFolderCase {
     BadFolder kind;
 };
 
-void PrintTo(const BadFolderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-
-class UnlistableFolderTest : public testing::TestWithParam<BadFolderCase> {};
+class UnlistableFolderTest : public testing::TestWithParam<BadFolderCase> { };
 
 TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
 {
@@ -55,15 +57,12 @@ TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
     SeriesRequest request;
     request.folder = folder.path();
     switch (GetParam().kind) {
-    case BadFolder::Missing:
-        request.folder = folder.file("absent");
-        break;
+    case BadFolder::Missing: request.folder = folder.file("absent"); break;
     case BadFolder::IsAFile:
         ASSERT_TRUE(writeCandidate(folder.file("one.dcm"), dicomNamed("one.dcm")));
         request.folder = folder.file("one.dcm");
         break;
-    case BadFolder::Empty:
-        break;
+    case BadFolder::Empty: break;
     case BadFolder::OnlySubfolders:
         for (const char* sub : {"first", "second"}) {
             ASSERT_TRUE(fs::create_directory(folder.file(sub)));
@@ -91,9 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnlistableFolderTest,
                                          BadFolderCase{"Empty", BadFolder::Empty},
                                          BadFolderCase{"OnlySubfolders", BadFolder::OnlySubfolders},
                                          BadFolderCase{"Unreadable", BadFolder::Unreadable}),
-                         [](const testing::TestParamInfo<BadFolderCase>& info) {
-                             return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<BadFolderCase>& info) { return info.param.name; });
 
 // A folder with every kind of entry next to its plain files.
 class MixedFolderTest : public testing::Test {
@@ -102,8 +99,7 @@ protected:
     SeriesRequest request;
     // The longest name the system allows: the listing keeps it.
     const std::string longestName = std::string(NAME_MAX, 'n');
-    const std::set<std::string> plainFiles = {"a.dcm", ".hidden.dcm", "notes.txt", "link_to_file",
-                                              longestName};
+    const std::set<std::string> plainFiles = {"a.dcm", ".hidden.dcm", "notes.txt", "link_to_file", longestName};
 
     void SetUp() override
     {
@@ -160,8 +156,9 @@ TEST_F(MixedFolderTest, RecursiveListingEntersRealSubfoldersOnly)
     request.recursive = true;
     FileNameList list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
-    EXPECT_EQ(listedNames(list), (std::vector<std::string>{".hidden.dcm", "a.dcm", "link_to_file", longestName,
-                                                           "notes.txt", "sub/inner.dcm"}));
+    EXPECT_EQ(
+        listedNames(list),
+        (std::vector<std::string>{".hidden.dcm", "a.dcm", "link_to_file", longestName, "notes.txt", "sub/inner.dcm"}));
 }
 
 TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
@@ -178,8 +175,7 @@ TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
     request.recursive = true;
     FileNameList list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
-    EXPECT_EQ(listedNames(list),
-              (std::vector<std::string>{"A", "a/y/x", "a/z", "a-b", "b", "b.d/f", "\xC3\xA9"}));
+    EXPECT_EQ(listedNames(list), (std::vector<std::string>{"A", "a/y/x", "a/z", "a-b", "b", "b.d/f", "\xC3\xA9"}));
 }
 
 TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
@@ -207,7 +203,10 @@ TEST(FolderListing, TrailingSeparatorIsAccepted)
     EXPECT_EQ(listedNames(list), std::vector<std::string>{"only"});
 }
 
-std::string preamble(char fill = '\0') { return std::string(128, fill); }
+std::string preamble(char fill = '\0')
+{
+    return std::string(128, fill);
+}
 
 enum class Target { Bytes, Candidate, Missing, Folder, Null };
 
@@ -219,10 +218,12 @@ struct MarkerCase {
     bool dicom;
 };
 
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-
-class Part10MarkerTest : public testing::TestWithParam<MarkerCase> {};
+class Part10MarkerTest : public testing::TestWithParam<MarkerCase> { };
 
 TEST_P(Part10MarkerTest, ReadsTheMarkerAtOffset128)
 {
@@ -230,41 +231,33 @@ TEST_P(Part10MarkerTest, ReadsTheMarkerAtOffset128)
     ScratchFolder folder;
     const std::string path = folder.file("candidate");
     switch (c.target) {
-    case Target::Bytes:
-        ASSERT_TRUE(writeTextFile(path, c.bytes));
-        break;
+    case Target::Bytes: ASSERT_TRUE(writeTextFile(path, c.bytes)); break;
     case Target::Candidate: {
         CandidateFile file;
         file.kind = c.kind;
         ASSERT_TRUE(writeCandidate(path, file));
         break;
     }
-    case Target::Missing:
-        break;
-    case Target::Folder:
-        ASSERT_TRUE(fs::create_directory(path));
-        break;
-    case Target::Null:
-        EXPECT_EQ(isDicomPart10File(nullptr), c.dicom);
-        return;
+    case Target::Missing: break;
+    case Target::Folder: ASSERT_TRUE(fs::create_directory(path)); break;
+    case Target::Null: EXPECT_EQ(isDicomPart10File(nullptr), c.dicom); return;
     }
     EXPECT_EQ(isDicomPart10File(path.c_str()), c.dicom);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Part10MarkerTest,
-    testing::Values(
-        MarkerCase{"Exactly132Bytes", Target::Bytes, preamble() + "DICM", {}, true},
-        MarkerCase{"AnyPreamble", Target::Bytes, preamble('x') + "DICM" + std::string(500, 'y'), {}, true},
-        MarkerCase{"Only131Bytes", Target::Bytes, preamble() + "DIC", {}, false},
-        MarkerCase{"LowerCaseMarker", Target::Bytes, preamble() + "dicm", {}, false},
-        MarkerCase{"MarkerOneByteEarly", Target::Bytes, preamble().substr(1) + "DICMx", {}, false},
-        MarkerCase{"EmptyFile", Target::Bytes, "", {}, false},
-        MarkerCase{"GeneratedDicomFile", Target::Candidate, "", CandidateKind::Dicom, true},
-        MarkerCase{"DatasetWithoutPreamble", Target::Candidate, "", CandidateKind::NoPreamble, false},
-        MarkerCase{"MissingFile", Target::Missing, "", {}, false},
-        MarkerCase{"Folder", Target::Folder, "", {}, false},
-        MarkerCase{"NullPath", Target::Null, "", {}, false}),
+    testing::Values(MarkerCase{"Exactly132Bytes", Target::Bytes, preamble() + "DICM", {}, true},
+                    MarkerCase{"AnyPreamble", Target::Bytes, preamble('x') + "DICM" + std::string(500, 'y'), {}, true},
+                    MarkerCase{"Only131Bytes", Target::Bytes, preamble() + "DIC", {}, false},
+                    MarkerCase{"LowerCaseMarker", Target::Bytes, preamble() + "dicm", {}, false},
+                    MarkerCase{"MarkerOneByteEarly", Target::Bytes, preamble().substr(1) + "DICMx", {}, false},
+                    MarkerCase{"EmptyFile", Target::Bytes, "", {}, false},
+                    MarkerCase{"GeneratedDicomFile", Target::Candidate, "", CandidateKind::Dicom, true},
+                    MarkerCase{"DatasetWithoutPreamble", Target::Candidate, "", CandidateKind::NoPreamble, false},
+                    MarkerCase{"MissingFile", Target::Missing, "", {}, false},
+                    MarkerCase{"Folder", Target::Folder, "", {}, false},
+                    MarkerCase{"NullPath", Target::Null, "", {}, false}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -18,10 +18,10 @@
 #include <dcmtk/oflog/oflog.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_nesting.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace slicegraft {
 
@@ -77,8 +77,7 @@ E_TransferSyntax datasetSyntaxOf(E_TransferSyntax syntax)
 
 Bytes nested(E_TransferSyntax syntax, int depth, bool definedLengths)
 {
-    return fixtures::part10Bytes(syntax,
-                                 image(datasetSyntaxOf(syntax)).nestedSequence(depth, definedLengths).bytes());
+    return fixtures::part10Bytes(syntax, image(datasetSyntaxOf(syntax)).nestedSequence(depth, definedLengths).bytes());
 }
 
 Bytes cut(Bytes bytes, std::size_t dropped)

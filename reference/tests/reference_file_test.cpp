@@ -23,9 +23,9 @@
 #include <gtest/gtest.h>
 
 #include "reference/series_loader.h"
+#include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/fixtures/fixture_series.h"
 
 namespace slicegraft {
 
@@ -50,7 +50,7 @@ std::vector<Uint8> pattern(std::size_t count, Uint8 seed)
 bool putLongValue(DcmItem& item, std::size_t count, Uint8 seed)
 {
     return item.putAndInsertString(kPrivateCreator, "SLICEGRAFT TEST").good() &&
-           item.putAndInsertUint8Array(DcmTag(kLongPrivateValue, EVR_OB), pattern(count, seed).data(), count).good();
+        item.putAndInsertUint8Array(DcmTag(kLongPrivateValue, EVR_OB), pattern(count, seed).data(), count).good();
 }
 
 // A 64 x 64 reference file (8 KiB of pixel data) with a long private value at
@@ -72,7 +72,7 @@ bool writeFileWithLongValues(const std::string& path)
         !putLongValue(*nested, kNestedValueBytes, 2))
         return false;
     return file.saveFile((path + ".new").c_str(), EXS_LittleEndianExplicit).good() &&
-           std::rename((path + ".new").c_str(), path.c_str()) == 0;
+        std::rename((path + ".new").c_str(), path.c_str()) == 0;
 }
 
 // Loads one file of folder through the series loader.
@@ -135,7 +135,10 @@ struct ChangeCase {
     bool unchanged;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // A fixed time, far from any the test could meet by chance.
 void setModified(const std::string& path, time_t seconds)
@@ -144,7 +147,7 @@ void setModified(const std::string& path, time_t seconds)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class ChangedOnDiskTest : public LoadedReferenceTest, public testing::WithParamInterface<ChangeCase> {};
+class ChangedOnDiskTest : public LoadedReferenceTest, public testing::WithParamInterface<ChangeCase> { };
 
 TEST_P(ChangedOnDiskTest, SeesWhetherTheFileIsAsLoaded)
 {

@@ -17,9 +17,9 @@
 #include "reference/series_membership.h"
 #include "reference/slice_plane.h"
 #include "reference/tests/candidate_files.h"
+#include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/fixtures/fixture_series.h"
 
 namespace slicegraft {
 
@@ -64,10 +64,7 @@ protected:
             list(prefix + "_" + std::to_string(slice));
     }
 
-    void list(const std::string& name)
-    {
-        ASSERT_TRUE(names.append(name.c_str(), name.size()));
-    }
+    void list(const std::string& name) { ASSERT_TRUE(names.append(name.c_str(), name.size())); }
 
     ScratchFolder folder;
     SeriesRequest request;

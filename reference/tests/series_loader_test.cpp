@@ -20,9 +20,9 @@
 
 #include "reference/attribute_readers.h"
 #include "reference/tests/candidate_files.h"
+#include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/fixtures/fixture_series.h"
 
 namespace slicegraft {
 
@@ -93,9 +93,9 @@ CandidateFile other(const std::string& name, CandidateKind kind, const std::stri
     return file;
 }
 
-const std::vector<CandidateFile> kTwoSeries = {
-    dicom("a1", kSeriesA, 10.0), dicom("b1", kSeriesB, 30.0), dicom("a2", kSeriesA, 10.0),
-    dicom("b2", kSeriesB, 30.0), dicom("b3", kSeriesB, 10.0)};
+const std::vector<CandidateFile> kTwoSeries = {dicom("a1", kSeriesA, 10.0), dicom("b1", kSeriesB, 30.0),
+                                               dicom("a2", kSeriesA, 10.0), dicom("b2", kSeriesB, 30.0),
+                                               dicom("b3", kSeriesB, 10.0)};
 
 struct LoaderCase {
     const char* name;
@@ -107,10 +107,12 @@ struct LoaderCase {
     std::int32_t otherSeries = 0;
 };
 
-void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-
-class LoaderSelectionTest : public SeriesLoaderTest, public testing::WithParamInterface<LoaderCase> {};
+class LoaderSelectionTest : public SeriesLoaderTest, public testing::WithParamInterface<LoaderCase> { };
 
 TEST_P(LoaderSelectionTest, AcceptsOneSeriesAndOneEchoTime)
 {
@@ -139,51 +141,87 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"OtherSeriesCountedOnceEach",
                    {dicom("a1", kSeriesA), dicom("b1", kSeriesB), dicom("u1", ""), dicom("b2", kSeriesB),
                     dicom("a2", kSeriesA)},
-                   "", {"a1", "a2"}, kSeriesA, false, 2},
+                   "",
+                   {"a1", "a2"},
+                   kSeriesA,
+                   false,
+                   2},
         // A DICOMDIR lists a medium's files; it never stands for a series,
         // not even the first file's (its own has no Series Instance UID).
         LoaderCase{"DirectoryIsNeverAMember",
                    {other("DICOMDIR", CandidateKind::Directory), dicom("a1", kSeriesA), dicom("a2", kSeriesA)},
-                   "", {"a1", "a2"}, kSeriesA},
+                   "",
+                   {"a1", "a2"},
+                   kSeriesA},
         LoaderCase{"DirectoryIsNeverAMemberRecursive",
-                   {other("DICOMDIR", CandidateKind::Directory), dicom("a1", kSeriesA)}, "", {"a1"}, kSeriesA, true},
+                   {other("DICOMDIR", CandidateKind::Directory), dicom("a1", kSeriesA)},
+                   "",
+                   {"a1"},
+                   kSeriesA,
+                   true},
         // A file without pixel data stays a member of a flat folder's series,
         // as it always was; in a tree it is not.
         LoaderCase{"FileWithoutPixelDataFlat",
                    {other("report", CandidateKind::NoPixelData, kSeriesB), dicom("a1", kSeriesA)},
-                   "", {"report"}, kSeriesB, false, 1},
+                   "",
+                   {"report"},
+                   kSeriesB,
+                   false,
+                   1},
         LoaderCase{"FileWithoutPixelDataRecursive",
                    {other("report", CandidateKind::NoPixelData, kSeriesB), dicom("a1", kSeriesA),
                     other("report2", CandidateKind::NoPixelData, kSeriesA)},
-                   "", {"a1"}, kSeriesA, true},
+                   "",
+                   {"a1"},
+                   kSeriesA,
+                   true},
         LoaderCase{"AlternatingEchoTimes",
-                   {dicom("e1", kSeriesA, 10.0), dicom("e2", kSeriesA, 80.0),
-                    dicom("e3", kSeriesA, 10.0), dicom("e4", kSeriesA, 80.0)},
-                   "", {"e1", "e3"}, kSeriesA},
+                   {dicom("e1", kSeriesA, 10.0), dicom("e2", kSeriesA, 80.0), dicom("e3", kSeriesA, 10.0),
+                    dicom("e4", kSeriesA, 80.0)},
+                   "",
+                   {"e1", "e3"},
+                   kSeriesA},
         LoaderCase{"NoEchoTime",
                    {dicom("n1", kSeriesA), dicom("n2", kSeriesA), dicom("n3", kSeriesA)},
-                   "", {"n1", "n2", "n3"}, kSeriesA},
+                   "",
+                   {"n1", "n2", "n3"},
+                   kSeriesA},
         // A missing echo time reads as 0, which a written 0 then matches.
         LoaderCase{"WrittenZeroEchoMatchesMissing",
                    {dicom("n1", kSeriesA), dicom("z1", kSeriesA, 0.0), dicom("t1", kSeriesA, 5.0)},
-                   "", {"n1", "z1"}, kSeriesA},
+                   "",
+                   {"n1", "z1"},
+                   kSeriesA},
         LoaderCase{"FirstFileWithoutSeriesUid",
                    {dicom("u1", ""), dicom("a1", kSeriesA), dicom("u2", ""), dicom("b1", kSeriesB)},
-                   "", {"u1", "u2"}, "", false, 2},
+                   "",
+                   {"u1", "u2"},
+                   "",
+                   false,
+                   2},
         LoaderCase{"BrokenMarkedFileIsSkipped",
-                   {other("broken", CandidateKind::BrokenMarked), dicom("b1", kSeriesB),
-                    dicom("b2", kSeriesB)},
-                   "", {"b1", "b2"}, kSeriesB},
+                   {other("broken", CandidateKind::BrokenMarked), dicom("b1", kSeriesB), dicom("b2", kSeriesB)},
+                   "",
+                   {"b1", "b2"},
+                   kSeriesB},
         LoaderCase{"FilesWithoutMarkerAreNeverLoaded",
-                   {other("notes.txt", CandidateKind::Text),
-                    other("bare.dcm", CandidateKind::NoPreamble, kSeriesA), dicom("b1", kSeriesB)},
-                   "", {"b1"}, kSeriesB},
+                   {other("notes.txt", CandidateKind::Text), other("bare.dcm", CandidateKind::NoPreamble, kSeriesA),
+                    dicom("b1", kSeriesB)},
+                   "",
+                   {"b1"},
+                   kSeriesB},
         LoaderCase{"OverlongSeriesUidIsSkipped",
                    {dicom("long", "1." + std::string(254, '1')), dicom("b1", kSeriesB)},
-                   "", {"b1"}, kSeriesB},
+                   "",
+                   {"b1"},
+                   kSeriesB},
         LoaderCase{"LongestSeriesUidIsAdopted",
                    {dicom("long", "1." + std::string(253, '1')), dicom("b1", kSeriesB)},
-                   "", {"long"}, "1." + std::string(253, '1'), false, 1}),
+                   "",
+                   {"long"},
+                   "1." + std::string(253, '1'),
+                   false,
+                   1}),
     [](const testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
 
 TEST_F(SeriesLoaderTest, ReportsProgressForEveryListedName)
@@ -196,9 +234,8 @@ TEST_F(SeriesLoaderTest, ReportsProgressForEveryListedName)
     write(files);  // DICOM at positions 1, 4 and 7
 
     std::vector<std::pair<std::int32_t, std::int32_t>> reported;
-    loadReferenceSeries(request, list, series, [&](std::int32_t fileNumber, std::int32_t count) {
-        reported.emplace_back(fileNumber, count);
-    });
+    loadReferenceSeries(request, list, series,
+                        [&](std::int32_t fileNumber, std::int32_t count) { reported.emplace_back(fileNumber, count); });
 
     std::vector<std::pair<std::int32_t, std::int32_t>> expected;
     for (std::int32_t i = 1; i <= 10; ++i)
@@ -300,8 +337,8 @@ TEST_F(SeriesLoaderTest, NamesTheFolderTheSeriesAndTheSubfolders)
         request.recursive = c.recursive;
         ReferenceSeries none;
         const ReferenceStatus status = loadReferenceSeries(request, list, none).status;
-        const std::string expected =
-            "No reference file" + c.after + " in " + folder.path() + (c.recursive ? " or its subfolders" : "") +
+        const std::string expected = "No reference file" + c.after + " in " + folder.path() +
+            (c.recursive ? " or its subfolders" : "") +
             " (bare data sets without the DICOM Part 10 preamble are not read" +
             (c.recursive ? "" : "; --recursive reads subfolders") + ")";
         EXPECT_EQ(status.problem, ReferenceProblem::NoSeriesFile) << c.name;

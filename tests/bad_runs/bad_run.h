@@ -23,8 +23,8 @@ namespace badruns {
 
 using Arguments = std::vector<std::string>;
 
-constexpr int kNoOutputFolder = -1;   // the output folder must not exist
-constexpr int kSomeOutputs = -2;      // at least one file, fewer than the run's slices
+constexpr int kNoOutputFolder = -1;  // the output folder must not exist
+constexpr int kSomeOutputs = -2;     // at least one file, fewer than the run's slices
 
 // Disk-full runs: 20 slices of 64 x 64 take about 10 KB each, so these sizes
 // fill up after a few slices, with the failing save cut in its middle or at

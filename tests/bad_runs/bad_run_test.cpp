@@ -66,7 +66,7 @@ std::string pathOfFailedWrite(const std::string& lines)
     return at == std::string::npos ? std::string() : lines.substr(at + kMark.size());
 }
 
-class BadRunTable : public testing::TestWithParam<BadRun> {};
+class BadRunTable : public testing::TestWithParam<BadRun> { };
 
 TEST_P(BadRunTable, EndsCleanly)
 {
@@ -94,8 +94,9 @@ TEST_P(BadRunTable, EndsCleanly)
     EXPECT_EQ(run.exitStatus, row.exitStatus) << run.standardError;
     EXPECT_EQ(run.standardOutput, "");
     const std::string lines = row.exitStatus == 2 ? run.standardError : errorLines(run.standardError);
-    EXPECT_TRUE(std::regex_match(lines, expectedPattern(row.errorText)))
-        << "error lines:\n" << lines << "\nexpected:\n" << row.errorText;
+    EXPECT_TRUE(std::regex_match(lines, expectedPattern(row.errorText))) << "error lines:\n"
+                                                                         << lines << "\nexpected:\n"
+                                                                         << row.errorText;
 
     for (const std::string& change : listingChanges(before, work.listing(row.outputFolder, exempt)))
         ADD_FAILURE() << "written outside the output folder: " << change;

@@ -46,87 +46,134 @@ std::vector<BadRun> commandLineRows()
 {
     return {
         {"no_arguments", [](RowSetup&) { return Arguments{}; }, 2, kUsage, "out", kNoOutputFolder},
-        {"reference_folder_only", [](RowSetup&) { return Arguments{"-R", "ref"}; }, 2, kUsage, "out", kNoOutputFolder},
+        {"reference_folder_only",
+         [](RowSetup&) {
+             return Arguments{"-R", "ref"};
+         },
+         2, kUsage, "out", kNoOutputFolder},
         {"argument_of_256_characters",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", std::string(256, 'v'), "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", std::string(256, 'v'), "-o", "out"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         {"argument_of_10000_characters",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", std::string(10000, 'r'), "-S", "vol.img", "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", std::string(10000, 'r'), "-S", "vol.img", "-o", "out"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         {"reference_folder_of_256_characters",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", std::string(256, 'r'), "-S", "vol.img", "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", std::string(256, 'r'), "-S", "vol.img", "-o", "out"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         {"source_volume_of_10000_characters",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", std::string(10000, 's'), "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", std::string(10000, 's'), "-o", "out"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         {"source_volume_given_twice",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-S", "vol.img", "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-S", "vol.img", "-o", "out"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         {"voxel_size_beyond_single_precision",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-x1e39"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "-x1e39"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         {"unknown_long_option",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--frobnicate"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--frobnicate"};
+         },
          2, std::string(kUsage) + "\nError: Unknown option --frobnicate", "out", kNoOutputFolder},
         {"flag_given_a_value",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--recursive=yes"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--recursive=yes"};
+         },
          2, std::string(kUsage) + "\nError: --recursive takes no value", "out", kNoOutputFolder},
         {"series_listed_without_a_reference_folder",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"--list-series", "-S", "vol.img"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"--list-series", "-S", "vol.img"};
+         },
          2, kUsage, "out", kNoOutputFolder},
         // Values the output series could not hold as given.
         {"series_description_of_65_characters",
-         [](RowSetup& s) { return withStandardInputs(s, {"--series-description", std::string(65, 'd')}); },
-         2, std::string(kUsage) + "\nError: --series-description takes 1 to 64 characters of printable ASCII without a backslash",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--series-description", std::string(65, 'd')});
+         },
+         2,
+         std::string(kUsage) +
+             "\nError: --series-description takes 1 to 64 characters of printable ASCII without a backslash",
          "out", kNoOutputFolder},
         {"series_description_with_a_backslash",
-         [](RowSetup& s) { return withStandardInputs(s, {"--series-description=CT\\MR"}); },
-         2, std::string(kUsage) + "\nError: --series-description takes 1 to 64 characters of printable ASCII without a backslash",
+         [](RowSetup& s) { return withStandardInputs(s, {"--series-description=CT\\MR"}); }, 2,
+         std::string(kUsage) +
+             "\nError: --series-description takes 1 to 64 characters of printable ASCII without a backslash",
          "out", kNoOutputFolder},
         {"series_number_not_an_integer",
-         [](RowSetup& s) { return withStandardInputs(s, {"--series-number", "12a"}); },
-         2, std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647",
-         "out", kNoOutputFolder},
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--series-number", "12a"});
+         },
+         2, std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647", "out",
+         kNoOutputFolder},
         {"series_number_beyond_32_bits",
-         [](RowSetup& s) { return withStandardInputs(s, {"--series-number=4294967296"}); },
-         2, std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647",
-         "out", kNoOutputFolder},
+         [](RowSetup& s) { return withStandardInputs(s, {"--series-number=4294967296"}); }, 2,
+         std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647", "out",
+         kNoOutputFolder},
         {"uid_root_leaving_no_room_for_the_suffix",
-         [](RowSetup& s) { return withStandardInputs(s, {"--uid-root", "1.2.826.0.1.3680043.10.9999999999"}); },
-         2, std::string(kUsage) + "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--uid-root", "1.2.826.0.1.3680043.10.9999999999"});
+         },
+         2,
+         std::string(kUsage) +
+             "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
          "out", kNoOutputFolder},
-        {"uid_root_with_a_leading_zero",
-         [](RowSetup& s) { return withStandardInputs(s, {"--uid-root=1.2.826.01"}); },
-         2, std::string(kUsage) + "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
+        {"uid_root_with_a_leading_zero", [](RowSetup& s) { return withStandardInputs(s, {"--uid-root=1.2.826.01"}); },
+         2,
+         std::string(kUsage) +
+             "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
          "out", kNoOutputFolder},
-        {"derived_with_a_value",
-         [](RowSetup& s) { return withStandardInputs(s, {"--derived=yes"}); },
-         2, std::string(kUsage) + "\nError: --derived takes no value", "out", kNoOutputFolder},
-        {"keep_values_with_a_value",
-         [](RowSetup& s) { return withStandardInputs(s, {"--keep-values=exact"}); },
-         2, std::string(kUsage) + "\nError: --keep-values takes no value", "out", kNoOutputFolder},
+        {"derived_with_a_value", [](RowSetup& s) { return withStandardInputs(s, {"--derived=yes"}); }, 2,
+         std::string(kUsage) + "\nError: --derived takes no value", "out", kNoOutputFolder},
+        {"keep_values_with_a_value", [](RowSetup& s) { return withStandardInputs(s, {"--keep-values=exact"}); }, 2,
+         std::string(kUsage) + "\nError: --keep-values takes no value", "out", kNoOutputFolder},
         {"default_output_root_over_255_characters",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", std::string(249, 'v') + ".xyz"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", std::string(249, 'v') + ".xyz"};
+         },
          1, "\nError: Default output root is longer than 255 characters; name one with -o", "out", kNoOutputFolder},
 
         // Voxel sizes that are not positive: refused where they are used (a
         // volume of another size than the reference is resliced), ignored
         // where they are not.
-        {"zero_voxel_size_resliced",
-         [](RowSetup& s) { return reslicedArguments(s, {"-z0"}); },
-         1, "\nError: Voxel size -z is 0; it must be a positive number attached to its option, as in -z2.5", "out",
+        {"zero_voxel_size_resliced", [](RowSetup& s) { return reslicedArguments(s, {"-z0"}); }, 1,
+         "\nError: Voxel size -z is 0; it must be a positive number attached to its option, as in -z2.5", "out",
          kNoOutputFolder},
         {"voxel_size_detached_from_its_option_resliced",
-         [](RowSetup& s) { return reslicedArguments(s, {"-z", "2.5"}); },
+         [](RowSetup& s) {
+             return reslicedArguments(s, {"-z", "2.5"});
+         },
          1, "\nError: Voxel size -z is 0; it must be a positive number attached to its option, as in -z2.5", "out",
          kNoOutputFolder},
         {"negative_voxel_size_resliced",
-         [](RowSetup& s) { return reslicedArguments(s, {"-y2", "-x-1"}); },
+         [](RowSetup& s) {
+             return reslicedArguments(s, {"-y2", "-x-1"});
+         },
          1, "\nError: Voxel size -x is -1; it must be a positive number attached to its option, as in -x2.5", "out",
          kNoOutputFolder},
         {"voxel_size_too_small_for_single_precision_resliced",
-         [](RowSetup& s) { return reslicedArguments(s, {"-y1e-60"}); },
-         1, "\nError: Voxel size -y is 0; it must be a positive number attached to its option, as in -y2.5", "out",
+         [](RowSetup& s) { return reslicedArguments(s, {"-y1e-60"}); }, 1,
+         "\nError: Voxel size -y is 0; it must be a positive number attached to its option, as in -y2.5", "out",
          kNoOutputFolder},
         {"zero_voxel_sizes_unused_in_same_geometry",
          [](RowSetup& s) {

@@ -47,8 +47,8 @@ bool writeLyingVolume(const std::string& base, int nx, int ny, int nz, std::size
     std::FILE* headerFile = std::fopen((base + ".hdr").c_str(), "wb");
     std::FILE* imageFile = std::fopen((base + ".img").c_str(), "wb");
     bool written = headerFile != nullptr && imageFile != nullptr &&
-                   std::fwrite(header.data(), 1, header.size(), headerFile) == header.size() &&
-                   std::fwrite(image.data(), 1, image.size(), imageFile) == image.size();
+        std::fwrite(header.data(), 1, header.size(), headerFile) == header.size() &&
+        std::fwrite(image.data(), 1, image.size(), imageFile) == image.size();
     if (headerFile != nullptr)
         written = std::fclose(headerFile) == 0 && written;
     if (imageFile != nullptr)
@@ -107,8 +107,7 @@ bool cutFile(const std::string& path, std::uintmax_t keptBytes)
 namespace {
 
 // Loads the whole file, lets change alter its dataset, and saves it in place.
-template <typename Change>
-bool rewriteReferenceFile(const std::string& path, Change change)
+template <typename Change> bool rewriteReferenceFile(const std::string& path, Change change)
 {
     DcmFileFormat file;
     if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad())
@@ -131,15 +130,14 @@ bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_
 {
     return rewriteReferenceFile(path, [&](DcmDataset& dataset) {
         return dataset.putAndInsertUint16(DCM_Rows, rows).good() &&
-               dataset.putAndInsertUint16(DCM_Columns, columns).good();
+            dataset.putAndInsertUint16(DCM_Columns, columns).good();
     });
 }
 
 bool setAttributeText(const std::string& path, const DcmTagKey& tag, const std::string& text)
 {
-    return rewriteReferenceFile(path, [&](DcmDataset& dataset) {
-        return dataset.putAndInsertOFStringArray(tag, text.c_str()).good();
-    });
+    return rewriteReferenceFile(
+        path, [&](DcmDataset& dataset) { return dataset.putAndInsertOFStringArray(tag, text.c_str()).good(); });
 }
 
 fixtures::SeriesOptions seriesOf(int rows, int columns, int sliceCount)

@@ -54,8 +54,8 @@ bool writeByteVolume(const std::string& base, int slices)
     options.dims[2] = static_cast<std::int16_t>(slices);
     options.datatype = kUnsignedByte;
     const std::vector<unsigned char> header = fixtures::analyzeHeaderBytes(options);
-    std::ofstream(base + ".hdr", std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
-                                                         static_cast<std::streamsize>(header.size()));
+    std::ofstream(base + ".hdr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
     std::vector<char> slice(static_cast<std::size_t>(kSide) * kSide);
     for (std::size_t i = 0; i < slice.size(); ++i)
         slice[i] = static_cast<char>(i % 251);
@@ -68,7 +68,8 @@ bool writeByteVolume(const std::string& base, int slices)
 // The program, started with its output folder watched.
 class WatchedRun {
 public:
-    WatchedRun(const std::vector<std::string>& arguments, const std::string& workFolder, const std::string& outputFolder)
+    WatchedRun(const std::vector<std::string>& arguments, const std::string& workFolder,
+               const std::string& outputFolder)
     {
         fs::create_directories(outputFolder);
         watch_ = inotify_init1(IN_CLOEXEC);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/bad_runs/hostile_inputs.h"
-#include "tests/support/program_run.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/program_run.h"
 
 namespace slicegraft {
 
@@ -43,7 +43,8 @@ std::size_t standardRunAddressSpace(RowSetup& setup)
     EXPECT_TRUE(writeVolume(folder + "/vol", 8, 8, 4));
     const auto converts = [&](std::size_t limit) {
         fs::remove_all(folder + "/out");
-        return runProgram({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", "out"}, folder, {}, limit).exitStatus == 0;
+        return runProgram({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", "out"}, folder, {}, limit)
+                   .exitStatus == 0;
     };
     std::size_t enough = 0;
     if (converts(kCeiling)) {

@@ -11,9 +11,9 @@
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/bad_runs/memory_limit.h"
-#include "tests/support/program_run.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/program_run.h"
 
 namespace slicegraft {
 
@@ -34,8 +34,8 @@ Arguments niftiArguments(RowSetup& setup, const std::string& name, const std::st
     if (!fs::exists("/usr/bin/python3")) {
         setup.skipReason = "/usr/bin/python3 is not installed";
     } else {
-        EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + NIFTI_INPUTS + " '" + setup.path(name) + "' " + nifti_case),
-                  0)
+        EXPECT_EQ(
+            runShell(std::string("/usr/bin/python3 ") + NIFTI_INPUTS + " '" + setup.path(name) + "' " + nifti_case), 0)
             << nifti_case;
     }
     Arguments arguments{"-R", "ref", "-S", name, "-o", "out"};
@@ -55,27 +55,22 @@ std::vector<BadRun> niftiSourceRows()
     return {
         // The good file the rows below spoil: the reference's grid, stored
         // as dcm2niix stores it.
-        {"nifti_on_the_references_grid",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid"); }, 0, "", "out", 4},
+        {"nifti_on_the_references_grid", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid"); }, 0, "",
+         "out", 4},
 
         // The file.
-        {"nifti_truncated_gzip",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "truncated_gz"); }, 1,
+        {"nifti_truncated_gzip", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "truncated_gz"); }, 1,
          sourceError("vol.nii.gz: the decompressed image data end after 100 of the 512 bytes of the first volume"),
          "out", kNoOutputFolder},
-        {"nifti_vox_offset_past_the_end",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "offset_past_end"); }, 1,
-         sourceError("vol.nii: vox_offset is 100000, beyond the end of the 864-byte file"), "out", kNoOutputFolder},
-        {"nifti_dimensions_that_overflow",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "dims_overflow"); }, 1,
+        {"nifti_vox_offset_past_the_end", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "offset_past_end"); },
+         1, sourceError("vol.nii: vox_offset is 100000, beyond the end of the 864-byte file"), "out", kNoOutputFolder},
+        {"nifti_dimensions_that_overflow", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "dims_overflow"); }, 1,
          sourceError("vol.nii: the first volume's 32767 x 32767 x 32767 voxels are more than the 2147483647 the "
                      "program can take"),
          "out", kNoOutputFolder},
-        {"nifti_bad_magic",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "bad_magic"); }, 1,
+        {"nifti_bad_magic", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "bad_magic"); }, 1,
          sourceError("vol.nii: the magic \"xyz\" is not that of a NIfTI-1 file"), "out", kNoOutputFolder},
-        {"nifti_unsupported_type",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "rgb24"); }, 1,
+        {"nifti_unsupported_type", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "rgb24"); }, 1,
          sourceError("vol.nii: the element type RGB24 (datatype 128) is not supported: only uint8, int8, int16, "
                      "uint16, int32, uint32, float32 and float64 are read"),
          "out", kNoOutputFolder},
@@ -88,20 +83,20 @@ std::vector<BadRun> niftiSourceRows()
          1, sourceError("vol.nii: the path names a pipe, not a file"), "out", kNoOutputFolder},
 
         // The header's geometry.
-        {"nifti_nan_in_the_sform",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_sform"); }, 1,
+        {"nifti_nan_in_the_sform", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_sform"); }, 1,
          std::string(kPlacementError) + ": the affine holds nan in row 1, column 2", "out", kNoOutputFolder},
-        {"nifti_sheared_affine",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "sheared"); }, 1,
+        {"nifti_sheared_affine", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "sheared"); }, 1,
          std::string(kPlacementError) +
              ": the affine is sheared: its i and j axes are 91.1458 degrees apart (|cosine| 0.02, more than 1e-04)",
          "out", kNoOutputFolder},
-        {"nifti_slices_wider_than_dicom_holds",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide"); }, 1,
+        {"nifti_slices_wider_than_dicom_holds", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide"); }, 1,
          std::string(kPlacementError) + ": the volume's slices would have 2 rows and 70000 columns, more than 65535",
          "out", kNoOutputFolder},
         {"nifti_slices_wider_than_dicom_holds_centred",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "too_wide", {"--placement", "centre"}); }, 1,
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii", "too_wide", {"--placement", "centre"});
+         },
+         1,
          "\nError: The volume's slices of 70000 x 2 voxels are more than the 65535 rows and columns a DICOM file "
          "holds",
          "out", kNoOutputFolder},
@@ -114,17 +109,21 @@ std::vector<BadRun> niftiSourceRows()
              EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), series));
              return arguments;
          },
-         1, std::string(kPlacementError) + ": reference file ref/slice_0000.dcm has no readable Image Position (Patient)",
+         1,
+         std::string(kPlacementError) + ": reference file ref/slice_0000.dcm has no readable Image Position (Patient)",
          "out", kNoOutputFolder},
 
         // The command line: the header gives the voxel size.
         {"nifti_voxel_size_with_header_placement",
          [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid", {"-x0.5"}); }, 2,
-         std::string(kUsage) + "\nError: -x sets the voxel size, which header placement takes from the volume's "
-                               "header; -x, -y and -z go with --placement centre",
+         std::string(kUsage) +
+             "\nError: -x sets the voxel size, which header placement takes from the volume's "
+             "header; -x, -y and -z go with --placement centre",
          "out", kNoOutputFolder},
         {"nifti_voxel_size_with_centre_placement",
-         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "same_grid", {"-x0.5", "--placement", "centre"}); },
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii", "same_grid", {"-x0.5", "--placement", "centre"});
+         },
          0, "", "out", 4},
 
         // Memory: resampled by world position, a volume of 32 MiB of bytes

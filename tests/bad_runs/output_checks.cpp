@@ -63,7 +63,7 @@ std::string misleadingOutput(const std::string& file)
         return "has no 16-bit pixel data";
     if (count != static_cast<unsigned long>(rows) * columns)
         return "holds " + std::to_string(count) + " pixel words for " + std::to_string(rows) + " rows of " +
-               std::to_string(columns);
+            std::to_string(columns);
     return std::string();
 }
 

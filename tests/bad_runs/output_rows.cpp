@@ -21,7 +21,8 @@ namespace badruns {
 
 namespace {
 
-constexpr const char* kFullDiskError = "\nError: No space left on device\nError: Error writing small/out/<NNN>_<UID>.dcm";
+constexpr const char* kFullDiskError =
+    "\nError: No space left on device\nError: Error writing small/out/<NNN>_<UID>.dcm";
 
 // kFullDiskSlices reference files of side x side in syntax, and a volume of
 // their size (same geometry) or of three quarters of it (resliced).
@@ -59,8 +60,7 @@ std::vector<BadRun> outputRows()
          "\nError: Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1"
          "\nError: Error writing ref/slice_0002.dcm",
          "out", 2,
-         allOf({slicesFromTheFirst(),
-                reportsText("\rWriting file 3 out of 4\nError: Current BitsAllocated: 8")})},
+         allOf({slicesFromTheFirst(), reportsText("\rWriting file 3 out of 4\nError: Current BitsAllocated: 8")})},
         {"output_root_an_existing_plain_file",
          [](RowSetup& s) {
              writeStandardInputs(s);
@@ -76,29 +76,32 @@ std::vector<BadRun> outputRows()
          },
          1, "\nError: No such file or directory\nError: Error writing readonly/out/000_<UID>.dcm", "readonly/out",
          kNoOutputFolder},
-        {"disk_full_at_64_KiB", [](RowSetup& s) { return fullDisk(s, 64 * kKiB); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
-        {"disk_full_at_68_KiB", [](RowSetup& s) { return fullDisk(s, 68 * kKiB); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
-        {"disk_full_at_72_KiB", [](RowSetup& s) { return fullDisk(s, 72 * kKiB); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
-        {"disk_full_at_76_KiB", [](RowSetup& s) { return fullDisk(s, 76 * kKiB); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
+        {"disk_full_at_64_KiB", [](RowSetup& s) { return fullDisk(s, 64 * kKiB); }, 1, kFullDiskError, "small/out",
+         kSomeOutputs},
+        {"disk_full_at_68_KiB", [](RowSetup& s) { return fullDisk(s, 68 * kKiB); }, 1, kFullDiskError, "small/out",
+         kSomeOutputs},
+        {"disk_full_at_72_KiB", [](RowSetup& s) { return fullDisk(s, 72 * kKiB); }, 1, kFullDiskError, "small/out",
+         kSomeOutputs},
+        {"disk_full_at_76_KiB", [](RowSetup& s) { return fullDisk(s, 76 * kKiB); }, 1, kFullDiskError, "small/out",
+         kSomeOutputs},
         // Files of 128 KiB: the disk fills up in the middle of the pixel data.
-        {"disk_full_amid_a_large_file", [](RowSetup& s) { return fullDisk(s, 600 * kKiB, EXS_LittleEndianExplicit, false, 256); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
+        {"disk_full_amid_a_large_file",
+         [](RowSetup& s) { return fullDisk(s, 600 * kKiB, EXS_LittleEndianExplicit, false, 256); }, 1, kFullDiskError,
+         "small/out", kSomeOutputs},
         // Deflated files of about 2.8 KB, one page of the tmpfs each: all of a
         // file's bytes are written at its very end.
-        {"disk_full_deflated_at_12_KiB", [](RowSetup& s) { return fullDisk(s, 12 * kKiB, EXS_DeflatedLittleEndianExplicit); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
-        {"disk_full_deflated_at_20_KiB", [](RowSetup& s) { return fullDisk(s, 20 * kKiB, EXS_DeflatedLittleEndianExplicit); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
+        {"disk_full_deflated_at_12_KiB",
+         [](RowSetup& s) { return fullDisk(s, 12 * kKiB, EXS_DeflatedLittleEndianExplicit); }, 1, kFullDiskError,
+         "small/out", kSomeOutputs},
+        {"disk_full_deflated_at_20_KiB",
+         [](RowSetup& s) { return fullDisk(s, 20 * kKiB, EXS_DeflatedLittleEndianExplicit); }, 1, kFullDiskError,
+         "small/out", kSomeOutputs},
         {"disk_full_deflated_resliced_at_12_KiB",
-         [](RowSetup& s) { return fullDisk(s, 12 * kKiB, EXS_DeflatedLittleEndianExplicit, true); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
+         [](RowSetup& s) { return fullDisk(s, 12 * kKiB, EXS_DeflatedLittleEndianExplicit, true); }, 1, kFullDiskError,
+         "small/out", kSomeOutputs},
         {"disk_full_deflated_resliced_at_20_KiB",
-         [](RowSetup& s) { return fullDisk(s, 20 * kKiB, EXS_DeflatedLittleEndianExplicit, true); },
-         1, kFullDiskError, "small/out", kSomeOutputs},
+         [](RowSetup& s) { return fullDisk(s, 20 * kKiB, EXS_DeflatedLittleEndianExplicit, true); }, 1, kFullDiskError,
+         "small/out", kSomeOutputs},
         // Every output file's pixel data must be OW (the runner checks it).
         {"pixel_data_16_bit_stored_as_ob",
          [](RowSetup& s) {

@@ -52,7 +52,7 @@ OutputCheck positionsAre(const std::vector<Position>& positions)
     return [positions](const RunResult& run) -> std::string {
         if (run.outputs.size() != positions.size())
             return std::to_string(run.outputs.size()) + " outputs for " + std::to_string(positions.size()) +
-                   " positions";
+                " positions";
         for (std::size_t i = 0; i < positions.size(); ++i) {
             DcmFileFormat file;
             if (file.loadFile(run.outputs[i].c_str()).bad())
@@ -64,7 +64,7 @@ OutputCheck positionsAre(const std::vector<Position>& positions)
             for (int k = 0; k < 3; ++k)
                 if (!(std::fabs(found[k] - positions[i][k]) <= kPositionTolerance))
                     return "slice " + std::to_string(i) + " lies at " + describe(found) + ", not at " +
-                           describe(positions[i]);
+                        describe(positions[i]);
         }
         return std::string();
     };
@@ -89,7 +89,7 @@ OutputCheck sopClassInBothPlaces(const std::string& sopClass)
             const std::string inMeta = valueText(file.getMetaInfo(), DCM_MediaStorageSOPClassUID);
             if (inDataset != sopClass || inMeta != sopClass)
                 return output + " names class [" + inDataset + "] in its dataset and [" + inMeta +
-                       "] in its meta header";
+                    "] in its meta header";
         }
         return std::string();
     };

@@ -53,12 +53,11 @@ std::vector<BadRun> previewRows()
          "\nError: Current BitsAllocated: 8, SamplesPerPixel: 1. Supported values: 16, 1"
          "\nError: Error writing ref/slice_0002.dcm",
          "out", 2},
-        {"preview_path_empty",
-         [](RowSetup& s) { return standardRunWithPreview(s, ""); },
-         2, std::string(kUsage) + "\nError: --preview takes the path of a file, not \"\"", "out", kNoOutputFolder},
+        {"preview_path_empty", [](RowSetup& s) { return standardRunWithPreview(s, ""); }, 2,
+         std::string(kUsage) + "\nError: --preview takes the path of a file, not \"\"", "out", kNoOutputFolder},
         {"preview_path_naming_a_folder_by_its_slash",
-         [](RowSetup& s) { return standardRunWithPreview(s, "pictures/"); },
-         2, std::string(kUsage) + "\nError: --preview takes the path of a file, not \"pictures/\"", "out",
+         [](RowSetup& s) { return standardRunWithPreview(s, "pictures/"); }, 2,
+         std::string(kUsage) + "\nError: --preview takes the path of a file, not \"pictures/\"", "out",
          kNoOutputFolder},
         {"preview_without_its_path",
          [](RowSetup& s) {
@@ -68,8 +67,7 @@ std::vector<BadRun> previewRows()
              return arguments;
          },
          2, std::string(kUsage) + "\nError: --preview needs a value (FILE.png)", "out", kNoOutputFolder},
-        {"preview_into_a_missing_folder",
-         [](RowSetup& s) { return standardRunWithPreview(s, "missing/preview.png"); },
+        {"preview_into_a_missing_folder", [](RowSetup& s) { return standardRunWithPreview(s, "missing/preview.png"); },
          1,
          std::string(kNotWritten) +
              "missing/preview.png was not written: cannot create a file in missing: No such file or directory",
@@ -84,15 +82,12 @@ std::vector<BadRun> previewRows()
              "readonly/preview.png was not written: cannot create a file in readonly: Read-only file system",
          "out", 4},
         // A mistyped path costs nothing: the runner sees the volume unchanged.
-        {"preview_path_naming_the_source_volume",
-         [](RowSetup& s) { return standardRunWithPreview(s, "vol.img"); },
-         1,
+        {"preview_path_naming_the_source_volume", [](RowSetup& s) { return standardRunWithPreview(s, "vol.img"); }, 1,
          std::string(kNotWritten) +
              "vol.img was not written: vol.img exists and is not a PNG file, which is all a preview replaces",
          "out", 4},
-        {"preview_path_naming_the_reference_folder",
-         [](RowSetup& s) { return standardRunWithPreview(s, "ref"); },
-         1, std::string(kNotWritten) + "ref was not written: ref is a folder", "out", 4},
+        {"preview_path_naming_the_reference_folder", [](RowSetup& s) { return standardRunWithPreview(s, "ref"); }, 1,
+         std::string(kNotWritten) + "ref was not written: ref is a folder", "out", 4},
         // Same geometry needs no positions; the preview cannot do without them.
         {"preview_of_a_series_without_positions",
          [](RowSetup& s) {

@@ -103,8 +103,7 @@ Arguments unknownVr(RowSetup& setup, int nx, int ny, int nz, bool chosen)
 // on its middle file (z = 12) by offsets of (8 + 1) * 1 / 2 - (3 + 1) * 1 / 2
 // = 2.5 along rows and columns and (2 - 1) / 2 = 0.5 along the normal, slice b
 // at k = b - 3 / 2 = b - 1 steps of 1 mm.
-const std::vector<Position> kResliced3x3x3 = {
-    {-117.5, -107.5, 11.5}, {-117.5, -107.5, 12.5}, {-117.5, -107.5, 13.5}};
+const std::vector<Position> kResliced3x3x3 = {{-117.5, -107.5, 11.5}, {-117.5, -107.5, 12.5}, {-117.5, -107.5, 13.5}};
 
 Arguments sopClassOnlyInMeta(RowSetup& setup, int nx, int ny, int nz)
 {
@@ -161,8 +160,14 @@ Arguments oneFileRewritten(RowSetup& setup, void (*change)(fixtures::SeriesOptio
     return standardArguments();
 }
 
-void twoFrames(fixtures::SeriesOptions& options) { options.numberOfFrames = 2; }
-void markedJpeg2000(fixtures::SeriesOptions& options) { options.markedJpeg2000 = true; }
+void twoFrames(fixtures::SeriesOptions& options)
+{
+    options.numberOfFrames = 2;
+}
+void markedJpeg2000(fixtures::SeriesOptions& options)
+{
+    options.markedJpeg2000 = true;
+}
 
 const char* const kTwoFramesRefusal =
     "\nError: Reference file ref/slice_0001.dcm is a multi-frame image (2 frames); reference files must hold one "
@@ -252,31 +257,27 @@ std::vector<BadRun> referenceFileRows()
              return standardArguments();
          },
          1, kGeometryError, "out", kNoOutputFolder},
-        {"rows_and_columns_above_the_pixel_data",
-         [](RowSetup& s) { return claimedSize(s, 16, 16, 16, 16, 2); },
-         1,
+        {"rows_and_columns_above_the_pixel_data", [](RowSetup& s) { return claimedSize(s, 16, 16, 16, 16, 2); }, 1,
          "\nError: Reference file ref/slice_0000.dcm has no uncompressed 16-bit pixel data of 16 columns by 16 rows"
          "\nError: Error writing ref/slice_0000.dcm",
          "out", 0},
-        {"rows_and_columns_below_the_pixel_data",
-         [](RowSetup& s) { return claimedSize(s, 4, 4, 4, 4, 2); },
-         1,
+        {"rows_and_columns_below_the_pixel_data", [](RowSetup& s) { return claimedSize(s, 4, 4, 4, 4, 2); }, 1,
          "\nError: Reference file ref/slice_0000.dcm has no uncompressed 16-bit pixel data of 4 columns by 4 rows"
          "\nError: Error writing ref/slice_0000.dcm",
          "out", 0},
-        {"rows_and_columns_disagreeing_resliced",
-         [](RowSetup& s) { return claimedSize(s, 16, 16, 3, 3, 3); }, 0, "", "out", 3},
+        {"rows_and_columns_disagreeing_resliced", [](RowSetup& s) { return claimedSize(s, 16, 16, 3, 3, 3); }, 0, "",
+         "out", 3},
         {"series_uid_of_70_characters", [](RowSetup& s) { return longSeriesUid(s, false); }, 0, "", "out", 4},
         {"series_uid_of_70_characters_chosen", [](RowSetup& s) { return longSeriesUid(s, true); }, 0, "", "out", 4},
         // An unusable Slice Location makes the order that of the positions.
-        {"slice_location_nan_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "NaN"); },
-         0, "", "out", 4, graftedInOrder(4)},
-        {"slice_location_overflowing_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "1e309"); },
-         0, "", "out", 4, graftedInOrder(4)},
-        {"slice_location_empty_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, ""); },
-         0, "", "out", 4, graftedInOrder(4)},
-        {"slice_location_minus_infinity_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "-inf"); },
-         0, "", "out", 4, graftedInOrder(4)},
+        {"slice_location_nan_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "NaN"); }, 0, "", "out", 4,
+         graftedInOrder(4)},
+        {"slice_location_overflowing_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "1e309"); }, 0, "",
+         "out", 4, graftedInOrder(4)},
+        {"slice_location_empty_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, ""); }, 0, "", "out", 4,
+         graftedInOrder(4)},
+        {"slice_location_minus_infinity_on_one_file", [](RowSetup& s) { return sliceLocationOfFile2(s, "-inf"); }, 0,
+         "", "out", 4, graftedInOrder(4)},
         {"slice_locations_disagreeing_with_the_positions",
          [](RowSetup& s) {
              // By Slice Location the files would lie at z = 10, 16, 12, 14.
@@ -290,15 +291,14 @@ std::vector<BadRun> referenceFileRows()
          },
          0, "", "out", 4, graftedInOrder(4)},
         // A normal of no length would put every resliced slice at one position.
-        {"orientation_all_zero", [](RowSetup& s) { return orientation(s, "0\\0\\0\\0\\0\\0", false); },
-         1, kGeometryError, "out", kNoOutputFolder},
-        {"orientation_rows_along_columns", [](RowSetup& s) { return orientation(s, "1\\0\\0\\1\\0\\0", false); },
-         1, kGeometryError, "out", kNoOutputFolder},
-        {"orientation_rows_against_columns", [](RowSetup& s) { return orientation(s, "1\\0\\0\\-1\\0\\0", false); },
-         1, kGeometryError, "out", kNoOutputFolder},
+        {"orientation_all_zero", [](RowSetup& s) { return orientation(s, "0\\0\\0\\0\\0\\0", false); }, 1,
+         kGeometryError, "out", kNoOutputFolder},
+        {"orientation_rows_along_columns", [](RowSetup& s) { return orientation(s, "1\\0\\0\\1\\0\\0", false); }, 1,
+         kGeometryError, "out", kNoOutputFolder},
+        {"orientation_rows_against_columns", [](RowSetup& s) { return orientation(s, "1\\0\\0\\-1\\0\\0", false); }, 1,
+         kGeometryError, "out", kNoOutputFolder},
         {"orientation_of_one_file_sagittal_resliced",
-         [](RowSetup& s) { return orientation(s, "0\\1\\0\\0\\0\\-1", true); },
-         1,
+         [](RowSetup& s) { return orientation(s, "0\\1\\0\\0\\0\\-1", true); }, 1,
          "\nError: Reference series 1.2.826.0.1.3680043.2.1143.13 mixes image orientations (ref/slice_0002.dcm "
          "differs from ref/slice_0001.dcm); resliced output needs one orientation",
          "out", kNoOutputFolder},
@@ -311,47 +311,55 @@ std::vector<BadRun> referenceFileRows()
          },
          0, "", "out", 4, graftedInOrder(4)},
         // Attributes that arrive as UN read with their dictionary VR.
-        {"unknown_vr_attributes", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, false); },
-         0, "", "out", 4, allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
-        {"unknown_vr_attributes_series_chosen", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, true); },
-         0, "", "out", 4, allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
-        {"unknown_vr_attributes_resliced", [](RowSetup& s) { return unknownVr(s, 3, 3, 3, false); },
-         0, "", "out", 3, positionsAre(kResliced3x3x3)},
+        {"unknown_vr_attributes", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, false); }, 0, "", "out", 4,
+         allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
+        {"unknown_vr_attributes_series_chosen", [](RowSetup& s) { return unknownVr(s, 8, 8, 4, true); }, 0, "", "out",
+         4, allOf({reportsFilesFound(4, kUnknownVrSeries), graftedInOrder(4)})},
+        {"unknown_vr_attributes_resliced", [](RowSetup& s) { return unknownVr(s, 3, 3, 3, false); }, 0, "", "out", 3,
+         positionsAre(kResliced3x3x3)},
         // A file that is a pipe by the time it loads is skipped, without waiting.
         {"reference_file_replaced_by_a_pipe_after_listing",
-         [](RowSetup& s) { return changedDuringTheRun(s, 8, 8, 3, "BAD_RUN_PIPE_AFTER_LISTING", "ref/slice_0002.dcm"); },
+         [](RowSetup& s) {
+             return changedDuringTheRun(s, 8, 8, 3, "BAD_RUN_PIPE_AFTER_LISTING", "ref/slice_0002.dcm");
+         },
          0, "", "out", 3, positionsAre({{-120, -110, 10}, {-120, -110, 12}, {-120, -110, 16}})},
         // A file changed after loading is refused before a slice is made from it.
         {"reference_file_changed_after_loading",
-         [](RowSetup& s) { return changedDuringTheRun(s, 8, 8, 4, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm"); },
+         [](RowSetup& s) {
+             return changedDuringTheRun(s, 8, 8, 4, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm");
+         },
          1,
          "\nError: Reference file ref/slice_0002.dcm changed during the run"
          "\nError: Error writing ref/slice_0002.dcm",
          "out", 2},
         {"reference_file_changed_after_loading_resliced",
-         [](RowSetup& s) { return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0000.dcm"); },
+         [](RowSetup& s) {
+             return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0000.dcm");
+         },
          1,
          "\nError: Reference file ref/slice_0000.dcm changed during the run"
          "\nError: Error writing ref/slice_0000.dcm",
          "out", 0},
         {"other_reference_file_changed_after_loading_resliced",
-         [](RowSetup& s) { return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm"); },
+         [](RowSetup& s) {
+             return changedDuringTheRun(s, 3, 3, 3, "BAD_RUN_GROW_BEFORE_OUTPUT", "ref/slice_0002.dcm");
+         },
          0, "", "out", 3, positionsAre(kResliced3x3x3)},
         // The class of a dataset without SOP Class UID comes from its meta header.
-        {"sop_class_only_in_the_meta_header", [](RowSetup& s) { return sopClassOnlyInMeta(s, 8, 8, 4); },
-         0, "", "out", 4, sopClassInBothPlaces(UID_MRImageStorage)},
-        {"sop_class_only_in_the_meta_header_resliced", [](RowSetup& s) { return sopClassOnlyInMeta(s, 3, 3, 3); },
-         0, "", "out", 3, sopClassInBothPlaces(UID_MRImageStorage)},
+        {"sop_class_only_in_the_meta_header", [](RowSetup& s) { return sopClassOnlyInMeta(s, 8, 8, 4); }, 0, "", "out",
+         4, sopClassInBothPlaces(UID_MRImageStorage)},
+        {"sop_class_only_in_the_meta_header_resliced", [](RowSetup& s) { return sopClassOnlyInMeta(s, 3, 3, 3); }, 0,
+         "", "out", 3, sopClassInBothPlaces(UID_MRImageStorage)},
         // The deeply nested file is skipped like any file that does not load.
-        {"sequences_nested_10000_deep_in_another_series",
-         [](RowSetup& s) { return withDeeplyNestedFile(s, false); }, 0, "", "out", 4},
-        {"sequences_nested_10000_deep_in_the_series",
-         [](RowSetup& s) { return withDeeplyNestedFile(s, true); }, 0, "", "out", 4},
+        {"sequences_nested_10000_deep_in_another_series", [](RowSetup& s) { return withDeeplyNestedFile(s, false); }, 0,
+         "", "out", 4},
+        {"sequences_nested_10000_deep_in_the_series", [](RowSetup& s) { return withDeeplyNestedFile(s, true); }, 0, "",
+         "out", 4},
         // Refused before anything is written, in either mode.
-        {"multi_frame_reference_file", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 8, 8, 4); },
-         1, kTwoFramesRefusal, "out", kNoOutputFolder},
-        {"multi_frame_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 3, 3, 3); },
-         1, kTwoFramesRefusal, "out", kNoOutputFolder},
+        {"multi_frame_reference_file", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 8, 8, 4); }, 1,
+         kTwoFramesRefusal, "out", kNoOutputFolder},
+        {"multi_frame_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 3, 3, 3); }, 1,
+         kTwoFramesRefusal, "out", kNoOutputFolder},
         {"enhanced_multi_frame_reference",
          [](RowSetup& s) {
              // Its plane attributes sit in functional groups, none at the top.
@@ -370,37 +378,38 @@ std::vector<BadRun> referenceFileRows()
          "out", kNoOutputFolder},
         // The stored bits must hold 0..2048: 12 unsigned, 13 signed; fewer
         // become 16 unsigned, in both modes.
-        {"bits_stored_11_unsigned_widened", [](RowSetup& s) { return storedBits(s, 11, false, false); },
-         0, "", "out", 4, storedAs("16", "15", "0")},
-        {"bits_stored_11_unsigned_widened_resliced", [](RowSetup& s) { return storedBits(s, 11, false, true); },
-         0, "", "out", 3, storedAs("16", "15", "0")},
-        {"bits_stored_12_unsigned_kept", [](RowSetup& s) { return storedBits(s, 12, false, false); },
-         0, "", "out", 4, storedAs("12", "11", "0")},
-        {"bits_stored_12_unsigned_kept_resliced", [](RowSetup& s) { return storedBits(s, 12, false, true); },
-         0, "", "out", 3, storedAs("12", "11", "0")},
-        {"bits_stored_12_signed_widened", [](RowSetup& s) { return storedBits(s, 12, true, false); },
-         0, "", "out", 4, storedAs("16", "15", "0")},
-        {"bits_stored_12_signed_widened_resliced", [](RowSetup& s) { return storedBits(s, 12, true, true); },
-         0, "", "out", 3, storedAs("16", "15", "0")},
-        {"bits_stored_13_signed_kept", [](RowSetup& s) { return storedBits(s, 13, true, false); },
-         0, "", "out", 4, storedAs("13", "12", "1")},
-        {"bits_stored_13_signed_kept_resliced", [](RowSetup& s) { return storedBits(s, 13, true, true); },
-         0, "", "out", 3, storedAs("13", "12", "1")},
+        {"bits_stored_11_unsigned_widened", [](RowSetup& s) { return storedBits(s, 11, false, false); }, 0, "", "out",
+         4, storedAs("16", "15", "0")},
+        {"bits_stored_11_unsigned_widened_resliced", [](RowSetup& s) { return storedBits(s, 11, false, true); }, 0, "",
+         "out", 3, storedAs("16", "15", "0")},
+        {"bits_stored_12_unsigned_kept", [](RowSetup& s) { return storedBits(s, 12, false, false); }, 0, "", "out", 4,
+         storedAs("12", "11", "0")},
+        {"bits_stored_12_unsigned_kept_resliced", [](RowSetup& s) { return storedBits(s, 12, false, true); }, 0, "",
+         "out", 3, storedAs("12", "11", "0")},
+        {"bits_stored_12_signed_widened", [](RowSetup& s) { return storedBits(s, 12, true, false); }, 0, "", "out", 4,
+         storedAs("16", "15", "0")},
+        {"bits_stored_12_signed_widened_resliced", [](RowSetup& s) { return storedBits(s, 12, true, true); }, 0, "",
+         "out", 3, storedAs("16", "15", "0")},
+        {"bits_stored_13_signed_kept", [](RowSetup& s) { return storedBits(s, 13, true, false); }, 0, "", "out", 4,
+         storedAs("13", "12", "1")},
+        {"bits_stored_13_signed_kept_resliced", [](RowSetup& s) { return storedBits(s, 13, true, true); }, 0, "", "out",
+         3, storedAs("13", "12", "1")},
         // A reference of other rows than columns: the volume of its columns
         // by its rows is its grid, the transposed one is resliced.
-        {"rows_and_columns_unequal_same_geometry", [](RowSetup& s) { return sixRowsEightColumns(s, 8, 6); },
-         0, "", "out", 4,
-         allOf({graftedInOrder(4), everyOutputHas(DCM_Rows, "6"), everyOutputHas(DCM_Columns, "8")})},
-        {"rows_and_columns_unequal_transposed_resliced", [](RowSetup& s) { return sixRowsEightColumns(s, 6, 8); },
-         0, "", "out", 4,
+        {"rows_and_columns_unequal_same_geometry", [](RowSetup& s) { return sixRowsEightColumns(s, 8, 6); }, 0, "",
+         "out", 4, allOf({graftedInOrder(4), everyOutputHas(DCM_Rows, "6"), everyOutputHas(DCM_Columns, "8")})},
+        {"rows_and_columns_unequal_transposed_resliced", [](RowSetup& s) { return sixRowsEightColumns(s, 6, 8); }, 0,
+         "", "out", 4,
          allOf({positionsAre(kTransposedResliced), everyOutputHas(DCM_Rows, "8"), everyOutputHas(DCM_Columns, "6")})},
         // Compressed references: their pixel data are replaced, never
         // decoded; the outputs are explicit VR little endian.
         {"rle_reference",
-         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::Rle, 8, 8, 4); },
-         0, "", "out", 4, allOf({graftedInOrder(4), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
+         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::Rle, 8, 8, 4); }, 0, "",
+         "out", 4, allOf({graftedInOrder(4), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
         {"jpeg_lossless_reference_resliced",
-         [](RowSetup& s) { return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::JpegLossless, 3, 3, 3); },
+         [](RowSetup& s) {
+             return compressedSeries(s, seriesOf(8, 8, 4), fixtures::Compression::JpegLossless, 3, 3, 3);
+         },
          0, "", "out", 3, allOf({positionsAre(kResliced3x3x3), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
         {"rle_reference_file_cut_inside_its_pixel_data",
          [](RowSetup& s) {
@@ -414,8 +423,8 @@ std::vector<BadRun> referenceFileRows()
              return arguments;
          },
          0, "", "out", 3, allOf({reportsFilesFound(3, kCutSeries), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
-        {"jpeg_2000_reference_file", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 8, 8, 4); },
-         1, kJpeg2000Refusal, "out", kNoOutputFolder},
+        {"jpeg_2000_reference_file", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 8, 8, 4); }, 1,
+         kJpeg2000Refusal, "out", kNoOutputFolder},
         {"jpeg_2000_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 3, 3, 3); },
          1, kJpeg2000Refusal, "out", kNoOutputFolder},
 

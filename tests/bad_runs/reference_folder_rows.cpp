@@ -57,10 +57,16 @@ std::vector<BadRun> referenceFolderRows()
 {
     return {
         {"missing_reference_folder",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "missing", "-S", "vol.img", "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "missing", "-S", "vol.img", "-o", "out"};
+         },
          1, kFolderError, "out", kNoOutputFolder},
         {"reference_folder_given_as_a_file",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "vol.img", "-S", "vol.img", "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "vol.img", "-S", "vol.img", "-o", "out"};
+         },
          1, kFolderError, "out", kNoOutputFolder},
         {"reference_folder_holding_only_a_subfolder",
          [](RowSetup& s) {
@@ -90,17 +96,17 @@ std::vector<BadRun> referenceFolderRows()
         // One attribute of the image plane missing from every file, and a
         // volume of other dimensions: nothing to place it by.
         {"orientation_missing_with_other_dimensions",
-         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitOrientation); },
-         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitOrientation); }, 1,
+         kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
         {"position_missing_with_other_dimensions",
-         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitPosition); },
-         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitPosition); }, 1,
+         kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
         {"slice_thickness_missing_with_other_dimensions",
-         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitSliceThickness); },
-         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitSliceThickness); }, 1,
+         kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
         {"pixel_spacing_missing_with_other_dimensions",
-         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitPixelSpacing); },
-         1, kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
+         [](RowSetup& s) { return planeAttributeMissing(s, &fixtures::SeriesOptions::omitPixelSpacing); }, 1,
+         kGeometryError, "out", kNoOutputFolder, reportsFilesFound(4, kPlaneSeries)},
         {"series_chosen_but_absent",
          [](RowSetup& s) {
              writeStandardInputs(s);
@@ -114,11 +120,10 @@ std::vector<BadRun> referenceFolderRows()
              std::string(kGeometryError),
          "out", kNoOutputFolder},
         // A medium's root: its DICOMDIR, the images in a subfolder.
-        {"medium_read_flat",
-         [](RowSetup& s) { return mediumArguments(s, {}); },
-         1, noReferenceFileLine("cd") + kGeometryError, "out", kNoOutputFolder},
-        {"medium_read_recursively", [](RowSetup& s) { return mediumArguments(s, {"--recursive"}); },
-         0, "", "out", 4, allOf({reportsFilesFound(4, kMediumSeries), graftedInOrder(4)})},
+        {"medium_read_flat", [](RowSetup& s) { return mediumArguments(s, {}); }, 1,
+         noReferenceFileLine("cd") + kGeometryError, "out", kNoOutputFolder},
+        {"medium_read_recursively", [](RowSetup& s) { return mediumArguments(s, {"--recursive"}); }, 0, "", "out", 4,
+         allOf({reportsFilesFound(4, kMediumSeries), graftedInOrder(4)})},
         {"tree_without_dicom_files_read_recursively",
          [](RowSetup& s) {
              writeStandardInputs(s);
@@ -132,7 +137,10 @@ std::vector<BadRun> referenceFolderRows()
              std::string(kGeometryError),
          "out", kNoOutputFolder},
         {"series_listed_from_a_missing_folder",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "missing", "--list-series"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "missing", "--list-series"};
+         },
          1, kFolderError, "out", kNoOutputFolder},
         {"reference_folder_name_of_255_characters",
          [](RowSetup& s) {

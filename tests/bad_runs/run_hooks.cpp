@@ -21,8 +21,7 @@
 
 namespace {
 
-template <typename Function>
-Function next(const char* name)
+template <typename Function> Function next(const char* name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -35,7 +34,7 @@ bool holds(DIR* directory, const char* path)
     struct stat folder;
     struct stat closing;
     return stat(parent.c_str(), &folder) == 0 && fstat(dirfd(directory), &closing) == 0 &&
-           folder.st_dev == closing.st_dev && folder.st_ino == closing.st_ino;
+        folder.st_dev == closing.st_dev && folder.st_ino == closing.st_ino;
 }
 
 void growByOneByte(const char* path)

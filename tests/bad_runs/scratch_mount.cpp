@@ -26,10 +26,11 @@ std::string aroundScript()
 {
     const std::string failed = " || exit " + std::to_string(kWrapperFailed) + "\n";
     return "point=$1 kept=$2 options=$3; shift 3\n"
-           "mount -t tmpfs -o \"$options\" tmpfs \"$point\"" + failed +
-           "\"$@\"; status=$?\n"
-           "mkdir \"$kept\" && cp -a \"$point/.\" \"$kept/\"" + failed +
-           "exit $status\n";
+           "mount -t tmpfs -o \"$options\" tmpfs \"$point\"" +
+        failed +
+        "\"$@\"; status=$?\n"
+        "mkdir \"$kept\" && cp -a \"$point/.\" \"$kept/\"" +
+        failed + "exit $status\n";
 }
 
 std::string onPath(const std::string& program)

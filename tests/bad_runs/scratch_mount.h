@@ -41,7 +41,7 @@ private:
     std::vector<std::string> inNamespace(const std::string& script) const;
 
     std::string mountPoint_;
-    std::string kept_;       // beside the mount point, outside the tmpfs
+    std::string kept_;  // beside the mount point, outside the tmpfs
     std::string options_;
     std::string unshare_;
     bool mounted_ = false;

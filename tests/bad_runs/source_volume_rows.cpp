@@ -39,12 +39,17 @@ std::vector<BadRun> sourceVolumeRows()
 {
     return {
         {"missing_source_volume",
-         [](RowSetup& s) { writeStandardInputs(s); return Arguments{"-R", "ref", "-S", "missing.img", "-o", "out"}; },
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             return Arguments{"-R", "ref", "-S", "missing.img", "-o", "out"};
+         },
          1, kSourceError, "out", kNoOutputFolder},
         // The source is read first: its error, not the reference folder's,
         // and no default output root (missing.dcm) made.
         {"missing_source_volume_and_reference_folder_without_an_output_root",
-         [](RowSetup&) { return Arguments{"-R", "missing", "-S", "missing.img"}; },
+         [](RowSetup&) {
+             return Arguments{"-R", "missing", "-S", "missing.img"};
+         },
          1, kSourceError, "missing.dcm", kNoOutputFolder},
         {"source_volume_pair_of_folders",
          [](RowSetup& s) {

@@ -28,8 +28,8 @@ FolderListing WorkFolder::listing(const std::string& skipped, const std::vector<
             entries[relative] = "folder";
         } else if (fs::is_regular_file(status)) {
             const auto time = fs::last_write_time(walk->path()).time_since_epoch().count();
-            entries[relative] = "file of " + std::to_string(fs::file_size(walk->path())) + " bytes, time " +
-                                std::to_string(time);
+            entries[relative] =
+                "file of " + std::to_string(fs::file_size(walk->path())) + " bytes, time " + std::to_string(time);
         } else {
             entries[relative] = "other";
         }

@@ -18,7 +18,7 @@ using FolderListing = std::map<std::string, std::string>;
 // The scratch folder a bad run works in, removed with this object.
 class WorkFolder {
 public:
-    explicit WorkFolder(const std::string& name) : folder_("bad_run_" + name) {}
+    explicit WorkFolder(const std::string& name) : folder_("bad_run_" + name) { }
 
     const std::string& root() const { return folder_.path(); }
     std::string path(const std::string& relative) const { return folder_.file(relative); }

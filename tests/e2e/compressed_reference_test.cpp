@@ -37,7 +37,10 @@ struct CompressionCase {
     bool interceptPerFile = false;
 };
 
-void PrintTo(const CompressionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CompressionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const CompressionCase kCompressions[] = {
     {"JpegLossless", "dcmcjpeg", UID_JPEGProcess14SV1TransferSyntax, UID_LittleEndianExplicitTransferSyntax},
@@ -128,8 +131,7 @@ protected:
 
     // Output i of each run, made from reference file reference[i] (same
     // geometry) or reference[0] (resliced).
-    void expectSameOutputs(const std::vector<std::string>& plain, const std::vector<std::string>& packed,
-                           bool resliced)
+    void expectSameOutputs(const std::vector<std::string>& plain, const std::vector<std::string>& packed, bool resliced)
     {
         ASSERT_EQ(plain.size(), packed.size());
         ASSERT_FALSE(plain.empty());

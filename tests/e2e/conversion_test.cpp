@@ -67,7 +67,7 @@ std::string stderrOfCompleteRun(int listed, int found, const std::string& uid, i
     return text + "\n";
 }
 
-class Conversion : public EndToEnd {};
+class Conversion : public EndToEnd { };
 
 TEST_F(Conversion, ReslicesIntoTheReferenceFrame)
 {
@@ -126,10 +126,18 @@ TEST_F(Conversion, ReslicesIntoTheReferenceFrame)
             for (int j = 0; j < 6; ++j)
                 EXPECT_EQ(words[i * 6 + j], indexVolumeValue((5 - j) + 6 * ((4 - i) + 5 * (2 - b)), 90));
 
-        const std::set<DcmTagKey> expected = {
-            DCM_AcquisitionMatrix, DCM_Rows, DCM_Columns, DCM_PixelSpacing,
-            DCM_ImagePositionPatient, DCM_SliceLocation, DCM_SliceThickness, DCM_SpacingBetweenSlices,
-            DCM_PixelData, DCM_SeriesInstanceUID, DCM_SOPInstanceUID, DCM_InstanceNumber};
+        const std::set<DcmTagKey> expected = {DCM_AcquisitionMatrix,
+                                              DCM_Rows,
+                                              DCM_Columns,
+                                              DCM_PixelSpacing,
+                                              DCM_ImagePositionPatient,
+                                              DCM_SliceLocation,
+                                              DCM_SliceThickness,
+                                              DCM_SpacingBetweenSlices,
+                                              DCM_PixelData,
+                                              DCM_SeriesInstanceUID,
+                                              DCM_SOPInstanceUID,
+                                              DCM_InstanceNumber};
         for (const DcmTagKey& tag : differingTags(first->getDataset(), d))
             EXPECT_TRUE(expected.count(tag)) << tag.toString().c_str() << " changed";
     }
@@ -188,7 +196,8 @@ TEST_F(Conversion, KeepsTheGeometryOfAMatchingSeries)
         EXPECT_TRUE(changed.count(DCM_SOPInstanceUID));
         for (const DcmTagKey& tag : changed)
             EXPECT_TRUE(tag == DCM_PixelData || tag == DCM_SeriesInstanceUID || tag == DCM_SOPInstanceUID ||
-                        tag == DCM_InstanceNumber) << tag.toString().c_str() << " changed";
+                        tag == DCM_InstanceNumber)
+                << tag.toString().c_str() << " changed";
         const std::vector<Uint16> words = pixels(d);
         ASSERT_EQ(words.size(), 64u);
         for (int i = 0; i < 8; ++i)
@@ -228,7 +237,8 @@ TEST_F(Conversion, MapsNaNAndInfinitiesToTheEndsOfTheRange)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> values(256);
-    for (int i = 0; i < 256; ++i) values[i] = indexVolumeValue(i, 256);
+    for (int i = 0; i < 256; ++i)
+        values[i] = indexVolumeValue(i, 256);
     std::vector<Uint16> expected(values.begin(), values.end());
     const std::pair<int, double> special[] = {{0, nan}, {1, 0.0}, {5, inf}, {77, -inf}, {200, nan}, {254, inf}};
     for (const auto& voxel : special) {

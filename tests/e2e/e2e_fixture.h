@@ -10,10 +10,10 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/program_run.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace slicegraft {
 

@@ -89,7 +89,8 @@ protected:
         const std::string out = path(folder + "_nii");
         fs::create_directories(out);
         const std::string log = path(folder + ".dcm2niix.log");
-        EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + out + "' '" + path(folder) + "' >'" + log + "' 2>&1"), 0)
+        EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + out + "' '" + path(folder) + "' >'" + log + "' 2>&1"),
+                  0)
             << readTextFile(log);
         return out + "/volume.nii";
     }
@@ -101,7 +102,8 @@ protected:
         EXPECT_EQ(runShell(std::string("/usr/bin/python3 ") + SLICEGRAFT_NIFTI_VOLUMES + " " + arguments + " >'" + log +
                            "' 2>&1"),
                   expected)
-            << arguments << "\n" << readTextFile(log);
+            << arguments << "\n"
+            << readTextFile(log);
     }
 
     // The program's output files, in slice order; the run must succeed and
@@ -120,7 +122,8 @@ protected:
         for (const std::string& file : files) {
             std::unique_ptr<DcmFileFormat> format = load(file);
             EXPECT_NE(format, nullptr) << file;
-            if (format == nullptr) continue;
+            if (format == nullptr)
+                continue;
             read.push_back({text(format->getDataset(), DCM_ImagePositionPatient), pixels(format->getDataset())});
         }
         return read;
@@ -136,13 +139,15 @@ const char* const kSameGrid = "Header placement: the volume lies on the referenc
 // other orders give the same pixels, byte for byte.
 TEST_F(HeaderPlacement, TheRoundTripThroughDcm2niixLandsOnEveryReferencePixel)
 {
-    if (!havePeers()) GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
     for (const ReferenceCase& c : kReferences) {
         SCOPED_TRACE(c.name);
         const std::string ref = std::string("ref_") + c.name;
         ASSERT_TRUE(fixtures::writeReferenceSeries(path(ref), seriesOf(c)));
         std::map<std::string, std::vector<Uint16>> reference;
-        for (const OutputFile& file : readFiles(filesIn(path(ref)))) reference[file.position] = file.pixels;
+        for (const OutputFile& file : readFiles(filesIn(path(ref))))
+            reference[file.position] = file.pixels;
         const std::string volume = dcm2niix(ref);
 
         const std::string out = std::string("out_") + c.name;
@@ -175,7 +180,8 @@ TEST_F(HeaderPlacement, TheRoundTripThroughDcm2niixLandsOnEveryReferencePixel)
 // file is.
 TEST_F(HeaderPlacement, ANiftiPairIsPlacedByItsHeader)
 {
-    if (!havePeers()) GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
     ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), seriesOf(kReferences[2])));
     const std::string volume = dcm2niix("ref");
     volumes("reorient '" + volume + "' '" + path("pair.hdr") + "' PSR");
@@ -195,7 +201,8 @@ TEST_F(HeaderPlacement, ANiftiPairIsPlacedByItsHeader)
 // world position.
 TEST_F(HeaderPlacement, AnotherGridComesBackWithItsOwnAffine)
 {
-    if (!havePeers()) GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
     for (const ReferenceCase& c : {kReferences[0], kReferences[2]}) {
         SCOPED_TRACE(c.name);
         const std::string ref = std::string("ref_") + c.name;
@@ -203,8 +210,8 @@ TEST_F(HeaderPlacement, AnotherGridComesBackWithItsOwnAffine)
         const std::string other = path(std::string(c.name) + "_other.nii");
         volumes("resample '" + dcm2niix(ref) + "' '" + other + "' 0.9 1.1 2.5 0.3 -0.7 1.1 2 3 1");
         const std::string out = std::string("other_") + c.name;
-        const std::vector<OutputFile> files = convert(
-            {"-R", ref, "-o", out, "-S", other}, "Header placement: the volume is not on the reference's grid");
+        const std::vector<OutputFile> files =
+            convert({"-R", ref, "-o", out, "-S", other}, "Header placement: the volume is not on the reference's grid");
         ASSERT_FALSE(files.empty());
         volumes("check-grid '" + dcm2niix(out) + "' '" + other + "'");
     }
@@ -215,13 +222,15 @@ TEST_F(HeaderPlacement, AnotherGridComesBackWithItsOwnAffine)
 // centres are nearest to it, within half a voxel of its centre.
 TEST_F(HeaderPlacement, ResamplingPutsTheMarkerWhereItLies)
 {
-    if (!havePeers()) GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
     ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), seriesOf(kReferences[0])));
     const std::string other = path("other.nii");
     volumes("resample '" + dcm2niix("ref") + "' '" + other + "' 0.9 1.1 2.5 0.3 -0.7 1.1 2 3 1");
     const ProgramRun result = run({"-R", "ref", "-o", "resampled", "-S", other, "-r"});
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_NE(result.standardError.find("resampled onto the reference's grid by world position (-r)"), std::string::npos);
+    EXPECT_NE(result.standardError.find("resampled onto the reference's grid by world position (-r)"),
+              std::string::npos);
     // The marker's world position in LPS, and the positions of the pixels
     // that took it.
     std::ofstream expected(path("marker.txt"));
@@ -232,11 +241,15 @@ TEST_F(HeaderPlacement, ResamplingPutsTheMarkerWhereItLies)
         DcmDataset* d = format->getDataset();
         const std::vector<Uint16> words = pixels(d);
         double p[3], o[6], s[2];
-        for (int k = 0; k < 3; ++k) d->findAndGetFloat64(DCM_ImagePositionPatient, p[k], k);
-        for (int k = 0; k < 6; ++k) d->findAndGetFloat64(DCM_ImageOrientationPatient, o[k], k);
-        for (int k = 0; k < 2; ++k) d->findAndGetFloat64(DCM_PixelSpacing, s[k], k);
+        for (int k = 0; k < 3; ++k)
+            d->findAndGetFloat64(DCM_ImagePositionPatient, p[k], k);
+        for (int k = 0; k < 6; ++k)
+            d->findAndGetFloat64(DCM_ImageOrientationPatient, o[k], k);
+        for (int k = 0; k < 2; ++k)
+            d->findAndGetFloat64(DCM_PixelSpacing, s[k], k);
         for (std::size_t n = 0; n < words.size(); ++n) {
-            if (words[n] != kMarkerValue) continue;
+            if (words[n] != kMarkerValue)
+                continue;
             const double i = static_cast<double>(n / 12), j = static_cast<double>(n % 12);
             expected << p[0] + j * s[1] * o[0] + i * s[0] * o[3] << ' ' << p[1] + j * s[1] * o[1] + i * s[0] * o[4]
                      << ' ' << p[2] + j * s[1] * o[2] + i * s[0] * o[5] << '\n';
@@ -258,7 +271,8 @@ TEST_F(HeaderPlacement, ResamplingPutsTheMarkerWhereItLies)
 // a voxel, so rounded to 8) lies outside and is 0.
 TEST_F(HeaderPlacement, ResamplingTakesTheHigherVoxelHalfwayBetweenTwo)
 {
-    if (!havePeers()) GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
     fixtures::SeriesOptions series;
     series.rows = 8;
     series.columns = 8;
@@ -298,7 +312,8 @@ protected:
         options.pixdim[1] = 0.9f;
         options.pixdim[2] = 1.25f;
         std::vector<double> values(140);
-        for (int i = 0; i < 140; ++i) values[i] = indexVolumeValue(i, 140);
+        for (int i = 0; i < 140; ++i)
+            values[i] = indexVolumeValue(i, 140);
         ASSERT_TRUE(fixtures::writeAnalyzePair(path("vol"), options, values));
         analyze_ = convert({"-R", "ref", "-o", "analyze", "-S", "vol.img", "-x0.5", "-y0.9", "-z1.25"}, "Writing");
         ASSERT_EQ(analyze_.size(), 4u);
@@ -321,11 +336,11 @@ protected:
 // --placement centre is the Analyze rule: the same voxels, the same slices.
 TEST_F(CentredNifti, CentrePlacementOfANiftiFileIsTheAnalyzePairs)
 {
-    if (!havePeers()) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
     volumes("from-analyze '" + path("vol.img") + "' '" + path("vol.nii") + "'");
-    expectAnalyzes(convert({"-R", "ref", "-o", "nifti", "-S", "vol.nii", "--placement", "centre", "-x0.5", "-y0.9",
-                            "-z1.25"},
-                           "Writing"));
+    expectAnalyzes(convert(
+        {"-R", "ref", "-o", "nifti", "-S", "vol.nii", "--placement", "centre", "-x0.5", "-y0.9", "-z1.25"}, "Writing"));
 }
 
 // Without sform or qform, header placement centres the volume with its
@@ -333,7 +348,8 @@ TEST_F(CentredNifti, CentrePlacementOfANiftiFileIsTheAnalyzePairs)
 // neither.
 TEST_F(CentredNifti, AHeaderWithoutTransformIsCentredWithItsPixdim)
 {
-    if (!havePeers()) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    if (!havePeers())
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
     volumes("from-analyze '" + path("vol.img") + "' '" + path("plain.nii") + "' 0.5 0.9 1.25");
     const char* const note = "Header placement: the volume's header has no sform or qform; centred on the reference "
                              "with its pixdim as voxel size (0.5 x 0.9 x 1.25 mm)";

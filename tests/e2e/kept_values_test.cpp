@@ -39,7 +39,8 @@ double fractionValue(int x, int y, int z, int, int, int)
 {
     if (x == 1 && y == 2)
         return z == 0 ? std::numeric_limits<double>::quiet_NaN()
-                      : z == 1 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+            : z == 1  ? std::numeric_limits<double>::infinity()
+                      : -std::numeric_limits<double>::infinity();
     return x * 0.37 - y * 1.21 + z * 2.5;
 }
 
@@ -90,7 +91,7 @@ protected:
                      bool described = false)
     {
         std::string command = std::string("/usr/bin/python3 ") + SLICEGRAFT_CHECK_KEPT_VALUES + " " +
-                              quoted(path(volume)) + " " + quoted(path(out)) + " " + mode;
+            quoted(path(volume)) + " " + quoted(path(out)) + " " + mode;
         if (exact)
             command += " --exact";
         if (described)
@@ -162,10 +163,10 @@ TEST_F(KeptValuesRun, ValidatorFindsNoNewErrors)
     const std::set<std::string> referenceErrors = validatorErrors(filesIn(path("ref"))[0], path("ref.report"));
     convert({"-R", "ref", "-S", writeVolume("hu", 12, 10, 6, kInt16, huValue), "-o", "hu_out", "--keep-values",
              "--derived"});
-    convert({"-R", "ref", "-S", writeVolume("labels", 7, 5, 4, kUint8, labelValue), "-o", "labels_out", "-x0.5",
-             "-z2", "--keep-values"});
-    convert({"-R", "ref", "-S", writeVolume("fractions", 12, 10, 6, kFloat32, fractionValue), "-o",
-             "fractions_out", "--keep-values", "--derived"});
+    convert({"-R", "ref", "-S", writeVolume("labels", 7, 5, 4, kUint8, labelValue), "-o", "labels_out", "-x0.5", "-z2",
+             "--keep-values"});
+    convert({"-R", "ref", "-S", writeVolume("fractions", 12, 10, 6, kFloat32, fractionValue), "-o", "fractions_out",
+             "--keep-values", "--derived"});
     for (const char* out : {"hu_out", "labels_out", "fractions_out"}) {
         const std::vector<std::string> files = filesIn(path(out));
         ASSERT_FALSE(files.empty()) << out;

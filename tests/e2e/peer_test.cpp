@@ -94,8 +94,9 @@ protected:
     std::string convertBack(const std::string& folder)
     {
         fs::create_directories(path(folder + "_nii"));
-        EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + path(folder + "_nii") + "' '" + path(folder) +
-                           "' >'" + path(folder + ".dcm2niix.log") + "' 2>&1"), 0)
+        EXPECT_EQ(runShell("dcm2niix -b n -z n -f volume -o '" + path(folder + "_nii") + "' '" + path(folder) + "' >'" +
+                           path(folder + ".dcm2niix.log") + "' 2>&1"),
+                  0)
             << readTextFile(path(folder + ".dcm2niix.log"));
         return path(folder + "_nii/volume.nii");
     }
@@ -106,8 +107,8 @@ protected:
         if (!haveTool("dcm2niix") || !fs::exists("/usr/bin/python3"))
             GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
         writeExpectedPositions(files, path(out + ".expected"));
-        std::string command = std::string("/usr/bin/python3 ") + SLICEGRAFT_COMPARE_NIFTI + " '" +
-                              convertBack(out) + "' '" + path(out + ".expected") + "'";
+        std::string command = std::string("/usr/bin/python3 ") + SLICEGRAFT_COMPARE_NIFTI + " '" + convertBack(out) +
+            "' '" + path(out + ".expected") + "'";
         if (sameAffine)
             command += " '" + convertBack("ref") + "'";
         const std::string report = path(out + ".compare.log");
@@ -178,8 +179,9 @@ TEST_F(Peers, ValidatorFindsNoNewErrorsInADescribedDerivedSeries)
     described.imagesInAcquisition = true;
     ASSERT_TRUE(fixtures::writeReferenceSeries(path("refd"), described));
     const std::set<std::string> referenceErrors = validatorErrors(filesIn(path("refd"))[0], path("ref.report"));
-    const std::vector<std::string> options = {"--series-description", "Registered CT", "--series-number", "901",
-                                              "--derived", "--uid-root", "1.2.826.0.1.3680043.10.99"};
+    const std::vector<std::string> options = {
+        "--series-description",     "Registered CT", "--series-number", "901", "--derived", "--uid-root",
+        "1.2.826.0.1.3680043.10.99"};
     std::vector<std::string> same = {"-S", writeIndexVolume("same", 12, 10, 6)};
     std::vector<std::string> other = {"-S", writeIndexVolume("other", 7, 5, 4), "-x0.5", "-z2"};
     same.insert(same.end(), options.begin(), options.end());
@@ -203,7 +205,8 @@ TEST_F(Peers, WordsStoredAsOBComeOutAsOW)
     const std::set<std::string> wordErrors = validatorErrors(filesIn(path("ref"))[0], path("ref.report"));
     const std::string same = writeIndexVolume("same", 12, 10, 6);
     const std::string other = writeIndexVolume("other", 7, 5, 4);
-    for (const auto& run : {convert({"-S", same}, "same", "refob"), convert({"-S", other, "-x0.5", "-z2"}, "other", "refob")}) {
+    for (const auto& run :
+         {convert({"-S", same}, "same", "refob"), convert({"-S", other, "-x0.5", "-z2"}, "other", "refob")}) {
         ASSERT_FALSE(run.empty());
         for (const std::string& file : run) {
             const std::string dump = path("dump.txt");

@@ -89,15 +89,16 @@ TEST_F(ReferenceTree, RecursiveRunTakesTheFirstSeriesAndSaysWhatElseIsThere)
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardOutput, "");
     // Four axial files, two sagittal ones and the DICOMDIR; not the link's.
-    EXPECT_EQ(linesOf(result.standardError),
-              (std::vector<std::string>{"", "Reading DICOM dir...", progress("Reading", 7),
-                                        std::string("4 files found for series ") + kAxialSeries,
-                                        "1 other series in the folder skipped; --list-series lists them, -u chooses one",
-                                        "Writing DICOM...", progress("Writing", 4)}));
+    EXPECT_EQ(
+        linesOf(result.standardError),
+        (std::vector<std::string>{"", "Reading DICOM dir...", progress("Reading", 7),
+                                  std::string("4 files found for series ") + kAxialSeries,
+                                  "1 other series in the folder skipped; --list-series lists them, -u chooses one",
+                                  "Writing DICOM...", progress("Writing", 4)}));
     const std::vector<std::string> outputs = filesIn(path("out"));
     ASSERT_EQ(outputs.size(), 4u);
-    EXPECT_EQ(positionsOf(outputs), (std::vector<std::string>{"-120\\-110\\10", "-120\\-110\\12", "-120\\-110\\14",
-                                                              "-120\\-110\\16"}));
+    EXPECT_EQ(positionsOf(outputs),
+              (std::vector<std::string>{"-120\\-110\\10", "-120\\-110\\12", "-120\\-110\\14", "-120\\-110\\16"}));
 }
 
 TEST_F(ReferenceTree, RecursiveRunTakesTheChosenSeries)
@@ -107,8 +108,8 @@ TEST_F(ReferenceTree, RecursiveRunTakesTheChosenSeries)
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(linesOf(result.standardError),
               (std::vector<std::string>{"", "Reading DICOM dir...", progress("Reading", 7),
-                                        std::string("2 files found for series ") + kSagittalSeries,
-                                        "Writing DICOM...", progress("Writing", 2)}));
+                                        std::string("2 files found for series ") + kSagittalSeries, "Writing DICOM...",
+                                        progress("Writing", 2)}));
     const std::vector<std::string> outputs = filesIn(path("out"));
     ASSERT_EQ(outputs.size(), 2u);
     std::unique_ptr<DcmFileFormat> first = load(outputs[0]);

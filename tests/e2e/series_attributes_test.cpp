@@ -36,8 +36,8 @@ protected:
     void check(const std::string& ref, const std::string& out, const char* mode,
                const std::vector<std::string>& options = {})
     {
-        std::string command = std::string("/usr/bin/python3 ") + SLICEGRAFT_CHECK_SERIES_ATTRIBUTES + " '" +
-                              path(ref) + "' '" + path(out) + "' " + mode;
+        std::string command = std::string("/usr/bin/python3 ") + SLICEGRAFT_CHECK_SERIES_ATTRIBUTES + " '" + path(ref) +
+            "' '" + path(out) + "' " + mode;
         for (const std::string& option : options)
             command += " '" + option + "'";
         const std::string report = path(out + ".check.log");
@@ -52,8 +52,8 @@ TEST_F(SeriesAttributesRun, TheOptionsShowInBothModes)
     ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), scannerCtSeries()));
     const std::string same = writeIndexVolume("same", 12, 10, 6);
     const std::string other = writeIndexVolume("other", 7, 5, 4);
-    const std::vector<std::string> options = {"--series-description", "Registered CT", "--series-number=901",
-                                              "--derived", "--uid-root", kUidRoot};
+    const std::vector<std::string> options = {
+        "--series-description", "Registered CT", "--series-number=901", "--derived", "--uid-root", kUidRoot};
     std::vector<std::string> arguments = {"-R", "ref", "-S", same, "-o", "same"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     convert(arguments);
@@ -64,8 +64,8 @@ TEST_F(SeriesAttributesRun, TheOptionsShowInBothModes)
     arguments = {"-R", "ref", "-S", other, "-o", "resampled", "-r"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     convert(arguments);
-    const std::vector<std::string> expected = {"--description", "Registered CT", "--number", "901", "--uid-root",
-                                               kUidRoot};
+    const std::vector<std::string> expected = {"--description", "Registered CT", "--number",
+                                               "901",           "--uid-root",    kUidRoot};
     std::vector<std::string> derivedFrom = expected;
     derivedFrom.insert(derivedFrom.end(), {"--derived", "same.img"});
     check("ref", "same", "same", derivedFrom);

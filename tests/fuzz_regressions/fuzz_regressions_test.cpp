@@ -31,7 +31,8 @@ std::vector<fs::path> keptInputs(const char* target)
 {
     std::vector<fs::path> inputs;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(SLICEGRAFT_FUZZ_REGRESSIONS) / target, error))
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(SLICEGRAFT_FUZZ_REGRESSIONS) / target, error))
         if (entry.is_regular_file())
             inputs.push_back(entry.path());
     std::sort(inputs.begin(), inputs.end());

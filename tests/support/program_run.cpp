@@ -15,8 +15,7 @@ namespace slicegraft {
 // Exit status of a child that could not become the program.
 constexpr int kNotStarted = 127;
 
-pid_t startProgram(const std::vector<std::string>& arguments, const ProgramSetting& setting, int outputFd,
-                   int errorFd)
+pid_t startProgram(const std::vector<std::string>& arguments, const ProgramSetting& setting, int outputFd, int errorFd)
 {
     const pid_t child = fork();
     if (child != 0)
@@ -51,10 +50,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     const std::string errName = captured.file("stderr");
     const int outFd = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int errFd = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const pid_t child =
-        outFd >= 0 && errFd >= 0
-            ? startProgram(arguments, ProgramSetting{workingFolder, environment, addressSpaceLimit}, outFd, errFd)
-            : -1;
+    const pid_t child = outFd >= 0 && errFd >= 0
+        ? startProgram(arguments, ProgramSetting{workingFolder, environment, addressSpaceLimit}, outFd, errFd)
+        : -1;
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         run.exitStatus = WEXITSTATUS(status);

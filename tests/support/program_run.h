@@ -11,7 +11,7 @@ namespace slicegraft {
 
 // What a finished child process left behind.
 struct ProgramRun {
-    int exitStatus = -1;   // -1 when it did not exit normally
+    int exitStatus = -1;  // -1 when it did not exit normally
     std::string standardOutput;
     std::string standardError;
 };
@@ -28,8 +28,7 @@ struct ProgramSetting {
 
 // Starts program with arguments (argument 0 included), its standard output
 // and error on the descriptors given; the child's id, or -1. The caller waits.
-pid_t startProgram(const std::vector<std::string>& arguments, const ProgramSetting& setting, int outputFd,
-                   int errorFd);
+pid_t startProgram(const std::vector<std::string>& arguments, const ProgramSetting& setting, int outputFd, int errorFd);
 
 // Runs program with arguments (argument 0 included) as startProgram does and
 // waits for it.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/analyze_copy.h"
 #include "volume/analyze_header.h"
 #include "volume/analyze_slice_source.h"
@@ -12,8 +14,6 @@
 #include "volume/row_bands.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
@@ -64,7 +64,8 @@ TEST(VolumeAllocation, StreamingHoldsNothingOfTheVolumesSize)
     ScratchFolder folder;
     for (std::int16_t datatype : {std::int16_t{4}, std::int16_t{16}}) {
         std::vector<double> values(std::size_t(nx) * ny * nz);
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i % 1000);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<double>(i % 1000);
         const std::string base = folder.file("scan" + std::to_string(datatype));
         writePair(base, volumeHeader(ByteOrder::reversed, nx, ny, nz, datatype).bytes,
                   imageBytes(datatype, values, ByteOrder::reversed));
@@ -73,15 +74,19 @@ TEST(VolumeAllocation, StreamingHoldsNothingOfTheVolumesSize)
         AnalyzeSliceSource source;
         VolumeStatus status = source.open(base);
         SliceBuffer band;
-        if (status) status = allocateBand(source.grid(), band);
+        if (status)
+            status = allocateBand(source.grid(), band);
         IntensityMap map;
-        if (status) status = findIntensityMap(source, band, 0.0, 2048.0, map);
+        if (status)
+            status = findIntensityMap(source, band, 0.0, 2048.0, map);
         IntensityMapView mapped(source, map);
         const bool copied = status && writeAnalyzeCopy(mapped, band, folder.file("copy"));
         ResampledView resampled(mapped);
-        if (status) status = resampled.open(nx / 2, ny * 2, nz + 1);
+        if (status)
+            status = resampled.open(nx / 2, ny * 2, nz + 1);
         std::vector<float> slice(std::size_t(nx) * ny);
-        for (std::int32_t k = 0; status && k < nz + 1; ++k) status = resampled.readSlice(k, slice.data(), slice.size());
+        for (std::int32_t k = 0; status && k < nz + 1; ++k)
+            status = resampled.readSlice(k, slice.data(), slice.size());
         const allocation_probe::Report report = allocation_probe::stop();
 
         ASSERT_TRUE(status) << status.reason;

@@ -6,8 +6,7 @@ namespace slicegraft {
 
 namespace {
 
-template <typename T>
-void appendElements(const std::vector<double>& values, ByteOrder order, Bytes& out)
+template <typename T> void appendElements(const std::vector<double>& values, ByteOrder order, Bytes& out)
 {
     for (double value : values) {
         const Bytes element = bytesOf(static_cast<T>(value), order);
@@ -19,7 +18,8 @@ void appendElements(const std::vector<double>& values, ByteOrder order, Bytes& o
 
 HeaderBytes& HeaderBytes::dims(const std::vector<std::int16_t>& values)
 {
-    for (std::size_t i = 0; i < values.size(); ++i) put(kDimOffset + 2 * i, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        put(kDimOffset + 2 * i, values[i]);
     return *this;
 }
 

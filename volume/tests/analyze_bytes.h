@@ -18,7 +18,10 @@ namespace slicegraft {
 
 enum class ByteOrder { host, reversed };
 
-inline const char* byteOrderName(ByteOrder order) { return order == ByteOrder::host ? "host" : "reversed"; }
+inline const char* byteOrderName(ByteOrder order)
+{
+    return order == ByteOrder::host ? "host" : "reversed";
+}
 
 constexpr std::size_t kHeaderBytes = 348;
 constexpr std::size_t kSizeofHdrOffset = 0;
@@ -30,18 +33,17 @@ constexpr std::size_t kBitpixOffset = 72;
 constexpr std::size_t kPixdimOffset = 76;
 
 // The bytes of value as they lie in memory, reversed for ByteOrder::reversed.
-template <typename T>
-Bytes bytesOf(T value, ByteOrder order)
+template <typename T> Bytes bytesOf(T value, ByteOrder order)
 {
     Bytes bytes(sizeof value);
     std::memcpy(bytes.data(), &value, sizeof value);
-    if (order == ByteOrder::reversed) std::reverse(bytes.begin(), bytes.end());
+    if (order == ByteOrder::reversed)
+        std::reverse(bytes.begin(), bytes.end());
     return bytes;
 }
 
 // The value whose bytes, in memory, are those of value reversed.
-template <typename T>
-T reversedValue(T value)
+template <typename T> T reversedValue(T value)
 {
     const Bytes bytes = bytesOf(value, ByteOrder::reversed);
     T result;
@@ -52,10 +54,9 @@ T reversedValue(T value)
 // A 348-byte header, all zero until fields are put into it in its byte order.
 class HeaderBytes {
 public:
-    explicit HeaderBytes(ByteOrder order) : bytes(kHeaderBytes, 0), order_(order) {}
+    explicit HeaderBytes(ByteOrder order) : bytes(kHeaderBytes, 0), order_(order) { }
 
-    template <typename T>
-    HeaderBytes& put(std::size_t offset, T value)
+    template <typename T> HeaderBytes& put(std::size_t offset, T value)
     {
         const Bytes field = bytesOf(value, order_);
         std::copy(field.begin(), field.end(), bytes.begin() + offset);
@@ -72,8 +73,7 @@ private:
 
 // The header of an nx x ny x nz volume of one datatype: sizeof_hdr 348,
 // dim = 4, nx, ny, nz, 1.
-HeaderBytes volumeHeader(ByteOrder order, std::int16_t nx, std::int16_t ny, std::int16_t nz,
-                         std::int16_t datatype);
+HeaderBytes volumeHeader(ByteOrder order, std::int16_t nx, std::int16_t ny, std::int16_t nz, std::int16_t datatype);
 
 // Elements of the datatype (2, 4, 8, 16 or 64) holding values, each
 // converted to the element type, in the given byte order.

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/analyze_copy.h"
 #include "volume/analyze_slice_source.h"
 #include "volume/intensity_map_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/float_volume.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
 
@@ -27,7 +27,8 @@ constexpr double kHigh = 2048.0;
 std::vector<double> rampValues(int count)
 {
     std::vector<double> values;
-    for (int i = 0; i < count; ++i) values.push_back((i * 31) % 200 - 50);
+    for (int i = 0; i < count; ++i)
+        values.push_back((i * 31) % 200 - 50);
     return values;
 }
 
@@ -46,7 +47,8 @@ TEST(AnalyzeCopy, WritesTheBytesOfTheWholeRescaledVolume)
 
                 FloatVolume oracle;
                 ASSERT_TRUE(oracle.loadAnalyzeRescaled(base, kLow, kHigh));
-                if (voxelSize) oracle.setVoxelSize(0.3f, 0.7f, 2.5f);
+                if (voxelSize)
+                    oracle.setVoxelSize(0.3f, 0.7f, 2.5f);
                 ASSERT_TRUE(oracle.saveAnalyze(folder.file("whole"), false));
 
                 AnalyzeSliceSource source;
@@ -55,7 +57,8 @@ TEST(AnalyzeCopy, WritesTheBytesOfTheWholeRescaledVolume)
                 ASSERT_TRUE(allocateBand(source.grid(), band));
                 IntensityMap map;
                 ASSERT_TRUE(findIntensityMap(source, band, kLow, kHigh, map));
-                if (voxelSize) source.setVoxelSize(0.3f, 0.7f, 2.5f);
+                if (voxelSize)
+                    source.setVoxelSize(0.3f, 0.7f, 2.5f);
                 IntensityMapView mapped(source, map);
                 ASSERT_TRUE(writeAnalyzeCopy(mapped, band, folder.file("copy")));
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/tests/analyze_bytes.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/tests/analyze_bytes.h"
 
 namespace slicegraft {
 
@@ -117,7 +117,8 @@ const std::vector<FieldRun> kReversedRuns = {
 TEST(AnalyzeSwapHeader, ReversesExactlyTheMarkedFields)
 {
     Bytes original(kHeaderBytes);
-    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<unsigned char>(i * 7 + 3);
     Bytes expected = original;
     for (const FieldRun& run : kReversedRuns)
         for (std::size_t k = 0; k < run.count; ++k) {
@@ -144,11 +145,11 @@ struct DimCountCase {
 TEST(AnalyzeReadHeader, TakesTheByteOrderFromDim0)
 {
     const std::vector<DimCountCase> cases = {
-        {3, ByteOrder::host, false},      {4, ByteOrder::host, false},     {0, ByteOrder::host, false},
-        {15, ByteOrder::host, false},     {15, ByteOrder::reversed, true},
-        {-1, ByteOrder::host, true},      {16, ByteOrder::host, true},     {768, ByteOrder::host, true},
-        {3, ByteOrder::reversed, true},   {4, ByteOrder::reversed, true},  {-1, ByteOrder::reversed, true},
-        {16, ByteOrder::reversed, true},  {768, ByteOrder::reversed, false}, {0, ByteOrder::reversed, false},
+        {3, ByteOrder::host, false},       {4, ByteOrder::host, false},     {0, ByteOrder::host, false},
+        {15, ByteOrder::host, false},      {15, ByteOrder::reversed, true}, {-1, ByteOrder::host, true},
+        {16, ByteOrder::host, true},       {768, ByteOrder::host, true},    {3, ByteOrder::reversed, true},
+        {4, ByteOrder::reversed, true},    {-1, ByteOrder::reversed, true}, {16, ByteOrder::reversed, true},
+        {768, ByteOrder::reversed, false}, {0, ByteOrder::reversed, false},
     };
     ScratchFolder folder;
     for (const DimCountCase& c : cases) {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/analyze_header.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/bad_pairs.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 
 namespace slicegraft {
 
@@ -63,7 +63,8 @@ TEST_F(AnalyzeRead, YieldsHostOrderElementsFromEitherByteOrder)
 TEST_F(AnalyzeRead, TakesTheFirstVolumeAndIgnoresTrailingBytes)
 {
     std::vector<double> threeVolumes;
-    for (int i = 0; i < 3 * 12; ++i) threeVolumes.push_back(i * 3);
+    for (int i = 0; i < 3 * 12; ++i)
+        threeVolumes.push_back(i * 3);
     HeaderBytes header = volumeHeader(ByteOrder::reversed, 2, 3, 2, 4);
     header.put<std::int16_t>(kDimOffset + 8, 3);
     Bytes image = imageBytes(4, threeVolumes, ByteOrder::reversed);

@@ -13,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/analyze_slice_source.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/bad_pairs.h"
 #include "volume/tests/float_volume.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
 namespace slicegraft {
@@ -33,16 +33,18 @@ double elementValue(std::int16_t datatype, int e)
     switch (datatype) {
     case 2: return (e * 37 + 11) % 256;
     case 4: return (e * 517) % 60000 - 30000;
-    default: return e % 97 == 3 ? std::numeric_limits<double>::quiet_NaN()
-                  : e % 89 == 5 ? -std::numeric_limits<double>::infinity()
-                                : (e - 400) * 0.375;
+    default:
+        return e % 97 == 3 ? std::numeric_limits<double>::quiet_NaN()
+            : e % 89 == 5  ? -std::numeric_limits<double>::infinity()
+                           : (e - 400) * 0.375;
     }
 }
 
 std::vector<double> imageValues(std::int16_t datatype, int count)
 {
     std::vector<double> values;
-    for (int e = 0; e < count; ++e) values.push_back(elementValue(datatype, e));
+    for (int e = 0; e < count; ++e)
+        values.push_back(elementValue(datatype, e));
     return values;
 }
 
@@ -51,8 +53,14 @@ struct SourceCase {
     ByteOrder order;
 };
 
-std::string caseText(const SourceCase& c) { return "datatype" + std::to_string(c.datatype) + "_" + byteOrderName(c.order); }
-void PrintTo(const SourceCase& c, std::ostream* out) { *out << caseText(c); }
+std::string caseText(const SourceCase& c)
+{
+    return "datatype" + std::to_string(c.datatype) + "_" + byteOrderName(c.order);
+}
+void PrintTo(const SourceCase& c, std::ostream* out)
+{
+    *out << caseText(c);
+}
 
 class AnalyzeSource : public ::testing::TestWithParam<SourceCase> {
 protected:
@@ -113,9 +121,9 @@ TEST_P(AnalyzeSource, GivesItsElementsAndTheTableOfTheirVoxels)
     AnalyzeSliceSource source;
     ASSERT_TRUE(source.open(writeVolume()));
     const int entries = source.elementValueCount();
-    const NiftiElementType expectedType = c.datatype == 2   ? NiftiElementType::kUint8
-                                          : c.datatype == 4 ? NiftiElementType::kInt16
-                                                            : NiftiElementType::kFloat32;
+    const NiftiElementType expectedType = c.datatype == 2 ? NiftiElementType::kUint8
+        : c.datatype == 4                                 ? NiftiElementType::kInt16
+                                                          : NiftiElementType::kFloat32;
     EXPECT_EQ(source.elementType(), expectedType);
     if (c.datatype == 16) {
         EXPECT_EQ(entries, 0);
@@ -268,7 +276,8 @@ TEST(AnalyzeSourceRead, FailsOnceTheImageChanged)
     };
     const Change changes[] = {
         {"cut", [](const std::string& image) { ASSERT_EQ(truncate(image.c_str(), 40), 0); }},
-        {"grown", [](const std::string& image) {
+        {"grown",
+         [](const std::string& image) {
              std::FILE* file = std::fopen(image.c_str(), "ab");
              ASSERT_NE(file, nullptr);
              std::fputc(0, file);

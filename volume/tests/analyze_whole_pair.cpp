@@ -26,25 +26,31 @@ AnalyzeElements readWholeImage(const AnalyzeHeader& header, const std::string& i
 {
     VolumeStatus status;
     FileStream stream = header.openImageForRead(imageName, status);
-    if (!stream) return nullptr;
+    if (!stream)
+        return nullptr;
 
     const auto count = static_cast<std::int32_t>(header.imageElementCount());
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
     AnalyzeElements elements(new (std::nothrow) unsigned char[static_cast<std::size_t>(count) * width]);
-    if (!elements || !readImageElements(header, stream.get(), elements.get(), count, width)) return nullptr;
+    if (!elements || !readImageElements(header, stream.get(), elements.get(), count, width))
+        return nullptr;
     return elements;
 }
 
 bool readImageElements(const AnalyzeHeader& header, std::FILE* stream, void* buffer, std::int32_t count, int width)
 {
-    if (width != kByteWidth && width != kShortWidth && width != kFloatWidth) return false;
-    if (stream == nullptr || count < 0 || (count > 0 && buffer == nullptr)) return false;
+    if (width != kByteWidth && width != kShortWidth && width != kFloatWidth)
+        return false;
+    if (stream == nullptr || count < 0 || (count > 0 && buffer == nullptr))
+        return false;
 
     // One read, then the reversal of whatever arrived whole: the same elements
     // as reading and reversing one element at a time.
     const std::size_t arrived = std::fread(buffer, width, count, stream);
-    if (header.swapped && width == kShortWidth) swapEach2(buffer, arrived);
-    if (header.swapped && width == kFloatWidth) swapEach4(buffer, arrived);
+    if (header.swapped && width == kShortWidth)
+        swapEach2(buffer, arrived);
+    if (header.swapped && width == kFloatWidth)
+        swapEach4(buffer, arrived);
     return arrived == static_cast<std::size_t>(count);
 }
 
@@ -62,10 +68,12 @@ bool writeWholeImage(const AnalyzeHeader& header, const std::string& imageName, 
     const std::int16_t* dim = header.record.dim;
     const std::int64_t count = gridElementCount({dim[1], dim[2], dim[3], dim[4]});
     const int width = writableElementWidth(header.record.datatype);
-    if (count < 0 || width == 0 || data == nullptr) return false;
+    if (count < 0 || width == 0 || data == nullptr)
+        return false;
 
     FileStream stream = openFile(imageName, "wb");
-    if (!stream) return false;
+    if (!stream)
+        return false;
     const bool written = std::fwrite(data, width, count, stream.get()) == static_cast<std::size_t>(count);
     const bool closed = closeFile(stream);
     return written && closed;
@@ -76,7 +84,7 @@ bool writeWholePair(const AnalyzeHeader& header, const std::string& path, const 
     std::string headerName;
     std::string imageName;
     return AnalyzeHeader::analyzeFileNames(path, headerName, imageName) && header.writeHeader(headerName, swapBytes) &&
-           writeWholeImage(header, imageName, data);
+        writeWholeImage(header, imageName, data);
 }
 
 void copyFloats(const void* raw, std::size_t count, float* voxels)

@@ -19,7 +19,10 @@ constexpr VolumeFailure kSizeBelowOne = VolumeFailure::HeaderSizeBelowOne;
 constexpr VolumeFailure kCountTooLarge = VolumeFailure::HeaderCountTooLarge;
 constexpr VolumeFailure kDatatype = VolumeFailure::UnreadableDatatype;
 
-Bytes zeros(std::size_t count) { return Bytes(count, 0); }
+Bytes zeros(std::size_t count)
+{
+    return Bytes(count, 0);
+}
 
 Bytes truncated(Bytes bytes, std::size_t size)
 {
@@ -58,7 +61,8 @@ std::vector<BadPair> badPairs()
         pairs.push_back({"datatype_double" + suffix, header(2, 3, 4, kDouble), zeros(2 * 3 * 4 * 8), kDatatype});
         pairs.push_back({"datatype_zero" + suffix, header(2, 3, 4, 0), goodImage, kDatatype});
         // 32767^3 does not fit a 32-bit count; 1290^3 does, and asks for 8.6 GB.
-        pairs.push_back({"count_beyond_32_bits" + suffix, header(32767, 32767, 32767, kUnsignedChar), zeros(64), kCountTooLarge});
+        pairs.push_back(
+            {"count_beyond_32_bits" + suffix, header(32767, 32767, 32767, kUnsignedChar), zeros(64), kCountTooLarge});
         pairs.push_back({"huge_count_tiny_image" + suffix, header(1290, 1290, 1290, kFloat), zeros(64), kShortImage});
     }
 

@@ -14,14 +14,17 @@ bool FloatVolume::hasDims(std::int32_t nx, std::int32_t ny, std::int32_t nz) con
 
 bool FloatVolume::reshape(std::int32_t nx, std::int32_t ny, std::int32_t nz)
 {
-    if (hasDims(nx, ny, nz)) return true;
+    if (hasDims(nx, ny, nz))
+        return true;
     const std::int64_t count = gridElementCount({nx, ny, nz});
-    if (count < 0) return false;
+    if (count < 0)
+        return false;
 
     // The old buffer goes only once the new one exists, so a failed
     // allocation leaves the volume as it was.
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
-    if (!buffer) return false;
+    if (!buffer)
+        return false;
     voxels_ = std::move(buffer);
     voxelCount_ = static_cast<std::int32_t>(count);
     dims_[0] = nx;
@@ -41,8 +44,10 @@ void FloatVolume::takeVoxels(FloatVolume& other)
 
 bool FloatVolume::resize(std::int32_t nx, std::int32_t ny, std::int32_t nz)
 {
-    if (hasDims(nx, ny, nz)) return true;
-    if (!reshape(nx, ny, nz)) return false;
+    if (hasDims(nx, ny, nz))
+        return true;
+    if (!reshape(nx, ny, nz))
+        return false;
     fill(0.0f);
     return true;
 }
@@ -69,7 +74,8 @@ const float& FloatVolume::voxel(std::int32_t x, std::int32_t y, std::int32_t z) 
 
 void FloatVolume::setVoxelSize(float x, float y, float z)
 {
-    if (hasVoxelSize_) return;
+    if (hasVoxelSize_)
+        return;
     voxelSize_[0] = x;
     voxelSize_[1] = y;
     voxelSize_[2] = z;
@@ -78,8 +84,10 @@ void FloatVolume::setVoxelSize(float x, float y, float z)
 
 bool FloatVolume::copyFrom(const FloatVolume& other)
 {
-    if (&other == this) return true;
-    if (!other.voxels_ || !reshape(other.dims_[0], other.dims_[1], other.dims_[2])) return false;
+    if (&other == this)
+        return true;
+    if (!other.voxels_ || !reshape(other.dims_[0], other.dims_[1], other.dims_[2]))
+        return false;
     std::copy_n(other.voxels_.get(), voxelCount_, voxels_.get());
     return true;
 }

@@ -34,8 +34,10 @@ VolumeStatus FloatVolume::loadAnalyzeRescaled(const std::string& path, double lo
         FloatVolume loaded;
         IntensityScan scan;
         VolumeStatus status = loaded.loadAnalyzeScanning(path, &scan);
-        if (!status) return status;
-        if (!scan.foundFinite()) return noFiniteVoxel();
+        if (!status)
+            return status;
+        if (!scan.foundFinite())
+            return noFiniteVoxel();
         intensityMapForScan(scan, low, high).apply(loaded.voxels_.get(), static_cast<std::size_t>(loaded.voxelCount_));
         takeVoxels(loaded);
         return status;
@@ -52,7 +54,8 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     std::string imageName;
     FileStream image;
     const VolumeStatus opened = header.openPair(path, imageName, image);
-    if (!opened) return opened;
+    if (!opened)
+        return opened;
 
     // Slice by slice through a buffer of one slice, into a volume of its own
     // that replaces this one only once every slice has arrived: the whole raw
@@ -60,7 +63,8 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     // this volume as it was. The sizes fit 32 bits: the image opened.
     const std::int16_t* dim = header.record.dim;
     FloatVolume loaded;
-    if (!loaded.reshape(dim[1], dim[2], dim[3])) return noMemory("the volume");
+    if (!loaded.reshape(dim[1], dim[2], dim[3]))
+        return noMemory("the volume");
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
     const std::int32_t sliceElements = dim[1] * dim[2];
     // The kernel copies file data several times faster into a buffer that
@@ -69,11 +73,13 @@ VolumeStatus FloatVolume::loadAnalyzeScanning(const std::string& path, Intensity
     std::size_t sliceBytes = static_cast<std::size_t>(sliceElements) * width;
     std::size_t space = sliceBytes + kReadBufferAlignment - 1;
     std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[space]);
-    if (!storage) return noMemory("a slice");
+    if (!storage)
+        return noMemory("a slice");
     void* aligned = storage.get();
     unsigned char* slice = static_cast<unsigned char*>(std::align(kReadBufferAlignment, sliceBytes, aligned, space));
     for (std::int32_t z = 0; z < dim[3]; ++z) {
-        if (!readImageElements(header, image.get(), slice, sliceElements, width)) return silentFailure(VolumeFailure::ReadRefused);
+        if (!readImageElements(header, image.get(), slice, sliceElements, width))
+            return silentFailure(VolumeFailure::ReadRefused);
         loaded.fromAnalyzeData(header, slice, z);
         // While the slice's voxels are still in the cache.
         if (scan != nullptr)
@@ -91,11 +97,13 @@ void FloatVolume::fromAnalyzeData(const AnalyzeHeader& header, const void* raw, 
         // The zero fill of a new buffer shows only when no element replaces it.
         const bool writesEveryVoxel = raw != nullptr && AnalyzeHeader::readableElementWidth(datatype) != 0;
         const std::int16_t* dim = header.record.dim;
-        if (!(writesEveryVoxel ? reshape(dim[1], dim[2], dim[3]) : resize(dim[1], dim[2], dim[3]))) return;
+        if (!(writesEveryVoxel ? reshape(dim[1], dim[2], dim[3]) : resize(dim[1], dim[2], dim[3])))
+            return;
     } else if (!voxels_ || slice >= dims_[2]) {
         return;
     }
-    if (raw == nullptr) return;
+    if (raw == nullptr)
+        return;
 
     // Element x + nx*(y + ny*z) of the file is voxel (x, y, z), so both modes
     // are one contiguous run of voxels.
@@ -115,7 +123,8 @@ bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
 {
     // A header holds each size in 16 bits; a larger volume cannot be described.
     for (std::int32_t size : dims_)
-        if (size > kMaxHeaderSize) return false;
+        if (size > kMaxHeaderSize)
+            return false;
 
     AnalyzeHeader header;
     AnalyzeHeaderRecord& record = header.record;
@@ -133,7 +142,8 @@ bool FloatVolume::saveAnalyze(const std::string& path, bool swapBytes)
     }
 
     // In place, so that saving never needs a second buffer of the volume's size.
-    if (swapBytes) swapEach4(voxels_.get(), voxelCount_);
+    if (swapBytes)
+        swapEach4(voxels_.get(), voxelCount_);
     return writeWholePair(header, path, voxels_.get(), swapBytes);
 }
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/tests/float_volume.h"
-#include "volume/tests/analyze_bytes.h"
-#include "volume/tests/bad_pairs.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/tests/analyze_bytes.h"
+#include "volume/tests/bad_pairs.h"
+#include "volume/tests/float_volume.h"
 
 namespace slicegraft {
 
@@ -34,7 +34,8 @@ double elementValue(std::int16_t datatype, int e)
 std::vector<double> imageValues(std::int16_t datatype, int count)
 {
     std::vector<double> values;
-    for (int e = 0; e < count; ++e) values.push_back(elementValue(datatype, e));
+    for (int e = 0; e < count; ++e)
+        values.push_back(elementValue(datatype, e));
     return values;
 }
 
@@ -48,9 +49,15 @@ std::string loadCaseText(const LoadCase& c)
     return "datatype" + std::to_string(c.datatype) + "_" + byteOrderName(c.order);
 }
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << loadCaseText(c); }
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << loadCaseText(c);
+}
 
-std::string loadCaseName(const ::testing::TestParamInfo<LoadCase>& info) { return loadCaseText(info.param); }
+std::string loadCaseName(const ::testing::TestParamInfo<LoadCase>& info)
+{
+    return loadCaseText(info.param);
+}
 
 class FloatVolumeLoad : public ::testing::TestWithParam<LoadCase> {
 protected:
@@ -178,7 +185,8 @@ Bytes savedHeader(ByteOrder order, std::int16_t nx, std::int16_t ny, std::int16_
         .dims({4, nx, ny, nz, 1})
         .put<std::int16_t>(kDatatypeOffset, 16)
         .put<std::int16_t>(kBitpixOffset, 32);
-    for (int axis = 0; axis < 3; ++axis) header.put(kPixdimOffset + 4 * (axis + 1), pixdim[axis]);
+    for (int axis = 0; axis < 3; ++axis)
+        header.put(kPixdimOffset + 4 * (axis + 1), pixdim[axis]);
     return header.bytes;
 }
 

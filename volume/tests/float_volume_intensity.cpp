@@ -9,11 +9,13 @@ void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 {
     out.ReSize(2, 2);
     out = 0.0;
-    if (voxelCount_ < 1) return;
+    if (voxelCount_ < 1)
+        return;
 
     IntensityScan scan;
     scan.add(voxels_.get(), static_cast<std::size_t>(voxelCount_));
-    if (!scan.foundFinite()) return;
+    if (!scan.foundFinite())
+        return;
     out(1, 1) = scan.minValue;
     out(1, 2) = scan.minIndex;
     out(2, 1) = scan.maxValue;
@@ -22,7 +24,8 @@ void FloatVolume::intensityRange(NEWMAT::Matrix& out) const
 
 void rescaleIntensity(FloatVolume& volume, double low, double high)
 {
-    if (volume.voxelCount() < 1) return;
+    if (volume.voxelCount() < 1)
+        return;
     const auto count = static_cast<std::size_t>(volume.voxelCount());
     IntensityScan scan;
     scan.add(volume.voxels(), count);

@@ -35,7 +35,8 @@ std::vector<float> voxelsOf(const FloatVolume& volume)
 std::vector<float> ramp(std::int32_t count)
 {
     std::vector<float> values(count);
-    for (std::int32_t i = 0; i < count; ++i) values[i] = static_cast<float>(i);
+    for (std::int32_t i = 0; i < count; ++i)
+        values[i] = static_cast<float>(i);
     return values;
 }
 
@@ -78,10 +79,14 @@ TEST(FloatVolumeResize, RefusesSizesWithoutAVolumeAndKeepsTheOldOne)
         std::int32_t nx, ny, nz;
     };
     const std::vector<Sizes> cases = {
-        {0, 4, 5}, {3, 0, 5}, {3, 4, 0}, {-3, 4, 5}, {3, -4, -5},
-        {65536, 32768, 1},                                   // 2^31 voxels
-        {2147483647, 2147483647, 2147483647},                // overflows 64 bits too
-        {46341, 46341, 1},                                   // just beyond 2^31 - 1
+        {0, 4, 5},
+        {3, 0, 5},
+        {3, 4, 0},
+        {-3, 4, 5},
+        {3, -4, -5},
+        {65536, 32768, 1},                     // 2^31 voxels
+        {2147483647, 2147483647, 2147483647},  // overflows 64 bits too
+        {46341, 46341, 1},                     // just beyond 2^31 - 1
     };
     FloatVolume volume = volumeOf(2, 1, 1, {7, 8});
     for (const Sizes& c : cases) {
@@ -114,7 +119,8 @@ TEST(FloatVolumeVoxelSize, HoldsSinglePrecisionSizesSetOnce)
 {
     const char* texts[3] = {"0.3", "0.7", "0.1"};
     double sizes[3];
-    for (int axis = 0; axis < 3; ++axis) sizes[axis] = std::strtod(texts[axis], nullptr);
+    for (int axis = 0; axis < 3; ++axis)
+        sizes[axis] = std::strtod(texts[axis], nullptr);
 
     FloatVolume volume;
     volume.setVoxelSize((float)sizes[0], (float)sizes[1], (float)sizes[2]);
@@ -178,7 +184,8 @@ constexpr std::int32_t kLongVolume = 3000;
 std::vector<float> longVolume(float background, const std::vector<std::pair<std::int32_t, float>>& set)
 {
     std::vector<float> values(kLongVolume, background);
-    for (const auto& entry : set) values[entry.first] = entry.second;
+    for (const auto& entry : set)
+        values[entry.first] = entry.second;
     return values;
 }
 
@@ -194,11 +201,14 @@ TEST(FloatVolumeIntensityRange, FindsFirstOccurrencesOfTheFiniteVoxelsOnly)
         {"infinities_ignored", {0, -kInfinity, kInfinity, 2}, 0, 0, 2, 3},
         {"infinity_first_ignored", {kInfinity, -kInfinity, 4, kNaN, -4}, -4, 4, 4, 2},
         {"no_finite_voxel", {kNaN, kInfinity, -kInfinity}, 0, 0, 0, 0},
-        {"long_ties_across_blocks", longVolume(0.5f, {{1023, 7}, {1024, 7}, {1500, -5}, {2500, -5}}), -5, 1500, 7, 1023},
+        {"long_ties_across_blocks", longVolume(0.5f, {{1023, 7}, {1024, 7}, {1500, -5}, {2500, -5}}), -5, 1500, 7,
+         1023},
         {"long_extreme_in_remainder", longVolume(0.5f, {{2999, 8}, {2048, -1}}), -1, 2048, 8, 2999},
         {"long_nan_first", longVolume(0.5f, {{0, kNaN}, {100, 9}, {2000, -9}}), -9, 2000, 9, 100},
-        {"long_nan_background", longVolume(kNaN, {{1500, 3}, {1600, -kInfinity}, {2100, -2}, {2999, 3}}), -2, 2100, 3, 1500},
-        {"long_infinity_beside_extremes", longVolume(1, {{10, kInfinity}, {11, 6}, {2047, -kInfinity}, {2048, -6}}), -6, 2048, 6, 11},
+        {"long_nan_background", longVolume(kNaN, {{1500, 3}, {1600, -kInfinity}, {2100, -2}, {2999, 3}}), -2, 2100, 3,
+         1500},
+        {"long_infinity_beside_extremes", longVolume(1, {{10, kInfinity}, {11, 6}, {2047, -kInfinity}, {2048, -6}}), -6,
+         2048, 6, 11},
         {"long_ramp", ramp(kLongVolume), 0, 0, 2999, 2999},
     };
     for (const RangeCase& c : cases) {
@@ -250,7 +260,8 @@ TEST(FloatVolumeRescale, MapsTheRangeWithSinglePrecisionFactors)
 TEST(FloatVolumeRescale, MapsEveryVoxelOfALongVolume)
 {
     std::vector<float> values(kLongVolume);
-    for (std::int32_t i = 0; i < kLongVolume; ++i) values[i] = (i % 3 == 0) ? -1.0f : (i % 3 == 1 ? 0.0f : 3.0f);
+    for (std::int32_t i = 0; i < kLongVolume; ++i)
+        values[i] = (i % 3 == 0) ? -1.0f : (i % 3 == 1 ? 0.0f : 3.0f);
     FloatVolume volume = volumeOf(10, 15, 20, values);
     rescaleIntensity(volume, 0, 2048);
     for (std::int32_t i = 0; i < kLongVolume; ++i)
@@ -301,16 +312,19 @@ TEST(FloatVolumeRescale, MapsNaNAndInfinitiesToTheEnds)
 TEST(FloatVolumeRescale, MapsNaNAndInfinitiesWhereverTheyLie)
 {
     std::vector<float> values(kLongVolume);
-    for (std::int32_t i = 0; i < kLongVolume; ++i) values[i] = (i % 3 == 0) ? -1.0f : (i % 3 == 1 ? 0.0f : 3.0f);
-    const std::vector<std::pair<std::int32_t, float>> nonFinite = {
-        {0, kNaN}, {5, kInfinity}, {1023, -kInfinity}, {1024, kNaN}, {2050, kInfinity}, {2999, kNaN}};
-    for (const auto& entry : nonFinite) values[entry.first] = entry.second;
+    for (std::int32_t i = 0; i < kLongVolume; ++i)
+        values[i] = (i % 3 == 0) ? -1.0f : (i % 3 == 1 ? 0.0f : 3.0f);
+    const std::vector<std::pair<std::int32_t, float>> nonFinite = {{0, kNaN},    {5, kInfinity},    {1023, -kInfinity},
+                                                                   {1024, kNaN}, {2050, kInfinity}, {2999, kNaN}};
+    for (const auto& entry : nonFinite)
+        values[entry.first] = entry.second;
     FloatVolume volume = volumeOf(10, 15, 20, values);
     rescaleIntensity(volume, 0, 2048);
     for (std::int32_t i = 0; i < kLongVolume; ++i) {
         float expected = (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 512.0f : 2048.0f);
         for (const auto& entry : nonFinite)
-            if (entry.first == i) expected = entry.second == kInfinity ? 2048.0f : 0.0f;
+            if (entry.first == i)
+                expected = entry.second == kInfinity ? 2048.0f : 0.0f;
         ASSERT_EQ(volume.voxels()[i], expected) << i;
     }
 }
@@ -325,12 +339,8 @@ struct AxisCase {
 TEST(FloatVolumeResample, TakesTheNearestSourceAlongEachAxis)
 {
     const std::vector<AxisCase> cases = {
-        {4, 8, {0, 1, 1, 2, 2, 3, 3, 3}},
-        {8, 4, {0, 2, 4, 6}},
-        {3, 2, {0, 2}},
-        {2, 5, {0, 0, 1, 1, 1}},
-        {10, 3, {0, 3, 7}},
-        {1, 3, {0, 0, 0}},
+        {4, 8, {0, 1, 1, 2, 2, 3, 3, 3}}, {8, 4, {0, 2, 4, 6}}, {3, 2, {0, 2}},
+        {2, 5, {0, 0, 1, 1, 1}},          {10, 3, {0, 3, 7}},   {1, 3, {0, 0, 0}},
         {5, 5, {0, 1, 2, 3, 4}},
     };
     for (const AxisCase& c : cases) {

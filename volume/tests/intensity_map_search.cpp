@@ -6,7 +6,8 @@ VolumeStatus findIntensityMap(SliceSource& source, SliceBuffer& buffer, double l
 {
     IntensityRange range;
     const VolumeStatus found = findIntensityRange(source, buffer, range);
-    if (found) map = IntensityMap::forRange(range, low, high);
+    if (found)
+        map = IntensityMap::forRange(range, low, high);
     return found;
 }
 

@@ -29,9 +29,9 @@ std::size_t largestRequestOpening(const std::string& name, bool& opened)
 TEST(NiftiAllocation, BadHeadersAreRefusedBeforeTheVolumeIsAllocated)
 {
     // Each announces far more than its file holds: up to 10^9 bytes in 300.
-    for (const char* name : {"bad_cannot_hold.nii.gz", "bad_offset_past_end.nii.gz", "bad_dims_too_many.nii",
-                             "bad_dims_overflow_n2.nii", "bad_short_data.nii", "bad_offset_past_end.nii",
-                             "bad_truncated.nii.gz"}) {
+    for (const char* name :
+         {"bad_cannot_hold.nii.gz", "bad_offset_past_end.nii.gz", "bad_dims_too_many.nii", "bad_dims_overflow_n2.nii",
+          "bad_short_data.nii", "bad_offset_past_end.nii", "bad_truncated.nii.gz"}) {
         bool opened = true;
         EXPECT_LT(largestRequestOpening(name, opened), kSmallRequest) << name;
         EXPECT_FALSE(opened) << name;

@@ -25,7 +25,8 @@ const BadFile kBadFiles[] = {
     {"bad_offset_past_end.nii", NiftiError::kBadOffset, "vox_offset is 100000, beyond the end of the 472-byte file"},
     {"bad_offset_past_end.nii.gz", NiftiError::kBadOffset, "vox_offset is 10000000, beyond the"},
     {"bad_offset_past_stream.nii.gz", NiftiError::kBadOffset, "end at byte 472, before vox_offset 2000"},
-    {"bad_offset_inside_header.nii", NiftiError::kBadOffset, "vox_offset is 100: the image cannot start inside the 348-byte header"},
+    {"bad_offset_inside_header.nii", NiftiError::kBadOffset,
+     "vox_offset is 100: the image cannot start inside the 348-byte header"},
     {"bad_offset_fraction.nii", NiftiError::kBadOffset, "vox_offset is 352.5, not a whole number"},
     {"bad_offset_nan.nii", NiftiError::kBadOffset, "vox_offset is nan"},
     {"bad_offset_huge_n2.nii", NiftiError::kBadOffset, "vox_offset is 9.22337e+18, beyond any file"},
@@ -107,8 +108,10 @@ TEST(NiftiReaderBadFiles, TheLibraryPrintsNothing)
 {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    for (const BadFile& file : kBadFiles) openFile(file.name);
-    for (const BadFile& file : kBadPairs) openFile(file.name);
+    for (const BadFile& file : kBadFiles)
+        openFile(file.name);
+    for (const BadFile& file : kBadPairs)
+        openFile(file.name);
     for (const NiftiFixture& fixture : goodNiftiFixtures()) {
         NiftiReader reader;
         EXPECT_TRUE(openNiftiFixture(reader, fixture.name).ok()) << fixture.name;

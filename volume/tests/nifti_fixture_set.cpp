@@ -32,22 +32,28 @@ bool parseLine(const std::string& line, NiftiFixture& fixture)
     in >> fixture.name >> fixture.version;
     fixture.compressed = readFlag(in);
     fixture.swapped = readFlag(in);
-    for (std::int32_t& size : fixture.dims) in >> size;
+    for (std::int32_t& size : fixture.dims)
+        in >> size;
     fixture.moreVolumes = readFlag(in);
     in >> fixture.datatype;
     fixture.scaled = readFlag(in);
     fixture.slope = readNumber(in);
     fixture.intercept = readNumber(in);
     in >> fixture.transform >> fixture.transformCode >> fixture.check;
-    for (double& size : fixture.voxelSize) size = readNumber(in);
+    for (double& size : fixture.voxelSize)
+        size = readNumber(in);
     for (auto& row : fixture.affine)
-        for (double& element : row) element = readNumber(in);
+        for (double& element : row)
+            element = readNumber(in);
     return static_cast<bool>(in);
 }
 
 }  // namespace
 
-std::string niftiFixturePath(const std::string& name) { return std::string(SLICEGRAFT_NIFTI_FIXTURES) + "/" + name; }
+std::string niftiFixturePath(const std::string& name)
+{
+    return std::string(SLICEGRAFT_NIFTI_FIXTURES) + "/" + name;
+}
 
 bool isPairFixture(const std::string& name)
 {
@@ -57,7 +63,8 @@ bool isPairFixture(const std::string& name)
 
 NiftiStatus openNiftiFixture(NiftiReader& reader, const std::string& name)
 {
-    if (!isPairFixture(name)) return reader.open(niftiFixturePath(name));
+    if (!isPairFixture(name))
+        return reader.open(niftiFixturePath(name));
     const std::string base = niftiFixturePath(name.substr(0, name.size() - 4));
     return reader.openPair(base + ".hdr", base + ".img");
 }
@@ -69,7 +76,8 @@ std::vector<NiftiFixture> goodNiftiFixtures()
     std::string line;
     while (std::getline(manifest, line)) {
         NiftiFixture fixture;
-        if (!line.empty() && parseLine(line, fixture)) fixtures.push_back(fixture);
+        if (!line.empty() && parseLine(line, fixture))
+            fixtures.push_back(fixture);
     }
     return fixtures;
 }
@@ -83,7 +91,8 @@ std::vector<float> expectedVoxels(const NiftiFixture& fixture)
 {
     const Bytes bytes = readFileBytes(niftiFixturePath(fixture.name + ".f32"));
     std::vector<float> voxels(bytes.size() / sizeof(float));
-    if (!voxels.empty()) std::memcpy(voxels.data(), bytes.data(), voxels.size() * sizeof(float));
+    if (!voxels.empty())
+        std::memcpy(voxels.data(), bytes.data(), voxels.size() * sizeof(float));
     return voxels;
 }
 

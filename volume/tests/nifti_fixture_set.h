@@ -24,7 +24,7 @@ struct NiftiFixture {
     double intercept = 0.0;
     std::string transform;  // none, qform or sform
     int transformCode = 0;
-    std::string check;      // usable, nonfinite, singular, sheared; - for none
+    std::string check;  // usable, nonfinite, singular, sheared; - for none
     double voxelSize[3] = {0.0, 0.0, 0.0};
     double affine[3][4] = {};
 };

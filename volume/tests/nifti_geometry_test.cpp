@@ -13,22 +13,23 @@ NiftiAffine affineOf(const double (&rows)[3][4])
 {
     NiftiAffine affine;
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column) affine.m[row][column] = rows[row][column];
+        for (int column = 0; column < 4; ++column)
+            affine.m[row][column] = rows[row][column];
     return affine;
 }
 
 // A rotation by 30 degrees about z, the axes 0.8, 0.9 and 2.5 mm long.
 constexpr double kCos30 = 0.8660254037844387;
 constexpr double kSin30 = 0.5;
-const double kOblique[3][4] = {{0.8 * kCos30, -0.9 * kSin30, 0.0, -100.5},
-                               {0.8 * kSin30, 0.9 * kCos30, 0.0, 20.25},
-                               {0.0, 0.0, 2.5, 33.0}};
+const double kOblique[3][4] = {
+    {0.8 * kCos30, -0.9 * kSin30, 0.0, -100.5}, {0.8 * kSin30, 0.9 * kCos30, 0.0, 20.25}, {0.0, 0.0, 2.5, 33.0}};
 
 NiftiAffine singlePrecision(const NiftiAffine& affine)
 {
     NiftiAffine rounded = affine;
     for (auto& row : rounded.m)
-        for (double& element : row) element = static_cast<float>(element);
+        for (double& element : row)
+            element = static_cast<float>(element);
     return rounded;
 }
 
@@ -60,8 +61,8 @@ TEST(NiftiGeometry, AffinesAreCheckedForWhatPlacementNeeds)
         {"oblique", affineOf(kOblique), NiftiAffineProblem::kNone, ""},
         {"oblique in single precision", singlePrecision(affineOf(kOblique)), NiftiAffineProblem::kNone, ""},
         {"left-handed", affineOf({{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}), NiftiAffineProblem::kNone, ""},
-        {"huge but finite", affineOf({{1e300, 0, 0, 0}, {0, 1e300, 0, 0}, {0, 0, 1e300, 0}}),
-         NiftiAffineProblem::kNone, ""},
+        {"huge but finite", affineOf({{1e300, 0, 0, 0}, {0, 1e300, 0, 0}, {0, 0, 1e300, 0}}), NiftiAffineProblem::kNone,
+         ""},
         // cos(i, j) = 5e-5, within the tolerance; 2e-4 beyond it.
         {"slight shear", affineOf({{1, 5e-5, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}), NiftiAffineProblem::kNone, ""},
         {"shear of i and j", affineOf({{1, 2e-4, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}), NiftiAffineProblem::kSheared,

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/nifti_reader.h"
-#include "volume/tests/nifti_fixture_set.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/nifti_reader.h"
+#include "volume/tests/nifti_fixture_set.h"
 #include "volume/tests/nifti_slice_read.h"
 
 namespace slicegraft {
@@ -36,7 +36,8 @@ const char* transformName(NiftiTransform transform)
 
 const char* checkName(const NiftiGeometry& geometry)
 {
-    if (geometry.transform == NiftiTransform::kNone) return "-";
+    if (geometry.transform == NiftiTransform::kNone)
+        return "-";
     switch (geometry.check.problem) {
     case NiftiAffineProblem::kNonFinite: return "nonfinite";
     case NiftiAffineProblem::kSingular: return "singular";
@@ -57,7 +58,8 @@ void expectInfoAsNibabelReadsIt(const NiftiVolumeInfo& info, const NiftiFixture&
     EXPECT_EQ(info.version, fixture.version);
     EXPECT_EQ(info.compressed, fixture.compressed);
     EXPECT_EQ(info.byteSwapped, fixture.swapped);
-    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(info.dims[axis], fixture.dims[axis]) << "axis " << axis;
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(info.dims[axis], fixture.dims[axis]) << "axis " << axis;
     EXPECT_EQ(info.moreVolumes, fixture.moreVolumes);
     EXPECT_EQ(niftiTypeCode(info.elementType), fixture.datatype);
     EXPECT_EQ(info.scaling.applied, fixture.scaled);
@@ -68,7 +70,8 @@ void expectInfoAsNibabelReadsIt(const NiftiVolumeInfo& info, const NiftiFixture&
     EXPECT_STREQ(transformName(geometry.transform), fixture.transform.c_str());
     EXPECT_EQ(geometry.transformCode, fixture.transformCode);
     EXPECT_STREQ(checkName(geometry), fixture.check.c_str()) << geometry.check.reason;
-    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(geometry.voxelSize[axis], fixture.voxelSize[axis]);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(geometry.voxelSize[axis], fixture.voxelSize[axis]);
     const double tolerance = geometry.transform == NiftiTransform::kQform ? kQformTolerance : 0.0;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 4; ++column) {
@@ -77,7 +80,8 @@ void expectInfoAsNibabelReadsIt(const NiftiVolumeInfo& info, const NiftiFixture&
             if (std::isnan(expected))
                 EXPECT_TRUE(std::isnan(got)) << "affine " << row << "," << column;
             else
-                EXPECT_NEAR(got, expected, tolerance * (1.0 + std::fabs(expected))) << "affine " << row << "," << column;
+                EXPECT_NEAR(got, expected, tolerance * (1.0 + std::fabs(expected)))
+                    << "affine " << row << "," << column;
         }
     }
 }

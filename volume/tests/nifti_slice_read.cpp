@@ -10,10 +10,12 @@ namespace slicegraft {
 
 NiftiStatus readNiftiSlice(NiftiReader& reader, std::int32_t z, float* voxels, std::size_t voxelCount)
 {
-    if (!reader.isOpen()) return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+    if (!reader.isOpen())
+        return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
     const NiftiVolumeInfo& info = reader.info();
     // A slice outside the volume is refused by the raw read before any buffer.
-    if (z < 0 || z >= info.dims[2]) return reader.readRawSlice(z, nullptr, 0);
+    if (z < 0 || z >= info.dims[2])
+        return reader.readRawSlice(z, nullptr, 0);
     const auto count = static_cast<std::size_t>(info.sliceVoxels());
     if (voxels == nullptr || voxelCount < count)
         return niftiFailure(NiftiError::kBufferTooSmall,
@@ -25,7 +27,8 @@ NiftiStatus readNiftiSlice(NiftiReader& reader, std::int32_t z, float* voxels, s
         return niftiFailure(NiftiError::kOutOfMemory, "no memory for one slice");
     }
     const NiftiStatus status = reader.readRawSlice(z, raw.data(), raw.size());
-    if (status.ok()) convertNiftiElements(info.elementType, raw.data(), count, info.scaling, voxels);
+    if (status.ok())
+        convertNiftiElements(info.elementType, raw.data(), count, info.scaling, voxels);
     return status;
 }
 

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/nifti_slice_source.h"
 #include "volume/row_bands.h"
 #include "volume/tests/nifti_fixture_set.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 #include "volume/tests/test_sources.h"
 
 namespace slicegraft {
@@ -24,7 +24,8 @@ namespace {
 
 VolumeStatus openFixture(NiftiSliceSource& source, const std::string& name)
 {
-    if (!isPairFixture(name)) return source.open(niftiFixturePath(name));
+    if (!isPairFixture(name))
+        return source.open(niftiFixturePath(name));
     const std::string base = niftiFixturePath(name.substr(0, name.size() - 4));
     return source.openPair(base + ".hdr", base + ".img");
 }
@@ -37,7 +38,7 @@ std::vector<float> voxelsByBands(SliceSource& source)
     for (std::int32_t z = 0; z < grid.dims[2]; ++z) {
         const VolumeStatus status = forEachBand(grid, z, [&](const RowSpan& rows) {
             const std::size_t at = static_cast<std::size_t>(grid.sliceVoxels()) * z +
-                                   static_cast<std::size_t>(rows.firstRow) * grid.dims[0];
+                static_cast<std::size_t>(rows.firstRow) * grid.dims[0];
             return source.readRows(rows, voxels.data() + at, voxels.size() - at);
         });
         EXPECT_TRUE(status) << status.reason;
@@ -67,7 +68,8 @@ TEST(NiftiSliceSource, EveryGoodFileGivesNibabelsVoxels)
         NiftiSliceSource source;
         const VolumeStatus status = openFixture(source, fixture.name);
         ASSERT_TRUE(status) << status.reason;
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(source.grid().dims[k], fixture.dims[k]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(source.grid().dims[k], fixture.dims[k]);
         EXPECT_FALSE(source.grid().hasVoxelSize);
         const std::vector<float> expected = expectedVoxels(fixture);
         EXPECT_TRUE(sameBits(allVoxels(source), expected));
@@ -81,7 +83,8 @@ TEST(NiftiSliceSource, EveryGoodFileGivesNibabelsVoxels)
 TEST(NiftiSliceSource, ElementsLookedUpInTheTableAreTheVoxels)
 {
     for (const NiftiFixture& fixture : goodNiftiFixtures()) {
-        if (expectedTableSize(fixture.datatype) == 0) continue;
+        if (expectedTableSize(fixture.datatype) == 0)
+            continue;
         SCOPED_TRACE(fixture.name);
         NiftiSliceSource source;
         ASSERT_TRUE(openFixture(source, fixture.name));
@@ -95,7 +98,8 @@ TEST(NiftiSliceSource, ElementsLookedUpInTheTableAreTheVoxels)
             ASSERT_TRUE(source.readElementRows({z, 0, grid.dims[1]}, elements.data(), elements.size()));
             for (std::int64_t i = 0; i < grid.sliceVoxels(); ++i) {
                 std::uint16_t bits = elements[i * width];
-                if (width == 2) std::memcpy(&bits, &elements[i * width], 2);
+                if (width == 2)
+                    std::memcpy(&bits, &elements[i * width], 2);
                 lookedUp.push_back(table[bits]);
             }
         }

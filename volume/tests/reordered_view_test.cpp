@@ -27,7 +27,8 @@ std::vector<AxisOrder> everyOrder()
     for (const auto& permutation : permutations) {
         for (int flips = 0; flips < 8; ++flips) {
             AxisOrder order;
-            for (int k = 0; k < 3; ++k) order.axes[k] = {permutation[k], (flips >> k & 1) != 0};
+            for (int k = 0; k < 3; ++k)
+                order.axes[k] = {permutation[k], (flips >> k & 1) != 0};
             orders.push_back(order);
         }
     }
@@ -37,7 +38,8 @@ std::vector<AxisOrder> everyOrder()
 std::string nameOf(const AxisOrder& order)
 {
     std::string name;
-    for (const ViewAxis& axis : order.axes) name += std::string(axis.reversed ? "-" : "+") + "ijk"[axis.sourceAxis];
+    for (const ViewAxis& axis : order.axes)
+        name += std::string(axis.reversed ? "-" : "+") + "ijk"[axis.sourceAxis];
     return name;
 }
 
@@ -59,11 +61,13 @@ template <typename Value>
 std::vector<Value> reordered(const AxisOrder& order, const std::int32_t dims[3], const std::vector<Value>& values)
 {
     std::int32_t view[3];
-    for (int k = 0; k < 3; ++k) view[k] = dims[order.axes[k].sourceAxis];
+    for (int k = 0; k < 3; ++k)
+        view[k] = dims[order.axes[k].sourceAxis];
     std::vector<Value> result;
     for (std::int32_t z = 0; z < view[2]; ++z)
         for (std::int32_t y = 0; y < view[1]; ++y)
-            for (std::int32_t x = 0; x < view[0]; ++x) result.push_back(values[sourceIndex(order, dims, x, y, z)]);
+            for (std::int32_t x = 0; x < view[0]; ++x)
+                result.push_back(values[sourceIndex(order, dims, x, y, z)]);
     return result;
 }
 
@@ -73,7 +77,8 @@ FloatVolume randomVolume(std::int32_t nx, std::int32_t ny, std::int32_t nz, unsi
     EXPECT_TRUE(volume.resize(nx, ny, nz));
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-500.0f, 3000.0f);
-    for (std::int32_t i = 0; i < volume.voxelCount(); ++i) volume.voxels()[i] = value(random);
+    for (std::int32_t i = 0; i < volume.voxelCount(); ++i)
+        volume.voxels()[i] = value(random);
     return volume;
 }
 
@@ -105,7 +110,8 @@ TEST(ReorderedView, EveryOrderGivesTheSourcesVoxelsAtThePermutedIndex)
         FloatVolumeSource source(volume);
         ReorderedView view(source, order);
         ASSERT_TRUE(view.open());
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(view.grid().dims[k], volume.dims()[order.axes[k].sourceAxis]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(view.grid().dims[k], volume.dims()[order.axes[k].sourceAxis]);
         EXPECT_EQ(view.holdsWholeSource(), order.axes[2].sourceAxis != 2);
         EXPECT_TRUE(sameBits(allVoxels(view), reordered(order, volume.dims(), values)));
     }
@@ -118,10 +124,12 @@ TEST(ReorderedView, EveryOrderGivesTheSourcesElementsAndItsTable)
     for (const auto& dims : sizes) {
         const std::size_t count = static_cast<std::size_t>(dims[0]) * dims[1] * dims[2];
         std::vector<std::uint16_t> bits(count);
-        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint16_t>(i * 977 % 65536);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = static_cast<std::uint16_t>(i * 977 % 65536);
         const auto value = [](std::uint16_t e) { return static_cast<float>(static_cast<std::int16_t>(e)) * 0.5f; };
         std::vector<float> voxels;
-        for (std::uint16_t e : bits) voxels.push_back(value(e));
+        for (std::uint16_t e : bits)
+            voxels.push_back(value(e));
         for (const AxisOrder& order : everyOrder()) {
             SCOPED_TRACE(std::to_string(dims[0]) + " " + nameOf(order));
             ElementTableSource source(NiftiElementType::kInt16, dims[0], dims[1], dims[2], bits, value);

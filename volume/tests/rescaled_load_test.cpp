@@ -1,6 +1,6 @@
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -11,18 +11,18 @@
 #include <gtest/gtest.h>
 #include <newmat/newmat.h>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 #include "volume/analyze_header.h"
 #include "volume/analyze_slice_source.h"
 #include "volume/intensity_map_view.h"
 #include "volume/intensity_scan.h"
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
+#include "volume/tests/analyze_bytes.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"
-#include "volume/tests/analyze_bytes.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/scratch_folder.h"
 
 namespace slicegraft {
 
@@ -36,8 +36,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 bool sameBits(const FloatVolume& a, const FloatVolume& b)
 {
     return a.voxelCount() == b.voxelCount() && a.dims()[0] == b.dims()[0] && a.dims()[1] == b.dims()[1] &&
-           a.dims()[2] == b.dims()[2] &&
-           std::memcmp(a.voxels(), b.voxels(), sizeof(float) * a.voxelCount()) == 0;
+        a.dims()[2] == b.dims()[2] && std::memcmp(a.voxels(), b.voxels(), sizeof(float) * a.voxelCount()) == 0;
 }
 
 struct RescaledCase {
@@ -60,7 +59,7 @@ std::vector<double> voxelValues(const RescaledCase& c)
     return values;
 }
 
-class RescaledLoad : public ::testing::TestWithParam<RescaledCase> {};
+class RescaledLoad : public ::testing::TestWithParam<RescaledCase> { };
 
 std::vector<float> withLast(std::vector<float> values, float last)
 {
@@ -175,7 +174,9 @@ TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
          },
          VolumeFailure::NotRegularFile, "/volume.hdr is not a regular file"},
         {"nan_and_infinities_only",
-         [](const std::string& base) { writeFloats(base, {kNaN, kInf, -kInf, kNaN}); },
+         [](const std::string& base) {
+             writeFloats(base, {kNaN, kInf, -kInf, kNaN});
+         },
          VolumeFailure::NoFiniteVoxel, "no voxel holds a finite value (all are NaN or infinite)"},
     };
     for (const FailedLoadCase& c : cases) {
@@ -192,9 +193,11 @@ TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
         AnalyzeSliceSource source;
         VolumeStatus streamed = source.open(base + ".img");
         SliceBuffer band;
-        if (streamed) streamed = allocateBand(source.grid(), band);
+        if (streamed)
+            streamed = allocateBand(source.grid(), band);
         IntensityMap map;
-        if (streamed) streamed = findIntensityMap(source, band, kLow, kHigh, map);
+        if (streamed)
+            streamed = findIntensityMap(source, band, kLow, kHigh, map);
         EXPECT_EQ(streamed.failure, c.failure) << c.name;
         EXPECT_EQ(streamed.reason, expected) << c.name;
     }
@@ -216,7 +219,8 @@ TEST(IntensityScan, GivesTheSameExtremesAndFirstIndicesInAnyPieces)
     values[4000] = -600.0f;  // equal to the minimum: the first one stays
     values[3500] = 600.0f;
     values[3000] = -inf;
-    for (std::size_t i = 1024; i < 2048; ++i) values[i] = nan;  // a whole block
+    for (std::size_t i = 1024; i < 2048; ++i)
+        values[i] = nan;  // a whole block
 
     for (std::size_t piece : {1u, 2u, 7u, 1000u, 1024u, 1500u, 4999u, 5000u}) {
         IntensityScan scan;

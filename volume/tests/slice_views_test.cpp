@@ -65,7 +65,8 @@ FloatVolume randomVolume(std::int32_t nx, std::int32_t ny, std::int32_t nz, unsi
     std::vector<float> values(static_cast<std::size_t>(nx) * ny * nz);
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = value(random);
-        if (nonFiniteEvery > 0 && i % nonFiniteEvery == 7) values[i] = (i / nonFiniteEvery) % 3 == 0 ? kNaN : (i % 2 ? kInfinity : -kInfinity);
+        if (nonFiniteEvery > 0 && i % nonFiniteEvery == 7)
+            values[i] = (i / nonFiniteEvery) % 3 == 0 ? kNaN : (i % 2 ? kInfinity : -kInfinity);
     }
     return volumeOf(nx, ny, nz, values);
 }
@@ -143,8 +144,8 @@ struct ResampleCase {
 
 // Up and down along each axis, all at once, and to the same size.
 const ResampleCase kResamples[] = {
-    {{4, 1, 1}, {8, 1, 1}}, {{1, 8, 1}, {1, 4, 1}}, {{1, 1, 3}, {1, 1, 2}}, {{2, 1, 1}, {5, 1, 1}},
-    {{1, 10, 1}, {1, 3, 1}}, {{1, 1, 1}, {1, 1, 3}}, {{4, 3, 2}, {2, 5, 3}}, {{64, 48, 7}, {100, 30, 11}},
+    {{4, 1, 1}, {8, 1, 1}},        {{1, 8, 1}, {1, 4, 1}}, {{1, 1, 3}, {1, 1, 2}}, {{2, 1, 1}, {5, 1, 1}},
+    {{1, 10, 1}, {1, 3, 1}},       {{1, 1, 1}, {1, 1, 3}}, {{4, 3, 2}, {2, 5, 3}}, {{64, 48, 7}, {100, 30, 11}},
     {{700, 50, 3}, {512, 512, 2}}, {{6, 5, 4}, {6, 5, 4}},
 };
 

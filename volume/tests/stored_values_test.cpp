@@ -29,7 +29,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 std::vector<float> sevensWith(std::size_t count, std::size_t at, const std::vector<float>& values)
 {
     std::vector<float> voxels(count, 7.0f);
-    for (std::size_t i = 0; i < values.size(); ++i) voxels[at + i] = values[i];
+    for (std::size_t i = 0; i < values.size(); ++i)
+        voxels[at + i] = values[i];
     return voxels;
 }
 
@@ -78,7 +79,8 @@ TEST(FindIntensityRange, FindsWholeNumbersOnlyWhenAsked)
 {
     constexpr std::int32_t nx = 40, ny = 30, nz = 3;
     std::vector<std::uint16_t> bits(static_cast<std::size_t>(nx) * ny * nz);
-    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint16_t>(i % 300);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = static_cast<std::uint16_t>(i % 300);
     struct Case {
         const char* name;
         std::function<float(std::uint16_t)> value;
@@ -125,11 +127,23 @@ TEST(StoredValueMap, GivesTheNearestStepWithinTheBounds)
     const Case cases[] = {
         // As they are: slope 1, intercept 0.
         // -1024 is the word 0xFC00, -1 0xFFFF.
-        {"HU as they are", 0.0, 1.0, -1024.0f, 709.0f, {-1024.0f, -1.0f, 0.0f, 709.0f}, {64512.0f, 65535.0f, 0.0f, 709.0f}},
+        {"HU as they are",
+         0.0,
+         1.0,
+         -1024.0f,
+         709.0f,
+         {-1024.0f, -1.0f, 0.0f, 709.0f},
+         {64512.0f, 65535.0f, 0.0f, 709.0f}},
         {"labels as they are", 0.0, 1.0, 0.0f, 5.0f, {0.0f, 3.0f, 5.0f}, {0.0f, 3.0f, 5.0f}},
         // (v + 3.5) / 0.25: -3.5 -> 0; -3.4 -> 0.4 -> 0; -3.375 -> 0.5 -> 1
         // (a half up); 0 -> 14; 12.9 -> 65.6 -> 66.
-        {"quarter steps", -3.5, 0.25, 0.0f, 66.0f, {-3.5f, -3.4f, -3.375f, 0.0f, 12.9f}, {0.0f, 0.0f, 1.0f, 14.0f, 66.0f}},
+        {"quarter steps",
+         -3.5,
+         0.25,
+         0.0f,
+         66.0f,
+         {-3.5f, -3.4f, -3.375f, 0.0f, 12.9f},
+         {0.0f, 0.0f, 1.0f, 14.0f, 66.0f}},
         // Below a half of a step stays: (v - 100) / 2 for 100.98 is 0.49.
         {"just below a half", 100.0, 2.0, 0.0f, 10.0f, {100.98f, 101.02f}, {0.0f, 1.0f}},
         {"beyond the bounds", 0.0, 1.0, -5.0f, 5.0f, {-9.0f, 9.0f}, {65531.0f, 5.0f}},
@@ -154,7 +168,8 @@ TEST(StoredValueMap, MapsRunsAndTablesAsSingleVoxels)
     const IntensityMap map = IntensityMap::forStoredValues(-1.25, 0.125, 0.0f, 65535.0f);
     constexpr std::int32_t nx = 300, ny = 20, nz = 2;
     std::vector<std::uint16_t> bits(static_cast<std::size_t>(nx) * ny * nz);
-    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint16_t>((i * 7919) % 65536);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = static_cast<std::uint16_t>((i * 7919) % 65536);
     ElementTableSource table(NiftiElementType::kInt16, nx, ny, nz, bits,
                              [](std::uint16_t b) { return static_cast<float>(static_cast<std::int16_t>(b)) * 0.1f; });
     IntensityMapView mapped(table, map);
@@ -173,8 +188,10 @@ TEST(StoredValueMap, MapsRunsAndTablesAsSingleVoxels)
     const IntensityMap signedMap = IntensityMap::forStoredValues(0.0, 1.0, -1024.0f, 709.0f);
     std::vector<float> run(3000);
     for (std::size_t i = 0; i < run.size(); ++i)
-        run[i] = i % 7 == 0 ? kNaN : i % 11 == 0 ? kInfinity : i % 13 == 0 ? -kInfinity
-                                                          : static_cast<float>(static_cast<int>(i % 1800) - 1050);
+        run[i] = i % 7 == 0 ? kNaN
+            : i % 11 == 0   ? kInfinity
+            : i % 13 == 0   ? -kInfinity
+                            : static_cast<float>(static_cast<int>(i % 1800) - 1050);
     std::vector<float> mappedRun = run;
     signedMap.apply(mappedRun.data(), mappedRun.size());
     for (std::size_t i = 0; i < run.size(); ++i) {

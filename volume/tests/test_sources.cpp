@@ -9,8 +9,10 @@ namespace slicegraft {
 VolumeStatus FloatVolumeSource::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-    if (!status) return status;
-    if (failAtRead >= 0 && reads >= failAtRead) return fileChanged("the test volume");
+    if (!status)
+        return status;
+    if (failAtRead >= 0 && reads >= failAtRead)
+        return fileChanged("the test volume");
     ++reads;
     const std::size_t nx = static_cast<std::size_t>(grid_.dims[0]);
     const std::size_t first = static_cast<std::size_t>(grid_.sliceVoxels()) * rows.z + nx * rows.firstRow;
@@ -30,10 +32,12 @@ ElementTableSource::ElementTableSource(NiftiElementType type, std::int32_t nx, s
 VolumeStatus ElementTableSource::readRows(const RowSpan& rows, float* voxels, std::size_t capacity)
 {
     const VolumeStatus status = checkRowsRequest(grid_, rows, voxels, capacity);
-    if (!status) return status;
+    if (!status)
+        return status;
     const std::size_t nx = static_cast<std::size_t>(grid_.dims[0]);
     const std::size_t first = static_cast<std::size_t>(grid_.sliceVoxels()) * rows.z + nx * rows.firstRow;
-    for (std::size_t i = 0; i < nx * rows.rowCount; ++i) voxels[i] = value_(bits_[first + i]);
+    for (std::size_t i = 0; i < nx * rows.rowCount; ++i)
+        voxels[i] = value_(bits_[first + i]);
     return status;
 }
 
@@ -44,14 +48,16 @@ int ElementTableSource::elementValueCount() const
 
 void ElementTableSource::fillElementValues(float* values) const
 {
-    for (int e = 0; e < elementValueCount(); ++e) values[e] = value_(static_cast<std::uint16_t>(e));
+    for (int e = 0; e < elementValueCount(); ++e)
+        values[e] = value_(static_cast<std::uint16_t>(e));
 }
 
 VolumeStatus ElementTableSource::readElementRows(const RowSpan& rows, void* elements, std::size_t capacity)
 {
     const auto width = static_cast<std::size_t>(niftiElementWidth(type_));
     const VolumeStatus status = checkRowsRequest(grid_, rows, elements, capacity / width);
-    if (!status) return status;
+    if (!status)
+        return status;
     const std::size_t nx = static_cast<std::size_t>(grid_.dims[0]);
     const std::size_t first = static_cast<std::size_t>(grid_.sliceVoxels()) * rows.z + nx * rows.firstRow;
     auto* bytes = static_cast<unsigned char*>(elements);
@@ -71,7 +77,8 @@ std::vector<float> allVoxels(SliceSource& source)
     const auto sliceVoxels = static_cast<std::size_t>(grid.sliceVoxels());
     std::vector<float> voxels(sliceVoxels * grid.dims[2]);
     for (std::int32_t z = 0; z < grid.dims[2]; ++z)
-        if (!source.readSlice(z, voxels.data() + sliceVoxels * z, sliceVoxels)) return {};
+        if (!source.readSlice(z, voxels.data() + sliceVoxels * z, sliceVoxels))
+            return {};
     return voxels;
 }
 

@@ -17,7 +17,7 @@ namespace slicegraft {
 // the reads, and fails (Changed) from read failAtRead on when it is set.
 class FloatVolumeSource : public SliceSource {
 public:
-    explicit FloatVolumeSource(const FloatVolume& volume) : volume_(volume), grid_(gridOf(volume)) {}
+    explicit FloatVolumeSource(const FloatVolume& volume) : volume_(volume), grid_(gridOf(volume)) { }
 
     const VolumeGrid& grid() const override { return grid_; }
     NiftiElementType elementType() const override { return NiftiElementType::kFloat32; }
