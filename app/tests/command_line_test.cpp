@@ -17,6 +17,16 @@ namespace slicegraft {
 
 namespace {
 
+// A case's name as a test name: its letters and digits, '_' for the rest.
+template <typename Case> std::string caseNameOf(const testing::TestParamInfo<Case>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 struct ParseCase {
     const char* name;
     std::vector<std::string> arguments;  // after the program name
@@ -137,14 +147,7 @@ TEST_P(ParseTest, FillsSettings)
     EXPECT_EQ(settings.rescale, c.rescale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseTest, testing::ValuesIn(kParseCases),
-                         [](const testing::TestParamInfo<ParseCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ParseTest, testing::ValuesIn(kParseCases), caseNameOf<ParseCase>);
 
 // Long options beside the single-letter ones: "--name value" or "--name=value".
 struct LongOptionCase {
@@ -229,14 +232,7 @@ TEST_P(LongOptionTest, ParsesOrRefusesWithItsReason)
     EXPECT_EQ(settings.referenceFolder, c.referenceFolder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LongOptionTest, testing::ValuesIn(kLongOptionCases),
-                         [](const testing::TestParamInfo<LongOptionCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LongOptionTest, testing::ValuesIn(kLongOptionCases), caseNameOf<LongOptionCase>);
 
 TEST(LongOptions, FlagsTakeNoValueAndListingNeedsOnlyTheReference)
 {
@@ -439,14 +435,7 @@ TEST_P(SeriesOptionTest, ParsesOrRefusesWithItsReason)
     EXPECT_EQ(settings.keepValues, c.keepValues);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeriesOptionTest, testing::ValuesIn(kSeriesOptionCases),
-                         [](const testing::TestParamInfo<SeriesOptionCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesOptionTest, testing::ValuesIn(kSeriesOptionCases), caseNameOf<SeriesOptionCase>);
 
 TEST(LongOptions, OnlyDashDashLetterIsALongOption)
 {
