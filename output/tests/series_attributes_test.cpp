@@ -304,22 +304,19 @@ TEST(ExtremeWordsRange, IsTheScannedRangeWhereItIsKnown)
         bool known;
         std::int32_t smallest, largest;  // the scan's, in either reading
     };
+    // Laid out by hand, so that each case reads at a glance.
+    // clang-format off
     const Case cases[] = {
         {"the ramp onto 0..2048", {}, std::nullopt, 0.0, 2048.0, true, 0, 2048},
         // NaN and -infinity map to low, +infinity to high: within the extremes.
-        {"NaN and infinities",
-         {{4, kNaN}, {9, -kInfinity}, {2000, kInfinity}},
-         std::nullopt,
-         0.0,
-         2048.0,
-         true,
-         0,
+        {"NaN and infinities", {{4, kNaN}, {9, -kInfinity}, {2000, kInfinity}}, std::nullopt, 0.0, 2048.0, true, 0,
          2048},
         // Words below 0 wrap to 65436 and more: not in order.
         {"a map whose words wrap", {}, std::nullopt, -100.0, 2048.0, false, 0, 0},
         // All finite voxels alike map to low, but +infinity to high, beyond them.
         {"alike but for +infinity", {{0, kInfinity}}, 5.0f, 0.0, 2048.0, false, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RampSource ramp(c.voxels, c.fill);

@@ -186,74 +186,61 @@ std::vector<PlacedFile> listedAtIssueHeights(const std::vector<Location>& locati
 // Ascending z: the files at 0, 2, 4, ... are listed 0th, 2nd, 6th, ...
 const std::vector<int> kIssueHeightsAscending = {0, 2, 6, 1, 4, 7, 3, 5};
 
+// Laid out by hand, so that each case reads at a glance.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Series, OrderReferenceSeriesTest,
     testing::Values(
-        PlacementCase{"NoSliceLocationAnywhere", kAxial, listedAtIssueHeights(std::vector<Location>(8, std::nullopt)),
-                      kIssueHeightsAscending},
-        PlacementCase{"OneNanSliceLocation", kAxial, listedAtIssueHeights({"0", "6", "2", "NaN", "8", "14", "4", "10"}),
-                      kIssueHeightsAscending},
+        PlacementCase{"NoSliceLocationAnywhere", kAxial,
+                      listedAtIssueHeights(std::vector<Location>(8, std::nullopt)), kIssueHeightsAscending},
+        PlacementCase{"OneNanSliceLocation", kAxial,
+                      listedAtIssueHeights({"0", "6", "2", "NaN", "8", "14", "4", "10"}), kIssueHeightsAscending},
         PlacementCase{"OneOverflowingSliceLocation", kAxial,
                       listedAtIssueHeights({"0", "6", "2", "12", "1e309", "14", "4", "10"}), kIssueHeightsAscending},
-        PlacementCase{"OneEmptySliceLocation", kAxial, listedAtIssueHeights({"", "6", "2", "12", "8", "14", "4", "10"}),
-                      kIssueHeightsAscending},
+        PlacementCase{"OneEmptySliceLocation", kAxial,
+                      listedAtIssueHeights({"", "6", "2", "12", "8", "14", "4", "10"}), kIssueHeightsAscending},
         PlacementCase{"OneWordSliceLocation", kAxial,
                       listedAtIssueHeights({"0", "6", "2", "12", "8", "14", "-inf", "10"}), kIssueHeightsAscending},
         // By Slice Location z runs 10, 16, 12, 14: the positions decide.
-        PlacementCase{"SliceLocationsDisagreeingWithPositions",
-                      kAxial,
+        PlacementCase{"SliceLocationsDisagreeingWithPositions", kAxial,
                       {{"1", "0\\0\\10"}, {"3", "0\\0\\12"}, {"4", "0\\0\\14"}, {"2", "0\\0\\16"}},
                       {0, 1, 2, 3}},
         // Ascending Slice Location runs down in z, monotonically: kept.
-        PlacementCase{"OppositeRunKeptBySliceLocation",
-                      kAxial,
-                      {{"30", "0\\0\\0"}, {"10", "0\\0\\20"}, {"20", "0\\0\\10"}},
-                      {1, 2, 0}},
+        PlacementCase{"OppositeRunKeptBySliceLocation", kAxial,
+                      {{"30", "0\\0\\0"}, {"10", "0\\0\\20"}, {"20", "0\\0\\10"}}, {1, 2, 0}},
         // Ties in position are monotonic: the Slice Location order stays
         // (by position the two files at z = 5 would keep their listing order).
-        PlacementCase{
-            "EqualPositionsAreMonotonic", kAxial, {{"3", "0\\0\\7"}, {"2", "0\\0\\5"}, {"1", "0\\0\\5"}}, {2, 1, 0}},
+        PlacementCase{"EqualPositionsAreMonotonic", kAxial,
+                      {{"3", "0\\0\\7"}, {"2", "0\\0\\5"}, {"1", "0\\0\\5"}}, {2, 1, 0}},
         // Ordered by position, equal positions keep their listing order.
-        PlacementCase{"EqualPositionsKeepTheirOrder",
-                      kAxial,
-                      {{std::nullopt, "0\\0\\3"},
-                       {std::nullopt, "0\\0\\1"},
-                       {std::nullopt, "0\\0\\3"},
+        PlacementCase{"EqualPositionsKeepTheirOrder", kAxial,
+                      {{std::nullopt, "0\\0\\3"}, {std::nullopt, "0\\0\\1"}, {std::nullopt, "0\\0\\3"},
                        {std::nullopt, "0\\0\\1"}},
                       {1, 3, 0, 2}},
         // Rows along x, columns along (0, 0.6, 0.8): n = (0, -0.8, 0.6), so
         // (0,0,0) lies at 0, (0,10,0) at -8, (0,0,10) at 6, (5,5,5) at -1.
-        PlacementCase{"ObliqueNormal",
-                      "1\\0\\0\\0\\0.6\\0.8",
-                      {{std::nullopt, "0\\0\\0"},
-                       {std::nullopt, "0\\10\\0"},
-                       {std::nullopt, "0\\0\\10"},
+        PlacementCase{"ObliqueNormal", "1\\0\\0\\0\\0.6\\0.8",
+                      {{std::nullopt, "0\\0\\0"}, {std::nullopt, "0\\10\\0"}, {std::nullopt, "0\\0\\10"},
                        {std::nullopt, "5\\5\\5"}},
                       {1, 3, 0, 2}},
         // The normal comes from the orientation alone: x and y do not count.
-        PlacementCase{"OnlyTheDistanceAlongTheNormalCounts",
-                      kAxial,
-                      {{std::nullopt, "50\\0\\2"}, {std::nullopt, "-50\\9\\1"}},
-                      {1, 0}},
+        PlacementCase{"OnlyTheDistanceAlongTheNormalCounts", kAxial,
+                      {{std::nullopt, "50\\0\\2"}, {std::nullopt, "-50\\9\\1"}}, {1, 0}},
         // Without every position, or without a usable orientation, the
         // Slice Location sort of old stays (an unreadable one keeps its place).
-        PlacementCase{"PositionMissingOnOneFile",
-                      kAxial,
+        PlacementCase{"PositionMissingOnOneFile", kAxial,
                       {{"30", "0\\0\\3"}, {std::nullopt, std::nullopt}, {"10", "0\\0\\1"}, {"20", "0\\0\\2"}},
                       {2, 1, 3, 0}},
-        PlacementCase{"NoOrientation",
-                      "",
+        PlacementCase{"NoOrientation", "",
                       {{"30", "0\\0\\3"}, {"NaN", "0\\0\\9"}, {"10", "0\\0\\1"}, {"20", "0\\0\\2"}},
                       {2, 1, 3, 0}},
-        PlacementCase{"DegenerateOrientation",
-                      "1\\0\\0\\1\\0\\0",
+        PlacementCase{"DegenerateOrientation", "1\\0\\0\\1\\0\\0",
                       {{"30", "0\\0\\3"}, {"NaN", "0\\0\\9"}, {"10", "0\\0\\1"}, {"20", "0\\0\\2"}},
                       {2, 1, 3, 0}},
-        PlacementCase{"SliceLocationsWithoutPositions",
-                      kAxial,
-                      {{"30", std::nullopt}, {"-10", std::nullopt}, {"20", std::nullopt}},
-                      {1, 2, 0}}),
+        PlacementCase{"SliceLocationsWithoutPositions", kAxial,
+                      {{"30", std::nullopt}, {"-10", std::nullopt}, {"20", std::nullopt}}, {1, 2, 0}}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST(ReferenceSeries, KeepsItsFilesInOrderAndFreesOneEarly)
 {

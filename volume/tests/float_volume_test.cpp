@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "volume/tests/test_sources.h"
+
 namespace slicegraft {
 
 namespace {
@@ -388,20 +390,8 @@ TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
     EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::NoVolume);
     EXPECT_FALSE(empty.voxels());
 
-    struct Case {
-        std::int32_t size[3];
-        VolumeFailure failure;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {{0, 1, 1}, VolumeFailure::InvalidSize, "0 x 1 x 1 voxels have a size below 1"},
-        {{2, -1, 1}, VolumeFailure::InvalidSize, "2 x -1 x 1 voxels have a size below 1"},
-        {{65536, 65536, 1}, VolumeFailure::TooLarge, "65536 x 65536 x 1 voxels are more than 2147483647"},
-        // A reference that claims 40000 x 40000 x 4.
-        {{40000, 40000, 4}, VolumeFailure::TooLarge, "40000 x 40000 x 4 voxels are more than 2147483647"},
-    };
     FloatVolume volume = volumeOf(2, 1, 1, {1, 2});
-    for (const Case& c : cases) {
+    for (const ResampleRefusal& c : kResampleRefusals) {
         const VolumeStatus status = volume.resample(c.size[0], c.size[1], c.size[2]);
         EXPECT_EQ(status.failure, c.failure) << c.reason;
         EXPECT_EQ(status.reason, c.reason);

@@ -44,42 +44,31 @@ struct Conversion {
 };
 
 // Every value worked out by hand.
+// Laid out by hand, so that each case reads at a glance.
+// clang-format off
 const Conversion kConversions[] = {
     {"uint8 extremes", NiftiElementType::kUint8, rawOf<std::uint8_t>({0, 255}), kUnscaled, {0.0f, 255.0f}},
-    {"int8 times 2 plus 1",
-     NiftiElementType::kInt8,
-     rawOf<std::int8_t>({-128, 127}),
-     scaling(2.0, 1.0),
+    {"int8 times 2 plus 1", NiftiElementType::kInt8, rawOf<std::int8_t>({-128, 127}), scaling(2.0, 1.0),
      {-255.0f, 255.0f}},
-    {"int16 halved less 1024.25",
-     NiftiElementType::kInt16,
-     rawOf<std::int16_t>({-32768, 32767}),
-     scaling(0.5, -1024.25),
-     {-17408.25f, 15359.25f}},
+    {"int16 halved less 1024.25", NiftiElementType::kInt16, rawOf<std::int16_t>({-32768, 32767}),
+     scaling(0.5, -1024.25), {-17408.25f, 15359.25f}},
     {"uint16 negated", NiftiElementType::kUint16, rawOf<std::uint16_t>({65535}), scaling(-1.0, 0.0), {-65535.0f}},
     // 16777217 lies half way between the floats 16777216 and 16777218: to even.
-    {"int32 tie",
-     NiftiElementType::kInt32,
-     rawOf<std::int32_t>({16777217, -16777217}),
-     kUnscaled,
+    {"int32 tie", NiftiElementType::kInt32, rawOf<std::int32_t>({16777217, -16777217}), kUnscaled,
      {16777216.0f, -16777216.0f}},
     // Plus 0.5 in double: 16777217.5, nearer 16777218 (float: 16777216 + 0.5).
-    {"int32 plus a half", NiftiElementType::kInt32, rawOf<std::int32_t>({16777217}), scaling(1.0, 0.5), {16777218.0f}},
+    {"int32 plus a half", NiftiElementType::kInt32, rawOf<std::int32_t>({16777217}), scaling(1.0, 0.5),
+     {16777218.0f}},
     {"uint32 largest", NiftiElementType::kUint32, rawOf<std::uint32_t>({4294967295u}), kUnscaled, {4294967296.0f}},
-    {"float32 as it is",
-     NiftiElementType::kFloat32,
-     rawOf<float>({-0.0f, INFINITY, 1e-45f}),
-     kUnscaled,
+    {"float32 as it is", NiftiElementType::kFloat32, rawOf<float>({-0.0f, INFINITY, 1e-45f}), kUnscaled,
      {-0.0f, INFINITY, 1e-45f}},
     {"float32 times 2 plus 1", NiftiElementType::kFloat32, rawOf<float>({1.5f}), scaling(2.0, 1.0), {4.0f}},
-    {"float64 rounded",
-     NiftiElementType::kFloat64,
-     rawOf<double>({0.1, 1e39, -1e39}),
-     kUnscaled,
+    {"float64 rounded", NiftiElementType::kFloat64, rawOf<double>({0.1, 1e39, -1e39}), kUnscaled,
      {0.1f, INFINITY, -INFINITY}},
     // 0.1 * 3 is 0.30000000000000004 in double; rounded once, 0.3f.
     {"float64 tripled", NiftiElementType::kFloat64, rawOf<double>({0.1}), scaling(3.0, 0.0), {0.3f}},
 };
+// clang-format on
 
 bool sameBits(float a, float b)
 {

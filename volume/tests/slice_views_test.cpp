@@ -210,18 +210,7 @@ TEST(ResampledView, KeepsTheVoxelSizeAndRefusesSizesItCannotTake)
     EXPECT_TRUE(resampled.grid().hasVoxelSize);
     EXPECT_EQ(resampled.grid().voxelSize[1], 0.75);
 
-    struct Case {
-        std::int32_t size[3];
-        VolumeFailure failure;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {{0, 1, 1}, VolumeFailure::InvalidSize, "0 x 1 x 1 voxels have a size below 1"},
-        {{2, -1, 1}, VolumeFailure::InvalidSize, "2 x -1 x 1 voxels have a size below 1"},
-        {{65536, 65536, 1}, VolumeFailure::TooLarge, "65536 x 65536 x 1 voxels are more than 2147483647"},
-        {{40000, 40000, 4}, VolumeFailure::TooLarge, "40000 x 40000 x 4 voxels are more than 2147483647"},
-    };
-    for (const Case& c : cases) {
+    for (const ResampleRefusal& c : kResampleRefusals) {
         const VolumeStatus status = resampled.open(c.size[0], c.size[1], c.size[2]);
         EXPECT_EQ(status.failure, c.failure) << c.reason;
         EXPECT_EQ(status.reason, c.reason);

@@ -124,26 +124,16 @@ TEST(StoredValueMap, GivesTheNearestStepWithinTheBounds)
         std::vector<float> voxels;
         std::vector<float> pixels;
     };
+    // Laid out by hand, so that each case reads at a glance.
+    // clang-format off
     const Case cases[] = {
         // As they are: slope 1, intercept 0.
         // -1024 is the word 0xFC00, -1 0xFFFF.
-        {"HU as they are",
-         0.0,
-         1.0,
-         -1024.0f,
-         709.0f,
-         {-1024.0f, -1.0f, 0.0f, 709.0f},
-         {64512.0f, 65535.0f, 0.0f, 709.0f}},
+        {"HU as they are", 0.0, 1.0, -1024.0f, 709.0f, {-1024.0f, -1.0f, 0.0f, 709.0f}, {64512.0f, 65535.0f, 0.0f, 709.0f}},
         {"labels as they are", 0.0, 1.0, 0.0f, 5.0f, {0.0f, 3.0f, 5.0f}, {0.0f, 3.0f, 5.0f}},
         // (v + 3.5) / 0.25: -3.5 -> 0; -3.4 -> 0.4 -> 0; -3.375 -> 0.5 -> 1
         // (a half up); 0 -> 14; 12.9 -> 65.6 -> 66.
-        {"quarter steps",
-         -3.5,
-         0.25,
-         0.0f,
-         66.0f,
-         {-3.5f, -3.4f, -3.375f, 0.0f, 12.9f},
-         {0.0f, 0.0f, 1.0f, 14.0f, 66.0f}},
+        {"quarter steps", -3.5, 0.25, 0.0f, 66.0f, {-3.5f, -3.4f, -3.375f, 0.0f, 12.9f}, {0.0f, 0.0f, 1.0f, 14.0f, 66.0f}},
         // Below a half of a step stays: (v - 100) / 2 for 100.98 is 0.49.
         {"just below a half", 100.0, 2.0, 0.0f, 10.0f, {100.98f, 101.02f}, {0.0f, 1.0f}},
         {"beyond the bounds", 0.0, 1.0, -5.0f, 5.0f, {-9.0f, 9.0f}, {65531.0f, 5.0f}},
@@ -153,6 +143,7 @@ TEST(StoredValueMap, GivesTheNearestStepWithinTheBounds)
         // The full unsigned range: 100 / 65535 per step.
         {"onto 0..65535", 0.0, 100.0 / 65535.0, 0.0f, 65535.0f, {0.0f, 25.0f, 100.0f}, {0.0f, 16384.0f, 65535.0f}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<float> values = c.voxels;
         IntensityMap::forStoredValues(c.intercept, c.slope, c.lowest, c.highest).apply(values.data(), values.size());

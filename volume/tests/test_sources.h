@@ -59,6 +59,21 @@ std::vector<float> allVoxels(const FloatVolume& volume);
 // The same bits, voxel for voxel (NaN equal to the same NaN).
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b);
 
+// Resample sizes that the oracle and the resampled view both refuse, with
+// the failure and its reason (the last, a reference that claims 40000 x 40000
+// x 4 files).
+struct ResampleRefusal {
+    std::int32_t size[3];
+    VolumeFailure failure;
+    const char* reason;
+};
+inline const ResampleRefusal kResampleRefusals[] = {
+    {{0, 1, 1}, VolumeFailure::InvalidSize, "0 x 1 x 1 voxels have a size below 1"},
+    {{2, -1, 1}, VolumeFailure::InvalidSize, "2 x -1 x 1 voxels have a size below 1"},
+    {{65536, 65536, 1}, VolumeFailure::TooLarge, "65536 x 65536 x 1 voxels are more than 2147483647"},
+    {{40000, 40000, 4}, VolumeFailure::TooLarge, "40000 x 40000 x 4 voxels are more than 2147483647"},
+};
+
 }  // namespace slicegraft
 
 #endif
