@@ -36,6 +36,7 @@
 #include "output/output_status.h"
 #include "output/own_grid_layout.h"
 #include "output/preview_recorder.h"
+#include "output/recycled_pixel_data.h"
 #include "output/resliced_slice_writer.h"
 #include "output/same_geometry_slice_writer.h"
 #include "output/slice_words.h"
@@ -187,6 +188,7 @@ OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference)
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
                                      SeriesOutput& output, SliceAttempt& attempt)
 {
+    RecycledPixelData recycled;
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
         ReferenceFile& reference = series[s];
@@ -195,11 +197,13 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
             output.preview->recordWrittenOver(s, reference.path, reference.identity);
         OutputStatus written = checkUnchangedReferenceFile(reference);
         if (written)
-            written = writeSameGeometrySlice(s, *reference.file, volume, output, attempt);
+            written = writeSameGeometrySlice(s, *reference.file, volume, output, attempt, &recycled);
         if (!written)
             return written;
-        // Saved: its pixel data are no longer needed, so the series' memory
-        // stays flat however long it is.
+        // Saved: its pixel data go on into the next file, the rest is no
+        // longer needed, so the series' memory stays flat however long it is.
+        if (DcmDataset* saved = reference.file->getDataset())
+            recycled.keepFrom(*saved);
         reference.file.reset();
     }
     return OutputStatus::done();

@@ -31,7 +31,8 @@ large_limit_mb=${BENCH_LARGE_LIMIT_MB:-1024}
 fixture="$build/tests/fixtures/slicegraft_fixture"
 program="$build/app/slicegraft"
 runner="$build/bench/slicegraft_bench_runner"
-for tool in "$fixture" "$program" "$runner"; do
+toolkit="$build/bench/slicegraft_toolkit_floor"
+for tool in "$fixture" "$program" "$runner" "$toolkit"; do
   [[ -x $tool ]] || { echo "bench: $tool is missing; build first (make build)" >&2; exit 1; }
 done
 
@@ -104,6 +105,36 @@ measure() {
   shift 3
   measured_=$("$runner" time "$count" --setup "$setup" -- "$@")
 }
+# against_floor CONV_VAR FLOOR_VAR RATIO_VAR REPS SETUP FLOOR_COMMAND PROGRAM ARGS...:
+# the program (SETUP before each run) and the floor's shell command (its
+# folder removed before each run) in turn, REPS times, so that each run and
+# the floor beside it meet the same state of a shared machine. CONV_VAR and
+# FLOOR_VAR receive "median min max peak_kb cpu" of their runs, RATIO_VAR the
+# median of the REPS ratios of a run to the floor measured next to it.
+against_floor() {
+  local -n conversion_=$1 floor_=$2 ratio_=$3
+  local count=$4 setup=$5 floor_command=$6 i
+  shift 6
+  local runs=() floors=()
+  for (( i = 0; i < count; i++ )); do
+    runs+=("$("$runner" time 1 --setup "$setup" -- "$@")")
+    floors+=("$("$runner" time 1 --setup "rm -rf floor" -- sh -c "$floor_command")")
+  done
+  conversion_=$(printf '%s\n' "${runs[@]}" | summarise)
+  floor_=$(printf '%s\n' "${floors[@]}" | summarise)
+  ratio_=$(paste -d' ' <(printf '%s\n' "${runs[@]}") <(printf '%s\n' "${floors[@]}") |
+    awk '{ print $1 / $6 }' | sort -g | awk '{ r[NR] = $1 } END { m = int((NR + 1) / 2); printf "%.2f", NR % 2 ? r[m] : (r[m] + r[m + 1]) / 2 }')
+}
+# Lines of "seconds min max peak_kb cpu" summarised as one: the median of the
+# seconds and of the cpu, the least and the greatest seconds, the largest peak.
+summarise() {
+  awk '{ s[NR] = $1; c[NR] = $5; if (NR == 1 || $1 < lo) lo = $1; if ($1 > hi) hi = $1; if ($4 > peak) peak = $4 }
+       END { n = asorted(s, NR); m = asorted(c, NR); printf "%.4f %.4f %.4f %d %.4f\n", n, lo, hi, peak, m }
+       function asorted(a, n,   i, j, t) {
+         for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+       }'
+}
 bytes_of() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 files_of() { find "$1" -type f | wc -l; }
 seconds() { awk -v s="$1" 'BEGIN { printf "%.3f", s }'; }
@@ -136,18 +167,18 @@ volume same16 int16 $side $side "$slices" 0.7 0.7 1 --grid
 volume same32 float $side $side "$slices" 0.7 0.7 1 --grid
 gzip -k -1 same16.grid.nii
 volume resliced float $resliced_side $resliced_side "$resliced_slices" 0.9 0.9 1.5
-made+=("$data/out" "$data/floor" "$data/peer_out")
+made+=("$data/out" "$data/floor" "$data/peer_out" "$data/tk_out")
 warm ref/* same16.img same32.img resliced.img same16.nii same32.nii resliced.nii same16.grid.nii same32.grid.nii \
   same16.grid.nii.gz
 ref_kb=$(reference_kb ref)
 
 rows=()
 peer_rows=()
-row() {  # label time_result floor_result voxel_count
-  local label=$1 t=($2) f=($3) voxels=$4
+row() {  # label time_result floor_result ratio voxel_count
+  local label=$1 t=($2) f=($3) paired=$4 voxels=$5
   rows+=("$(printf '%-34s %8s %13s %6s %8s %8s %7s %8s %10s' "$label" \
     "$(seconds "${t[0]}")" "$(seconds "${t[1]}")-$(seconds "${t[2]}")" "$(seconds "${t[4]}")" \
-    "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" \
+    "$(seconds "${f[0]}")" "$paired" \
     "$(mb "${t[3]}")" "$(float_mb "$voxels")" "$(mb $(( t[3] - ref_kb )))")")
 }
 # The peers on the case just measured: niftitodicom with the reference files,
@@ -173,31 +204,41 @@ for datatype in int16 float; do
   [[ $datatype == float ]] && base=same32
   label="same geometry ${side}x${side}x$slices $datatype"
   "$program" -R ref -S $base.img -o out >/dev/null 2>&1  # warm-up run
-  measure conversion "$reps" "rm -rf out" "$program" -R ref -S $base.img -o out
-  measure floor "$reps" "rm -rf floor" sh -c "cat $base.img >/dev/null && cp -r ref floor"
-  row "$label" "$conversion" "$floor" $(( side * side * slices ))
+  against_floor conversion floor paired "$reps" "rm -rf out" "cat $base.img >/dev/null && cp -r ref floor" \
+    "$program" -R ref -S $base.img -o out
+  row "$label" "$conversion" "$floor" "$paired" $(( side * side * slices ))
   peers_on "$label" $base.nii "$conversion" "$floor"
   # The same voxels as a NIfTI file on the reference's grid.
   niftis=($base.grid.nii)
   [[ $datatype == int16 ]] && niftis+=($base.grid.nii.gz)
   for nifti in "${niftis[@]}"; do
     "$program" -R ref -S $nifti -o out >/dev/null 2>&1
-    measure conversion "$reps" "rm -rf out" "$program" -R ref -S $nifti -o out
-    measure floor "$reps" "rm -rf floor" sh -c "cat $nifti >/dev/null && cp -r ref floor"
-    row "same grid ${side}x${side}x$slices $datatype ${nifti#$base.grid}" "$conversion" "$floor" $(( side * side * slices ))
+    against_floor conversion floor paired "$reps" "rm -rf out" "cat $nifti >/dev/null && cp -r ref floor" \
+      "$program" -R ref -S $nifti -o out
+    row "same grid ${side}x${side}x$slices $datatype ${nifti#$base.grid}" "$conversion" "$floor" "$paired" \
+      $(( side * side * slices ))
   done
 done
+
+# The toolkit's own share of the same-geometry cases: its dictionary, the
+# reference files loaded and saved again, no volume.
+against_floor kit floor paired "$reps" "rm -rf tk_out" "cat same16.img >/dev/null && cp -r ref floor" \
+  "$toolkit" ref tk_out
+row "toolkit alone, as same geometry" "$kit" "$floor" "$paired" 0
 
 rm -rf out
 "$program" -R ref -S resliced.img -o out "${reslice_voxel[@]}" >/dev/null 2>&1
 out_files=$(files_of out)
 out_bytes=$(bytes_of out)
 label="resliced ${resliced_side}x${resliced_side}x$resliced_slices float"
-measure conversion "$reps" "rm -rf out" "$program" -R ref -S resliced.img -o out "${reslice_voxel[@]}"
-measure floor "$reps" "rm -rf floor" \
-  sh -c "cat resliced.img ref/* >/dev/null && \"$runner\" write floor $out_files $out_bytes"
-row "$label" "$conversion" "$floor" $(( resliced_side * resliced_side * resliced_slices ))
+resliced_floor="cat resliced.img ref/* >/dev/null && \"$runner\" write floor $out_files $out_bytes"
+against_floor conversion floor paired "$reps" "rm -rf out" "$resliced_floor" \
+  "$program" -R ref -S resliced.img -o out "${reslice_voxel[@]}"
+row "$label" "$conversion" "$floor" "$paired" $(( resliced_side * resliced_side * resliced_slices ))
 peers_on "$label" resliced.nii "$conversion" "$floor"
+against_floor kit floor paired "$reps" "rm -rf tk_out" "$resliced_floor" \
+  "$toolkit" ref tk_out "$out_files" $resliced_side $resliced_side
+row "toolkit alone, as resliced" "$kit" "$floor" "$paired" 0
 cleanup
 
 # The start: a one-slice conversion, the cost that every run pays once.
@@ -327,6 +368,11 @@ echo "       dcm2niix stores them, placed by its header (.nii.gz: compressed wit
 echo "floor: cat of the image file to /dev/null plus cp -r of the reference folder (same geometry),"
 echo "       or plus cat of the reference files and writing the output's byte count into as many"
 echo "       files (resliced)"
+echo "ratio: the median of each run's time over that of the floor measured right after it (the two"
+echo "       alternate, so that both meet the same state of the machine)"
+echo "toolkit alone: the toolkit's data dictionary, the reference files loaded as the program loads"
+echo "       them and saved again with new pixel data (same geometry: each file; resliced: the first,"
+echo "       once per output slice): what a conversion costs before it reads a voxel"
 echo "cpu: user + system time of the run (median)"
 echo "volume: the size of the volume as single-precision voxels, which the program never holds"
 echo "beyond-ref: peak RSS beyond that of a run that loads the same reference series and writes"

@@ -10,6 +10,7 @@
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
 #include "output/preview_recorder.h"
+#include "output/recycled_pixel_data.h"
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
 
@@ -23,9 +24,10 @@ namespace {
 // pixels in them, and a byte short of a word would go out as it stands.
 //
 // Every one of these words is overwritten next, so pixel data that are still
-// on disk are not read in: a value of the same length takes their place,
-// which the file then saves exactly as it would have saved the loaded one.
-Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
+// on disk are not read in: a value of the same length takes their place (the
+// recycled one, when there is one), which the file then saves exactly as it
+// would have saved the loaded one.
+Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded, RecycledPixelData* recycled)
 {
     DcmElement* element = nullptr;
     if (dataset->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
@@ -36,6 +38,9 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
     const DcmEVR vr = element->getVR();
     Uint16* words = nullptr;
     if (!element->valueLoaded() && (vr == EVR_OW || vr == EVR_OB)) {
+        // The recycled value is already of VR OW.
+        if (recycled != nullptr && (words = recycled->takeOver(*dataset)) != nullptr)
+            return words;
         if (element->createUint16Array(static_cast<Uint32>(wordsNeeded), words).bad())
             return nullptr;
     } else if (element->getUint16Array(words).bad()) {
@@ -50,7 +55,7 @@ Uint16* pixelWords(DcmDataset* dataset, unsigned long wordsNeeded)
 }  // namespace
 
 OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWords& volume, const SeriesOutput& output,
-                                    SliceAttempt& attempt)
+                                    SliceAttempt& attempt, RecycledPixelData* recycled)
 {
     attempt.outputPath.clear();
     const std::int32_t nx = volume.grid().dims[0];
@@ -73,7 +78,7 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     DcmDataset* dataset = file.getDataset();
     const bool sliceSized = format.columns == nx && format.rows == ny;
     const unsigned long wordsNeeded = static_cast<unsigned long>(nx) * ny;
-    Uint16* words = sliceSized ? pixelWords(dataset, wordsNeeded) : nullptr;
+    Uint16* words = sliceSized ? pixelWords(dataset, wordsNeeded, recycled) : nullptr;
     if (words == nullptr)
         return OutputStatus::failed(
             OutputFailure::PixelDataMismatch,

@@ -1,5 +1,7 @@
 #include "output/slice_words.h"
 
+#include <cstring>
+
 #include "output/pixel_conversion.h"
 #include "volume/row_bands.h"
 
@@ -9,17 +11,41 @@ namespace {
 
 constexpr int kByteTableSize = 256;
 
+// Words are looked up four at a time and stored as one 64-bit value: a store
+// per word leaves the loop waiting on its stores, four times as many as a
+// packed store makes. The packing puts the first word in the low bits, which
+// is the first in memory on a little-endian machine only.
+constexpr std::size_t kPackedWords = 4;
+constexpr bool kPackedStores = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+constexpr int kWordBits = 16;
+
+// words[i] = table[elements[at(i)]] for i < count.
+template <typename Element, typename Index>
+void lookUpEach(const Element* elements, std::size_t count, const std::uint16_t* table, Index at, std::uint16_t* words)
+{
+    std::size_t i = 0;
+    if (kPackedStores) {
+        for (; i + kPackedWords <= count; i += kPackedWords) {
+            std::uint64_t packed = 0;
+            for (std::size_t k = 0; k < kPackedWords; ++k)
+                packed |= static_cast<std::uint64_t>(table[elements[at(i + k)]]) << (kWordBits * k);
+            std::memcpy(words + i, &packed, sizeof packed);
+        }
+    }
+    for (; i < count; ++i)
+        words[i] = table[elements[at(i)]];
+}
+
 // words[i] = table[elements[i]], or of elements[count - 1 - i] when reversed.
 template <typename Element>
 void lookUp(const Element* elements, std::size_t count, const std::uint16_t* table, bool reversed, std::uint16_t* words)
 {
-    if (reversed) {
-        for (std::size_t i = 0; i < count; ++i)
-            words[i] = table[elements[count - 1 - i]];
-    } else {
-        for (std::size_t i = 0; i < count; ++i)
-            words[i] = table[elements[i]];
-    }
+    if (reversed)
+        lookUpEach(
+            elements, count, table, [count](std::size_t i) { return count - 1 - i; }, words);
+    else
+        lookUpEach(
+            elements, count, table, [](std::size_t i) { return i; }, words);
 }
 
 }  // namespace

@@ -42,41 +42,46 @@ std::vector<std::uint16_t> wordsOfVoxels(SliceSource& volume, const RowSpan& row
 TEST(SliceWords, AreTheWordsOfTheVoxelsInEitherOrder)
 {
     ScratchFolder folder;
-    for (std::int16_t datatype : {std::int16_t{2}, std::int16_t{4}, std::int16_t{16}}) {
-        for (bool resample : {false, true}) {
-            SCOPED_TRACE(std::to_string(datatype) + (resample ? " resampled" : ""));
-            std::vector<double> values(600 * 40 * 2);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                values[i] = static_cast<double>((i * 7919) % 251) - 90;
-            writePair(folder.file("v"), volumeHeader(ByteOrder::reversed, 600, 40, 2, datatype).bytes,
-                      imageBytes(datatype, values, ByteOrder::reversed));
-            AnalyzeSliceSource source;
-            ASSERT_TRUE(source.open(folder.file("v")));
-            SliceBuffer band;
-            ASSERT_TRUE(allocateBand(source.grid(), band));
-            IntensityMap map;
-            ASSERT_TRUE(findIntensityMap(source, band, 0.0, 2048.0, map));
-            IntensityMapView mapped(source, map);
-            ResampledView resampled(mapped);
-            ASSERT_TRUE(resampled.open(resample ? 500 : 600, resample ? 50 : 40, 2));
-            EXPECT_EQ(resampled.elementValueCount(), !resample && datatype != 16 ? (datatype == 2 ? 256 : 65536) : 0);
+    // Rows of 603 voxels make bands whose length is not a multiple of the
+    // words stored at once.
+    for (int nx : {600, 603})
+        for (std::int16_t datatype : {std::int16_t{2}, std::int16_t{4}, std::int16_t{16}}) {
+            for (bool resample : {false, true}) {
+                SCOPED_TRACE(std::to_string(nx) + " wide, datatype " + std::to_string(datatype) +
+                             (resample ? " resampled" : ""));
+                std::vector<double> values(static_cast<std::size_t>(nx) * 40 * 2);
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    values[i] = static_cast<double>((i * 7919) % 251) - 90;
+                writePair(folder.file("v"), volumeHeader(ByteOrder::reversed, nx, 40, 2, datatype).bytes,
+                          imageBytes(datatype, values, ByteOrder::reversed));
+                AnalyzeSliceSource source;
+                ASSERT_TRUE(source.open(folder.file("v")));
+                SliceBuffer band;
+                ASSERT_TRUE(allocateBand(source.grid(), band));
+                IntensityMap map;
+                ASSERT_TRUE(findIntensityMap(source, band, 0.0, 2048.0, map));
+                IntensityMapView mapped(source, map);
+                ResampledView resampled(mapped);
+                ASSERT_TRUE(resampled.open(resample ? 500 : nx, resample ? 50 : 40, 2));
+                EXPECT_EQ(resampled.elementValueCount(),
+                          !resample && datatype != 16 ? (datatype == 2 ? 256 : 65536) : 0);
 
-            SliceWords words(resampled);
-            ASSERT_TRUE(words.prepare());
-            const RowSpan rows{1, 3, rowsPerBand(resampled.grid())};
-            const std::vector<std::uint16_t> expected = wordsOfVoxels(resampled, rows);
-            std::vector<std::uint16_t> forward(expected.size() + 1, 0xABCD);
-            std::vector<std::uint16_t> reversed(expected.size() + 1, 0xABCD);
-            ASSERT_TRUE(words.readRows(rows, forward.data()));
-            ASSERT_TRUE(words.readRowsReversed(rows, reversed.data()));
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                ASSERT_EQ(forward[i], expected[i]) << i;
-                ASSERT_EQ(reversed[i], expected[expected.size() - 1 - i]) << i;
+                SliceWords words(resampled);
+                ASSERT_TRUE(words.prepare());
+                const RowSpan rows{1, 3, rowsPerBand(resampled.grid())};
+                const std::vector<std::uint16_t> expected = wordsOfVoxels(resampled, rows);
+                std::vector<std::uint16_t> forward(expected.size() + 1, 0xABCD);
+                std::vector<std::uint16_t> reversed(expected.size() + 1, 0xABCD);
+                ASSERT_TRUE(words.readRows(rows, forward.data()));
+                ASSERT_TRUE(words.readRowsReversed(rows, reversed.data()));
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    ASSERT_EQ(forward[i], expected[i]) << i;
+                    ASSERT_EQ(reversed[i], expected[expected.size() - 1 - i]) << i;
+                }
+                EXPECT_EQ(forward.back(), 0xABCD) << "nothing written past the rows";
+                EXPECT_EQ(reversed.back(), 0xABCD) << "nothing written past the rows";
             }
-            EXPECT_EQ(forward.back(), 0xABCD) << "nothing written past the rows";
-            EXPECT_EQ(reversed.back(), 0xABCD) << "nothing written past the rows";
         }
-    }
 }
 
 namespace {
