@@ -23,7 +23,7 @@ all: build
 deps:
 	@bash scripts/install-deps.sh test
 
-# The program, the fixture generator, the benchmark's runner and the manual
+# The program, the fixture generator, the benchmark's tools and the manual
 # page, without the tests and without installing what only they need.
 build:
 	@bash scripts/install-deps.sh build
