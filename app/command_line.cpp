@@ -120,6 +120,15 @@ CommandLineStatus takeLongOption(int argc, const char* const* argv, int& i, Conv
     return CommandLineStatus();
 }
 
+// A long option's name after a single dash: refused, naming the option as
+// it is written, rather than parsed as letters that would lose it.
+CommandLineStatus singleDashRefusal(const LongOption& option)
+{
+    const std::string name = option.name;
+    return refusal(CommandLineProblem::kUnknownOption,
+                   "Unknown option -" + name + " (long options take two dashes: --" + name + ")");
+}
+
 }  // namespace
 
 std::string programNameOf(const char* argument0)
@@ -152,6 +161,8 @@ CommandLineStatus parseCommandLine(int argc, const char* const* argv, Conversion
             const CommandLineStatus taken = takeLongOption(argc, argv, i, settings);
             if (!taken.ok())
                 return taken;
+        } else if (const LongOption* mistyped = singleDashLongOption(argv[i])) {
+            return singleDashRefusal(*mistyped);
         } else if (argv[i][0] == '-')
             takeOption(state, argv[i], settings);
         else

@@ -14,7 +14,7 @@ enum class CommandLineProblem {
     kIncomplete,         // not exactly two of the reference folder and source values (with --list-series: no reference)
     kTextTooLong,        // an argument or the program name longer than kMaxTextLength characters
     kVoxelSizeTooLarge,  // a voxel size beyond the single-precision range
-    kUnknownOption,      // a long option the program does not know
+    kUnknownOption,      // a long option the program does not know, or a long option's name after one dash
     kFlagWithValue,      // a long option that takes no value, given one
     kValueMissing,       // a long option's value missing at the end of the line
     kValueRefused,       // a long option's value that it does not accept

@@ -140,6 +140,13 @@ bool isLongOptionArgument(const char* argument)
         std::isalpha(static_cast<unsigned char>(argument[kLongOptionPrefixLength])) != 0;
 }
 
+const LongOption* singleDashLongOption(const char* argument)
+{
+    if (argument == nullptr || argument[0] != '-' || argument[1] == '-')
+        return nullptr;
+    return findLongOption(argument + 1);
+}
+
 std::string longOptionUsage()
 {
     std::string text = "long options:\n";

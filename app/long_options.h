@@ -29,6 +29,13 @@ const LongOption* findLongOption(const std::string& name);
 // the single-letter options.
 bool isLongOptionArgument(const char* argument);
 
+// The long option whose name follows a single dash, exactly ("-recursive",
+// "-series-number"), or null. Such an argument is a long option mistyped:
+// the single-letter parse would take it as a cluster of letters or a letter
+// with a value attached, and drop what it asked for. Any other argument,
+// "-name=value" and a mere prefix of a name among them, is left to that parse.
+const LongOption* singleDashLongOption(const char* argument);
+
 // The usage section that lists the long options, one "\t--name value\t description\n"
 // line each, after a heading line.
 std::string longOptionUsage();

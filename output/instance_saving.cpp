@@ -16,6 +16,7 @@
 #include "common/path_join.h"
 #include "output/checked_file_stream.h"
 #include "output/interruption_cleanup.h"
+#include "output/preview_recorder.h"
 
 namespace slicegraft {
 
@@ -94,7 +95,7 @@ std::string temporaryFileName(const std::string& outputName)
 
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
                                 const std::string& outputRoot, std::string& outputPath, const SeriesAttributes& series,
-                                const SourceInstance& source)
+                                const SourceInstance& source, PreviewRecorder* preview)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
@@ -120,6 +121,7 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
     if (put.bad())
         return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
+    recordPreviewSlice(preview, index, file);
     return saveThenRename(file, joinPath(outputRoot, temporaryFileName(name)), outputPath);
 }
 

@@ -31,8 +31,10 @@ class PreviewRecorder {
 public:
     explicit PreviewRecorder(std::int32_t sliceCount);
 
-    // Copies slice index of file (its data set as it is about to be saved)
-    // when it is one that the preview shows; passes over any other.
+    // Copies slice index of file (its data set as it is about to be saved,
+    // every attribute of the saved file put: its words are read with the
+    // Pixel Representation that the file has) when it is one that the
+    // preview shows; passes over any other.
     void record(std::int32_t index, DcmFileFormat& file);
 
     // Notes that slice index is written over the reference file at path
@@ -48,7 +50,9 @@ private:
     std::vector<RecordedSlice> slices_;
 };
 
-// The writers' hook, called with the slice just before it is saved.
+// The hook of saveOutputInstance, called with the slice just before it is
+// saved, after the series' attributes (applySeriesAttributes) have settled
+// its pixel format.
 inline void recordPreviewSlice(PreviewRecorder* recorder, std::int32_t index, DcmFileFormat& file)
 {
     if (recorder != nullptr)

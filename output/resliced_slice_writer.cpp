@@ -9,7 +9,6 @@
 
 #include "output/centred_layout.h"
 #include "output/instance_saving.h"
-#include "output/preview_recorder.h"
 #include "output/reference_preparation.h"
 
 namespace slicegraft {
@@ -69,9 +68,8 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
             return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
     }
 
-    recordPreviewSlice(output.preview, b, templateFile);
     return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath, output.series,
-                              attempt.source);
+                              attempt.source, output.preview);
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,

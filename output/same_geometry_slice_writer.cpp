@@ -9,7 +9,6 @@
 
 #include "common/console_messages.h"
 #include "output/instance_saving.h"
-#include "output/preview_recorder.h"
 #include "output/recycled_pixel_data.h"
 #include "output/reference_preparation.h"
 #include "volume/row_bands.h"
@@ -93,9 +92,8 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
         return OutputStatus::sourceFailure(read.reason);
 
     widenStoredBitsWhenNeeded(dataset, format);
-    recordPreviewSlice(output.preview, s, file);
     return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series,
-                              attempt.source);
+                              attempt.source, output.preview);
 }
 
 }  // namespace slicegraft

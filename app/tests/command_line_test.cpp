@@ -139,7 +139,13 @@ const LongOptionCase kLongOptionCases[] = {
     // ("--" skips to nothing; "--5" holds no option letter).
     {"two dashes alone", {"-R", "r", "-S", "s", "--"}, true, "", Placement::FromSource, "r"},
     {"two dashes and a digit", {"-R", "r", "-S", "s", "--5"}, true, "", Placement::FromSource, "r"},
-    {"one dash and a word keeps its first letter", {"-R", "r", "-S", "s", "-placement"}, true, "",
+    // One dash and exactly a long option's name: a long option mistyped,
+    // refused (every name: SingleDashLongNames).
+    {"one dash and a long option's name", {"-R", "r", "-S", "s", "-placement"}, false,
+     "Unknown option -placement (long options take two dashes: --placement)", Placement::FromSource, "r"},
+    // One dash and any other word: the single-letter parse, as always (this
+    // one holds no option letter).
+    {"one dash and a word keeps its first letter", {"-R", "r", "-S", "s", "-placements"}, true, "",
      Placement::FromSource, "r"},
 };
 // clang-format on
@@ -281,6 +287,85 @@ TEST_P(SeriesOptionTest, ParsesOrRefusesWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesOptionTest, testing::ValuesIn(kSeriesOptionCases), caseNameOf<SeriesOptionCase>);
 
+// Every long option of the table, written with one dash, refuses the line
+// where it stands, before the count of values and whatever follows it (the
+// value it would take, a flag's value attached by "=" aside: that is no name).
+TEST(LongOptions, SingleDashLongNamesAreRefused)
+{
+    for (const LongOption& option : longOptions()) {
+        const std::string name = option.name;
+        SCOPED_TRACE(name);
+        const std::string reason = "Unknown option -" + name + " (long options take two dashes: --" + name + ")";
+        const std::vector<std::string> lines[] = {
+            {"-R", "r", "-S", "s", "-" + name},
+            {"-" + name, "5", "-R", "r", "-S", "s"},
+            {"-" + name},
+            {"-R", "-" + name, "r", "-S", "s"},
+        };
+        for (const std::vector<std::string>& arguments : lines) {
+            std::vector<const char*> argv{"slicegraft"};
+            for (const std::string& argument : arguments)
+                argv.push_back(argument.c_str());
+            ConversionSettings settings;
+            std::string programName;
+            const CommandLineStatus status =
+                parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
+            EXPECT_EQ(status.problem, CommandLineProblem::kUnknownOption);
+            EXPECT_EQ(status.reason, reason);
+            EXPECT_FALSE(settings.rescale);
+        }
+        EXPECT_EQ(singleDashLongOption(("-" + name).c_str()), &option);
+    }
+}
+
+// Every other argument of one dash keeps the single-letter parse: real
+// letters alone or in clusters, values attached to them, words that are not
+// exactly a long option's name (a prefix, a longer word, other capitals),
+// and a long option's name given as a value.
+TEST(LongOptions, OtherSingleDashArgumentsKeepTheLetterParse)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;  // after "-S s"
+        std::string referenceFolder;
+        bool rescale;
+        double voxelSizeX;
+    } cases[] = {
+        {"r alone", {"-R", "r", "-r"}, "r", true, 1},
+        {"a cluster of letters", {"-R", "r", "-rx2"}, "r", true, 1},
+        {"a letter with a value attached", {"-R", "r", "-x2.5"}, "r", false, 2.5},
+        {"R with a word attached", {"-Rrecursive", "r"}, "r", false, 1},
+        {"a prefix of a name", {"-R", "r", "-recursiv"}, "r", true, 1},
+        {"a name and more", {"-R", "r", "-recursively"}, "r", true, 1},
+        {"a name in other capitals", {"-Recursive", "r"}, "r", false, 1},
+        {"a name after three dashes", {"-R", "r", "---recursive"}, "r", true, 1},
+        {"a single dash alone", {"-R", "r", "-"}, "r", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"-S", "s"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ConversionSettings settings;
+        std::string programName;
+        std::string problem;
+        EXPECT_TRUE(parse(arguments, settings, programName, "slicegraft", &problem));
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(settings.referenceFolder, c.referenceFolder);
+        EXPECT_EQ(settings.rescale, c.rescale);
+        EXPECT_EQ(settings.voxelSize[0], c.voxelSizeX);
+        EXPECT_FALSE(settings.recursive);
+    }
+    // A value is never a name: --series-description takes "-derived" as its text.
+    ConversionSettings settings;
+    std::string programName;
+    EXPECT_TRUE(parse({"-R", "r", "-S", "s", "--series-description", "-derived"}, settings, programName));
+    EXPECT_EQ(settings.seriesDescription, std::optional<std::string>("-derived"));
+    EXPECT_FALSE(settings.derived);
+    EXPECT_EQ(singleDashLongOption("--recursive"), nullptr);
+    EXPECT_EQ(singleDashLongOption("recursive"), nullptr);
+    EXPECT_EQ(singleDashLongOption("-recursive=yes"), nullptr);
+}
+
 TEST(LongOptions, OnlyDashDashLetterIsALongOption)
 {
     EXPECT_TRUE(isLongOptionArgument("--placement"));
@@ -395,6 +480,10 @@ TEST(CommandLineRefusal, NamesItsProblem)
          {"-R", "r", "-S", "s", "--placement", "top"},
          CommandLineProblem::kValueRefused,
          "--placement takes header or centre, not \"top\""},
+        {"long option's name after one dash",
+         {"-R", "r", "-S", "s", "-keep-values"},
+         CommandLineProblem::kUnknownOption,
+         "Unknown option -keep-values (long options take two dashes: --keep-values)"},
         // A long option's refusal comes first, before the count of values.
         {"unknown option on an incomplete line",
          {"--frob"},

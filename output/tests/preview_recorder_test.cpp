@@ -10,7 +10,9 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
+#include "output/kept_values.h"
 #include "output/preview_attributes.h"
+#include "output/preview_picture.h"
 #include "output/preview_recorder.h"
 #include "output/preview_rows.h"
 #include "output/resliced_slice_writer.h"
@@ -19,6 +21,7 @@
 #include "reference/candidate_loading.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/dicom_values.h"
+#include "volume/intensity_map_view.h"
 
 namespace slicegraft {
 
@@ -139,6 +142,91 @@ TEST_F(WrittenOverReference, ChangedSinceItWasLoadedIsRefused)
     const PreviewStatus status = previewRowsOf(recorder_.slices(), empty_, rows);
     EXPECT_EQ(status.failure(), PreviewFailure::ReferenceChanged);
     EXPECT_EQ(status.reason(), "Reference file " + files_[0] + " changed during the run");
+}
+
+// --keep-values into a reference of the other signedness: the saved file's
+// Pixel Representation is not the reference's, and the preview reads the
+// words as the saved file describes them. One 4 x 4 slice at 1 mm over a
+// flat reference (black): panels of 256 x 256, each grid pixel 64 x 64, the
+// output panel at x 8 + 256 + 8, its row at y 8 + 20 + 20. Voxel 5 (row 1,
+// column 1) is the bright one, voxel 0 (row 0, column 0) the dark one.
+constexpr int kKeptOutputLeft = 272;
+constexpr int kKeptRowTop = 48;
+constexpr int kKeptGridPixel = 64;
+const Rgb kRedOverBlack = {153, 0, 0};  // the output at its full level: 3/5 of the way to red
+const Rgb kBlack = {0, 0, 0};           // the output at its least level leaves the reference
+
+Rgb keptPanelColour(const RgbImage& picture, int row, int column)
+{
+    return picture.at(kKeptOutputLeft + kKeptGridPixel * column + kKeptGridPixel / 2,
+                      kKeptRowTop + kKeptGridPixel * row + kKeptGridPixel / 2);
+}
+
+// Hounsfield units: bone 709, air -1024, soft tissue 40 elsewhere; stored as
+// they are, signed.
+float hounsfieldValue(int index)
+{
+    return index == 5 ? 709.0f : index == 0 ? -1024.0f : 40.0f;
+}
+
+// Whole numbers up to 40000: stored as they are, unsigned, in words that
+// read as negative numbers when signed.
+float wideUnsignedValue(int index)
+{
+    return index == 5 ? 40000.0f : index == 0 ? 0.0f : 20000.0f;
+}
+
+TEST(PreviewRecorder, ReadsKeptValuesAsTheSavedFileDescribesThem)
+{
+    const struct {
+        const char* name;
+        float (*value)(int index);
+        float least, greatest;
+        unsigned short referenceRepresentation;
+        unsigned short referenceBitsStored;  // 16 signed: the writers keep it signed
+        bool savedSigned;
+    } cases[] = {
+        {"signed values into an unsigned reference", hounsfieldValue, -1024.0f, 709.0f, 0, 12, true},
+        {"unsigned values into a signed reference", wideUnsignedValue, 0.0f, 40000.0f, 1, 16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntensityRange range;
+        range.minValue = c.least;
+        range.maxValue = c.greatest;
+        range.wholeNumbers = true;
+        const KeptValues kept = keptValuesFor(range);
+        ASSERT_TRUE(kept.exact);
+        TestVolume volume(4, 4, 1, c.value);
+        IntensityMapView mapped(volume.source, keptValuesMap(kept));
+        SliceWords words(mapped);
+        ASSERT_TRUE(words.prepare());
+
+        InMemoryReference reference;
+        reference.pixelRepresentation = c.referenceRepresentation;
+        reference.bitsStored = c.referenceBitsStored;
+        std::unique_ptr<DcmFileFormat> file = reference.make();
+        PreviewRecorder recorder(1);
+        SeriesOutput output = outputInto(freshFolder("kept_preview"), &recorder);
+        output.series.keptValues = kept;
+        SliceAttempt attempt{"ref-0", {}, ""};
+        ASSERT_TRUE(writeSameGeometrySlice(0, *file, words, output, attempt).ok());
+
+        DcmFileFormat saved;
+        ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
+        EXPECT_EQ(hasSignedPixels(saved.getDataset()), c.savedSigned);
+        ASSERT_EQ(recorder.slices().size(), 1u);
+        EXPECT_EQ(recorder.slices()[0].image.signedWords, c.savedSigned);
+
+        OwnedSeries series;
+        series.add(reference.make());
+        std::vector<PreviewRow> rows;
+        ASSERT_TRUE(previewRowsOf(recorder.slices(), series.series, rows).ok());
+        RgbImage picture;
+        ASSERT_TRUE(composePreviewPicture(rows, picture).ok());
+        EXPECT_EQ(keptPanelColour(picture, 1, 1), kRedOverBlack);
+        EXPECT_EQ(keptPanelColour(picture, 0, 0), kBlack);
+    }
 }
 
 TEST(PreviewRows, ASliceNotWrittenIsNamed)

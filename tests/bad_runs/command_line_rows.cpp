@@ -1,11 +1,13 @@
 // Bad runs: the command line.
 
 #include <filesystem>
+#include <list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/long_options.h"
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/bad_runs/work_folder.h"
@@ -40,11 +42,43 @@ Arguments withStandardInputs(RowSetup& setup, const Arguments& options)
     return arguments;
 }
 
+// A row's name made at run time, kept for as long as the rows are.
+const char* keptName(const std::string& name)
+{
+    static std::list<std::string> names;
+    names.push_back(name);
+    return names.back().c_str();
+}
+
+// Every long option of the table written with one dash (and, for one that
+// takes a value, a value after it) refuses the command line, naming the
+// option as it is written.
+std::vector<BadRun> singleDashLongNameRows()
+{
+    std::vector<BadRun> rows;
+    for (const LongOption& option : longOptions()) {
+        const std::string name = option.name;
+        std::string rowName = "single_dash_" + name;
+        for (char& c : rowName)
+            if (c == '-')
+                c = '_';
+        Arguments options{"-" + name};
+        if (option.valueName != nullptr)
+            options.push_back("5");
+        rows.push_back({keptName(rowName), [options](RowSetup& s) { return withStandardInputs(s, options); }, 2,
+                        std::string(kUsage) + "\nError: Unknown option -" + name +
+                            " (long options take two dashes: --" + name + ")",
+                        "out", kNoOutputFolder});
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::vector<BadRun> commandLineRows()
 {
-    return {
+    std::vector<BadRun> rows = singleDashLongNameRows();
+    std::vector<BadRun> more = {
         {"no_arguments", [](RowSetup&) { return Arguments{}; }, 2, kUsage, "out", kNoOutputFolder},
         {"reference_folder_only",
          [](RowSetup&) {
@@ -183,7 +217,21 @@ std::vector<BadRun> commandLineRows()
              return arguments;
          },
          0, "", "out", 4},
+
+        // Any other single-dash argument keeps the letter parse: "-r", a
+        // cluster led by r and a mere prefix of --recursive all resample the
+        // 8 x 8 x 3 volume onto the reference's 4 slices (resliced, it would
+        // make 3).
+        {"single_dash_r_resamples", [](RowSetup& s) { return reslicedArguments(s, {"-r"}); }, 0, "", "out", 4},
+        {"single_dash_cluster_led_by_r_resamples", [](RowSetup& s) { return reslicedArguments(s, {"-rx2"}); }, 0, "",
+         "out", 4},
+        {"single_dash_prefix_of_a_long_name_resamples", [](RowSetup& s) { return reslicedArguments(s, {"-recursiv"}); },
+         0, "", "out", 4},
+        {"single_dash_word_without_letters_is_skipped",
+         [](RowSetup& s) { return reslicedArguments(s, {"-placements"}); }, 0, "", "out", 3},
     };
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
 }
 
 }  // namespace badruns

@@ -12,6 +12,9 @@ resliced-marker       the same for a resliced run, whose reference slices are
                       the nearest ones, sampled onto the output grid
 reference-window      a CT reference is shown through its Window Center and
                       Width after its Rescale Intercept
+kept-values-signed    a CT volume in Hounsfield units kept as it is (signed)
+                      in an unsigned CT reference: bone shows at the full
+                      overlay, air without any, as the saved files read
 compressed-reference  references re-encoded by dcmcrle, dcmcjpls and dcmcjpeg
                       (lossless) give, in both modes, the picture of the
                       uncompressed reference (exit 77, skipped, without them)
@@ -155,6 +158,25 @@ def reference_window(work):
     assert output[6][1] == RED_OVER_WHITE, output[6][1]
 
 
+def kept_values_signed(work):
+    # Reference: an unsigned CT of 8 x 8 x 8, every stored value 1024 (its
+    # one value: black). Volume: the fixture's Hounsfield units, air -1024
+    # outside a sphere about the centre (3.5, 3.5, 3.5) of radius 3.2, bone
+    # 709 within 1.6 of it, soft tissue -100 + x between. --keep-values
+    # stores them as they are, in signed pixels. The middle row shows slice
+    # 3, bone at pixel (3, 3) (no flip), air at (0, 0): bone is the slice's
+    # greatest value (the full overlay over black), air its least (none).
+    fixture(work, "series", "ref", "--modality", "CT", "--slices", "8", "--fill", "1024")
+    fixture(work, "analyze", "vol", "--dims", "8", "8", "8", "--datatype", "4", "--pattern", "hu")
+    convert(work, "-R", "ref", "-S", "vol.img", "-o", "out", "--keep-values", "--preview", "preview.png")
+    picture = read_picture(os.path.join(work, "preview.png"))
+    assert picture.size == PICTURE_SIZE, picture.size
+    output = panel_colours(picture, 1, OUTPUT_LEFT, 8)
+    assert output[3][3] == RED_OVER_BLACK, f"bone shows {output[3][3]}, not {RED_OVER_BLACK}"
+    assert output[0][0] == BLACK, f"air shows {output[0][0]}, not {BLACK}"
+    return 0
+
+
 COMPRESSIONS = [["dcmcrle"], ["dcmcjpls"], ["dcmcjpeg"]]
 
 
@@ -224,6 +246,7 @@ CASES = {
     "same-geometry-marker": same_geometry_marker,
     "resliced-marker": resliced_marker,
     "reference-window": reference_window,
+    "kept-values-signed": kept_values_signed,
     "compressed-reference": compressed_reference,
     "demo-picture": demo_picture,
     "no-png-without-preview": no_png_without_preview,
