@@ -132,16 +132,25 @@ std::vector<BadRun> commandLineRows()
          std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647", "out",
          kNoOutputFolder},
         // --volume counts from 1.
-        {"volume_0", [](RowSetup& s) { return withStandardInputs(s, {"--volume", "0"}); }, 2,
-         std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_0",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--volume", "0"});
+         },
+         2, std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
         {"volume_not_a_number", [](RowSetup& s) { return withStandardInputs(s, {"--volume=second"}); }, 2,
          std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
         {"volume_negative", [](RowSetup& s) { return withStandardInputs(s, {"--volume=-1"}); }, 2,
          std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
-        {"volume_with_a_fraction", [](RowSetup& s) { return withStandardInputs(s, {"--volume", "1.5"}); }, 2,
-         std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
-        {"volume_beyond_32_bits", [](RowSetup& s) { return withStandardInputs(s, {"--volume", "2147483648"}); }, 2,
-         std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_with_a_fraction",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--volume", "1.5"});
+         },
+         2, std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_beyond_32_bits",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--volume", "2147483648"});
+         },
+         2, std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
         {"volume_without_its_value", [](RowSetup& s) { return withStandardInputs(s, {"--volume"}); }, 2,
          std::string(kUsage) + "\nError: --volume needs a value (N)", "out", kNoOutputFolder},
         {"uid_root_leaving_no_room_for_the_suffix",

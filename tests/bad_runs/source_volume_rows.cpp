@@ -79,8 +79,9 @@ std::vector<BadRun> sourceVolumeRows()
              return Arguments{"-R", "ref", "-S", "scan.nii", "-o", "out"};
          },
          1,
-         kSourceError + std::string(": scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
-                                    "there: scan.nii.img: cannot open the file: No such file or directory"),
+         kSourceError +
+             std::string(": scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
+                         "there: scan.nii.img: cannot open the file: No such file or directory"),
          "out", kNoOutputFolder},
         {"nifti_name_beside_a_pair_header_too_short",
          [](RowSetup& s) {
@@ -90,8 +91,9 @@ std::vector<BadRun> sourceVolumeRows()
              return Arguments{"-R", "ref", "-S", "scan.nii", "-o", "out"};
          },
          1,
-         kSourceError + std::string(": scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
-                                    "there: scan.nii.hdr holds fewer than the 348 bytes of a header"),
+         kSourceError +
+             std::string(": scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
+                         "there: scan.nii.hdr holds fewer than the 348 bytes of a header"),
          "out", kNoOutputFolder},
         {"nifti_name_beside_a_whole_pair",
          [](RowSetup& s) {
@@ -123,8 +125,7 @@ std::vector<BadRun> sourceVolumeRows()
              arguments.insert(arguments.end(), {"--volume", "3"});
              return arguments;
          },
-         1, kSourceError + std::string(": vol.img ends before volume 3 does (at byte 1536)"), "out",
-         kNoOutputFolder},
+         1, kSourceError + std::string(": vol.img ends before volume 3 does (at byte 1536)"), "out", kNoOutputFolder},
         {"analyze_of_three_volumes_volume_2",
          [](RowSetup& s) {
              writeStandardInputs(s);
