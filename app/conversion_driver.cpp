@@ -92,15 +92,18 @@ void printVolumeFailure(const char* what, const std::string& reason)
 // read once for its intensity range, of which the map of its voxels onto the
 // output's values is made; voxels is left able to hold one band of rows of
 // the file. False, with the error line printed, when the file cannot be read,
-// holds no finite voxel, or has a header affine that cannot place it.
+// holds no finite voxel, or has a header affine that cannot place it. The
+// file's notes (which file, which volume) are printed once it is open.
 bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, Placement placement, SourceFile& file,
                       PlacementChoice& choice, SliceBuffer& voxels, IntensityRange& range)
 {
-    VolumeStatus status = file.open(settings.sourcePath, format, placement);
+    VolumeStatus status = file.open(settings.sourcePath, format, placement, settings.volume - 1);
     if (!status) {
         printVolumeFailure(kSourceReadError, status.reason);
         return false;
     }
+    for (const std::string& note : file.notes())
+        printInformation(note);
     const NiftiAffineCheck placed = choosePlacement(placement, file, settings.voxelSize, choice);
     if (!placed.usable()) {
         printVolumeFailure(kHeaderPlacementError, placed.reason);

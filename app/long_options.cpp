@@ -94,10 +94,24 @@ bool applyPreview(const std::string& value, ConversionSettings& settings, std::s
     return true;
 }
 
+bool applyVolume(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    std::int32_t number = 0;
+    if (!parseSeriesNumber(value, number) || number < 1) {
+        problem = "--volume takes a whole number from 1 (the first volume) to 2147483647";
+        return false;
+    }
+    settings.volume = number;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
      applyPlacement},
+    {"volume", "N",
+     "write volume N (from 1) of a source that holds several, such as a 4-D NIfTI file; the first by default",
+     applyVolume},
     {"recursive", nullptr,
      "read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)",
      applyRecursive},

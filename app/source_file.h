@@ -1,7 +1,9 @@
 #ifndef SLICEGRAFT_APP_SOURCE_FILE_H
 #define SLICEGRAFT_APP_SOURCE_FILE_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/source_opening.h"
 #include "common/conversion_settings.h"
@@ -15,10 +17,19 @@ namespace slicegraft {
 // with header placement, an Analyze pair's name whose header is a NIfTI one
 // (magic "ni1" or "ni2"), read as NIfTI. A pair without that magic is read as
 // Analyze whatever the placement.
+//
+// The volume read is volumeIndex (from 0) of those the file holds: a NIfTI
+// file's along dim[4..7], an Analyze pair's along dim[4].
 class SourceFile {
 public:
-    // Fails as the source's open does (the reason names the file).
-    VolumeStatus open(const std::string& path, SourceFormat format, Placement placement);
+    // Fails as the source's open does (the reason names the file). A NIfTI
+    // name read as a pair (niftiNameReadAsPair) says so before the reason,
+    // and names one where the pair's failure carries none.
+    VolumeStatus open(const std::string& path, SourceFormat format, Placement placement, std::int64_t volumeIndex = 0);
+    // Once open: what the run should be told of the choice of file and
+    // volume ("Source volume: ..." lines), none for a single volume read
+    // from the file named.
+    const std::vector<std::string>& notes() const { return notes_; }
 
     bool isNifti() const { return nifti_; }
     SliceSource& source() { return nifti_ ? static_cast<SliceSource&>(niftiFile_) : analyzeFile_; }
@@ -32,8 +43,13 @@ public:
 private:
     AnalyzeSliceSource analyzeFile_;
     NiftiSliceSource niftiFile_;
+    VolumeStatus openVolume(const std::string& path, SourceFormat format, Placement placement,
+                            std::int64_t volumeIndex);
+    std::int64_t volumeCount() const;
+
     NiftiGeometry geometry_;
     bool nifti_ = false;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace slicegraft

@@ -16,6 +16,11 @@ bool endsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+bool isNiftiName(const std::string& path)
+{
+    return endsWith(path, kNiftiSuffix) || endsWith(path, kCompressedNiftiSuffix);
+}
+
 bool exists(const std::string& path)
 {
     struct stat status;
@@ -26,8 +31,13 @@ bool exists(const std::string& path)
 
 SourceFormat sourceFormatOf(const std::string& path)
 {
-    const bool niftiName = endsWith(path, kNiftiSuffix) || endsWith(path, kCompressedNiftiSuffix);
-    return niftiName && !exists(path + kAnalyzeHeaderSuffix) ? SourceFormat::NiftiFile : SourceFormat::AnalyzePair;
+    return isNiftiName(path) && !exists(path + kAnalyzeHeaderSuffix) ? SourceFormat::NiftiFile
+                                                                     : SourceFormat::AnalyzePair;
+}
+
+bool niftiNameReadAsPair(const std::string& path, SourceFormat format)
+{
+    return format == SourceFormat::AnalyzePair && isNiftiName(path);
 }
 
 std::string stripKnownExtensions(const std::string& path)

@@ -19,6 +19,11 @@ enum class SourceFormat {
 // otherwise.
 SourceFormat sourceFormatOf(const std::string& path);
 
+// True when path ends with ".nii" or ".nii.gz" and is read as an Analyze pair
+// all the same (its "<path>.hdr" lies beside it): the run names the pair it
+// reads.
+bool niftiNameReadAsPair(const std::string& path, SourceFormat format);
+
 // The path less its trailing known image-file extensions (".rec", ".img",
 // ".ifh", ".hdr", ".4dfp", ".4dint", case-sensitive, repeatedly).
 std::string stripKnownExtensions(const std::string& path);

@@ -47,6 +47,9 @@ struct ConversionSettings {
     // that gives them back, in place of the map onto 0..2048.
     bool keepValues = false;
     std::string previewPath;  // --preview: the picture written after a complete run; empty for none
+    // --volume: the source's 3-D volume to write, from 1 (a 4-D file holds
+    // several along dim[4]).
+    std::int32_t volume = 1;
 };
 
 }  // namespace slicegraft

@@ -19,6 +19,7 @@ inline const char* const kUsage =
     "\t-r\t\t rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)\n"
     "long options:\n"
     "\t--placement header|centre\t place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)\n"
+    "\t--volume N\t write volume N (from 1) of a source that holds several, such as a 4-D NIfTI file; the first by default\n"
     "\t--recursive\t read the reference folder's subfolders too (names in byte order, depth first; linked folders not followed)\n"
     "\t--list-series\t list the reference folder's series on standard output, one tab-separated line each, and end (no -S needed)\n"
     "\t--series-description TEXT\t Series Description of the new series (at most 64 characters)\n"

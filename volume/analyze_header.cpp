@@ -24,6 +24,8 @@ constexpr std::int16_t kMaxHostDimCount = 15;
 constexpr int kByteWidth = 1;
 constexpr int kShortWidth = 2;
 constexpr int kFloatWidth = 4;
+// dim[4]: the time points, each a 3-D volume.
+constexpr int kVolumeAxis = 4;
 
 bool endsWith(const std::string& text, const char* suffix)
 {
@@ -108,6 +110,11 @@ bool AnalyzeHeader::writeHeader(const std::string& headerName, bool swapBytes) c
 std::int64_t AnalyzeHeader::imageElementCount() const
 {
     return gridElementCount({record.dim[1], record.dim[2], record.dim[3]});
+}
+
+std::int64_t AnalyzeHeader::volumeCount() const
+{
+    return record.dim[0] >= kVolumeAxis && record.dim[kVolumeAxis] > 1 ? record.dim[kVolumeAxis] : 1;
 }
 
 int AnalyzeHeader::readableElementWidth(std::int16_t datatype)

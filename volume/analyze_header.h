@@ -104,6 +104,10 @@ public:
     // the three sizes is below 1 or the product does not fit a signed 32-bit
     // integer.
     std::int64_t imageElementCount() const;
+    // The 3-D volumes of the image: dim[4] (its time points) when dim[0]
+    // gives four dimensions or more and dim[4] is above 1; 1 otherwise.
+    // dim[5..7] are not read.
+    std::int64_t volumeCount() const;
     // Width in bytes of one element of datatype for reading (2, 4, 16); 0 for
     // any other code.
     static int readableElementWidth(std::int16_t datatype);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "volume/byte_swap.h"
 #include "volume/element_conversion.h"
@@ -16,7 +17,7 @@ constexpr int kShortValues = 65536;
 
 }  // namespace
 
-VolumeStatus AnalyzeSliceSource::open(const std::string& path)
+VolumeStatus AnalyzeSliceSource::open(const std::string& path, std::int64_t volumeIndex)
 {
     *this = AnalyzeSliceSource();
     std::string imageName;
@@ -34,6 +35,18 @@ VolumeStatus AnalyzeSliceSource::open(const std::string& path)
     for (int k = 0; k < 3; ++k)
         grid.dims[k] = header.record.dim[k + 1];
     const int width = AnalyzeHeader::readableElementWidth(header.record.datatype);
+    // At most 32767 volumes of less than 2^33 bytes: no product overflows.
+    const std::int64_t volumeBytes = header.imageElementCount() * width;
+    if (volumeIndex < 0 || volumeIndex >= header.volumeCount()) {
+        std::string headerName;
+        std::string ignored;
+        AnalyzeHeader::analyzeFileNames(path, headerName, ignored);
+        return {VolumeFailure::NoSuchVolume, headerName + ": " + noSuchVolumeText(volumeIndex, header.volumeCount())};
+    }
+    if (volumeIndex > 0 && !fileHoldsBytes(image.get(), (volumeIndex + 1) * volumeBytes))
+        return {VolumeFailure::ImageTooShort,
+                imageName + " ends before volume " + std::to_string(volumeIndex + 1) + " does (at byte " +
+                    std::to_string((volumeIndex + 1) * volumeBytes) + ")"};
     const std::int32_t bandRows = rowsPerBand(grid);
     const std::size_t bandBytes = static_cast<std::size_t>(grid.dims[0]) * bandRows * width;
     // Float elements are read straight into the caller's voxels.
@@ -46,6 +59,7 @@ VolumeStatus AnalyzeSliceSource::open(const std::string& path)
     image_ = std::move(image);
     opened_ = stamp;
     width_ = width;
+    volumeOffset_ = volumeIndex * volumeBytes;
     bandRows_ = bandRows;
     raw_ = std::move(raw);
     grid_ = grid;
@@ -70,7 +84,7 @@ VolumeStatus AnalyzeSliceSource::readElements(const RowSpan& rows, void* target)
     const std::size_t elements = static_cast<std::size_t>(grid_.dims[0]) * rows.rowCount;
     const std::size_t bytes = elements * width_;
     const std::int64_t offset =
-        (static_cast<std::int64_t>(rows.z) * grid_.dims[1] + rows.firstRow) * grid_.dims[0] * width_;
+        volumeOffset_ + (static_cast<std::int64_t>(rows.z) * grid_.dims[1] + rows.firstRow) * grid_.dims[0] * width_;
     const int descriptor = fileno(image_.get());
     std::size_t got = 0;
     if (!readFileAt(descriptor, target, bytes, offset, got))

@@ -11,7 +11,8 @@
 
 namespace slicegraft {
 
-// The first volume of an Analyze 7.5 pair (.hdr + .img) as a slice source:
+// One 3-D volume of an Analyze 7.5 pair (.hdr + .img; the first unless open
+// is told another) as a slice source:
 // rows are read from the image at their offset (pread) when they are asked
 // for, through a buffer of one band of raw elements (float elements straight
 // into the caller's voxels), and converted exactly to single precision
@@ -28,9 +29,13 @@ public:
     // blocking) and checks that it holds the first volume, before anything
     // of the image's size is allocated. Fails as AnalyzeHeader::openPair
     // does, ReadRefused when the image's stamp cannot be taken, OutOfMemory
-    // for the raw band buffer.
+    // for the raw band buffer. A volumeIndex (from 0) other than the first
+    // must be one of the header's volumeCount() (NoSuchVolume, with its
+    // reason) that the image holds whole (ImageTooShort, with its reason).
     // The voxel size is not taken from the header.
-    VolumeStatus open(const std::string& path);
+    VolumeStatus open(const std::string& path, std::int64_t volumeIndex = 0);
+    // The header's volumes; 0 before a file is open.
+    std::int64_t volumeCount() const { return image_ ? header_.volumeCount() : 0; }
 
     // Sets the voxel size once, as VolumeGrid::setVoxelSize.
     void setVoxelSize(float x, float y, float z) { grid_.setVoxelSize(x, y, z); }
@@ -56,6 +61,7 @@ private:
     FileStream image_;
     FileStamp opened_;
     int width_ = 0;
+    std::int64_t volumeOffset_ = 0;  // where the volume read starts in the image
     std::int32_t bandRows_ = 0;
     AlignedBuffer<unsigned char> raw_;
     VolumeGrid grid_;

@@ -111,31 +111,40 @@ NiftiStatus checkCompressedBound(const NiftiVolumeInfo& info, std::int64_t compr
                                           "bytes can hold",
                                           static_cast<long long>(info.dataOffset), static_cast<long long>(largest),
                                           static_cast<long long>(compressedBytes)));
-    if (info.volumeBytes() > largest - info.dataOffset)
+    if (info.volumeBytes() > largest - info.volumeStart())
         return niftiFailure(NiftiError::kDataTooShort,
-                            formatMessage("the first volume ends at byte %lld, beyond the %lld bytes that a gzip "
+                            formatMessage("%s ends at byte %lld, beyond the %lld bytes that a gzip "
                                           "file of %lld bytes can hold",
-                                          static_cast<long long>(info.dataOffset + info.volumeBytes()),
+                                          describeNiftiVolume(info).c_str(),
+                                          static_cast<long long>(info.volumeStart() + info.volumeBytes()),
                                           static_cast<long long>(largest), static_cast<long long>(compressedBytes)));
     return niftiSuccess();
 }
 
-// Extensions and padding between the header and vox_offset.
+// Extensions and padding between the header and vox_offset, and the volumes
+// before the one read.
 NiftiStatus skipToData(gzFile stream, const NiftiVolumeInfo& info)
 {
     unsigned char block[kSkipBlockBytes];
     std::int64_t position = info.headerBytes;
-    while (position < info.dataOffset) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(info.dataOffset - position, sizeof(block)));
+    while (position < info.volumeStart()) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(info.volumeStart() - position, sizeof(block)));
         const ReadResult result = readFully(stream, block, wanted);
         position += static_cast<std::int64_t>(result.got);
         if (result.outcome == ReadOutcome::kFailed)
             return failedRead(result);
-        if (result.outcome == ReadOutcome::kEnded)
+        if (result.outcome == ReadOutcome::kEnded && position < info.dataOffset)
             return niftiFailure(NiftiError::kBadOffset,
                                 formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
                                               static_cast<long long>(position),
                                               static_cast<long long>(info.dataOffset)));
+        if (result.outcome == ReadOutcome::kEnded)
+            return niftiFailure(NiftiError::kDataTooShort,
+                                formatMessage("the decompressed image data end at byte %lld, before %s starts at "
+                                              "byte %lld",
+                                              static_cast<long long>(position), describeNiftiVolume(info).c_str(),
+                                              static_cast<long long>(info.volumeStart())));
     }
     return niftiSuccess();
 }
@@ -161,10 +170,10 @@ NiftiStatus readVolume(gzFile stream, const NiftiVolumeInfo& info, HeldSlices& h
             return failedRead(result);
         if (result.outcome == ReadOutcome::kEnded)
             return niftiFailure(NiftiError::kDataTooShort,
-                                formatMessage("the decompressed image data end after %lld of the %lld bytes of the "
-                                              "first volume",
+                                formatMessage("the decompressed image data end after %lld of the %lld bytes of %s",
                                               static_cast<long long>(arrived),
-                                              static_cast<long long>(info.volumeBytes())));
+                                              static_cast<long long>(info.volumeBytes()),
+                                              describeNiftiVolume(info).c_str()));
         if (info.byteSwapped)
             swapNiftiElements(info.elementType, chunk, bytes / width);
     }
@@ -182,7 +191,8 @@ NiftiStatus checkStreamEnd(gzFile stream)
 
 }  // namespace
 
-NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo& info, HeldSlices& held)
+NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
+                          HeldSlices& held)
 {
     held.reset(0, 0);
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -197,6 +207,8 @@ NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo&
 
     NiftiVolumeInfo read;
     NiftiStatus status = readHeader(stream.get(), read);
+    if (status.ok())
+        status = chooseNiftiVolume(read, volumeIndex);
     if (status.ok())
         status = checkCompressedBound(read, compressedBytes);
     if (status.ok())

@@ -15,13 +15,15 @@ constexpr std::int64_t kMaxDeflateRatio = 1032;
 
 // Reads a gzip-compressed NIfTI file from the open descriptor fd (which
 // stays open; the stream reads through a duplicate), compressedBytes long.
-// The header is decoded and checked first; a header whose first volume ends
+// The header is decoded and checked first; a header whose volume ends
 // beyond what compressedBytes can hold is refused before anything is
-// allocated. The first volume's raw elements then stream into held, in host
-// byte order, as they arrive; the stream stops with a reason at its first
-// damaged byte or when it ends short. When nothing follows the first volume,
-// the stream is read to its end so that zlib checks its CRC.
-NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo& info, HeldSlices& held);
+// allocated. The raw elements of volume volumeIndex (from 0; the volumes
+// before it are read and dropped) then stream into held, in host byte order,
+// as they arrive; the stream stops with a reason at its first damaged byte or
+// when it ends short. When nothing follows that volume, the stream is read to
+// its end so that zlib checks its CRC.
+NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
+                          HeldSlices& held);
 
 }  // namespace slicegraft
 

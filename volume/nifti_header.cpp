@@ -12,6 +12,7 @@
 
 #include "common/console_messages.h"
 #include "volume/grid_count.h"
+#include "volume/volume_status.h"
 
 namespace slicegraft {
 
@@ -122,9 +123,13 @@ NiftiStatus readDims(const std::int64_t dim[8], NiftiVolumeInfo& info)
                                           static_cast<long long>(sizes[2]), static_cast<long long>(kMaxVoxelCount)));
     for (int axis = 0; axis < kSpatialAxes; ++axis)
         info.dims[axis] = static_cast<std::int32_t>(sizes[axis]);
-    info.moreVolumes = false;
+    // Every 3-D volume in storage order: dim[4] fastest, then dim[5..7].
+    info.volumeCount = 1;
     for (int d = kFirstExtraDim; d <= dimCount; ++d)
-        info.moreVolumes = info.moreVolumes || dim[d] > 1;
+        info.volumeCount =
+            dim[d] > kMaxNiftiVolumeCount / info.volumeCount ? kMaxNiftiVolumeCount : info.volumeCount * dim[d];
+    info.volumeIndex = 0;
+    info.moreVolumes = info.volumeCount > 1;
     return niftiSuccess();
 }
 
@@ -314,6 +319,26 @@ std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count)
             return kNifti2HeaderBytes;
     }
     return 0;
+}
+
+NiftiStatus chooseNiftiVolume(NiftiVolumeInfo& info, std::int64_t volumeIndex)
+{
+    if (volumeIndex < 0 || volumeIndex >= info.volumeCount)
+        return niftiFailure(NiftiError::kNoSuchVolume, noSuchVolumeText(volumeIndex, info.volumeCount));
+    // Below 2^62, the volume's start and end stay within 64 bits.
+    if (volumeIndex > (static_cast<std::int64_t>(kBeyondEveryFile) - info.dataOffset) / info.volumeBytes())
+        return niftiFailure(
+            NiftiError::kBadOffset,
+            formatMessage("volume %lld would start beyond any file", static_cast<long long>(volumeIndex + 1)));
+    info.volumeIndex = volumeIndex;
+    info.moreVolumes = volumeIndex + 1 < info.volumeCount;
+    return niftiSuccess();
+}
+
+std::string describeNiftiVolume(const NiftiVolumeInfo& info)
+{
+    return info.volumeIndex == 0 ? std::string("the first volume")
+                                 : formatMessage("volume %lld", static_cast<long long>(info.volumeIndex + 1));
 }
 
 NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info, NiftiLayout layout)

@@ -2,6 +2,8 @@
 #define SLICEGRAFT_VOLUME_NIFTI_HEADER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "volume/nifti_status.h"
 #include "volume/nifti_volume_info.h"
@@ -25,7 +27,8 @@ std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count);
 enum class NiftiLayout { kSingleFile, kPair };
 
 // Checks the first count bytes of a file as a NIfTI-1 or NIfTI-2 header of
-// the layout, and fills info (all but compressed) when they are one:
+// the layout, and fills info (all but compressed) when they are one, the
+// first volume chosen:
 // sizeof_hdr and magic; dim[0] in 1..7 and every size up to dim[0] at least
 // 1; the first volume's voxel count within a signed 32-bit integer (every
 // product in 64 bits, without overflow); an element type the program takes;
@@ -35,6 +38,15 @@ enum class NiftiLayout { kSingleFile, kPair };
 // record.
 NiftiStatus parseNiftiHeader(const unsigned char* bytes, std::size_t count, NiftiVolumeInfo& info,
                              NiftiLayout layout = NiftiLayout::kSingleFile);
+
+// Chooses the 3-D volume to read, from 0 (parseNiftiHeader chooses the
+// first): kNoSuchVolume beyond info.volumeCount, kBadOffset for a volume
+// that would start beyond any file. Whether the file holds it is the
+// caller's check.
+NiftiStatus chooseNiftiVolume(NiftiVolumeInfo& info, std::int64_t volumeIndex);
+
+// "the first volume", or "volume N" (from 1) for the one info reads.
+std::string describeNiftiVolume(const NiftiVolumeInfo& info);
 
 }  // namespace slicegraft
 

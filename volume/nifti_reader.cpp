@@ -55,13 +55,16 @@ bool startsLikeGzip(int fd)
         std::memcmp(first, kGzipMagic, sizeof(first)) == 0;
 }
 
-// The header at the start of a file, as the layout has it.
-NiftiStatus readHeaderAt(int fd, NiftiLayout layout, NiftiVolumeInfo& info)
+// The header at the start of a file, as the layout has it, and the volume
+// chosen.
+NiftiStatus readHeaderAt(int fd, NiftiLayout layout, std::int64_t volumeIndex, NiftiVolumeInfo& info)
 {
     unsigned char header[kNifti2HeaderBytes];
     std::size_t got = 0;
-    const NiftiStatus status = readAt(fd, header, sizeof(header), 0, got);
-    return status.ok() ? parseNiftiHeader(header, got, info, layout) : status;
+    NiftiStatus status = readAt(fd, header, sizeof(header), 0, got);
+    if (status.ok())
+        status = parseNiftiHeader(header, got, info, layout);
+    return status.ok() ? chooseNiftiVolume(info, volumeIndex) : status;
 }
 
 // The size of the file that holds the image against the header.
@@ -72,13 +75,15 @@ NiftiStatus checkImageBytes(const NiftiVolumeInfo& info, std::int64_t fileBytes)
                             formatMessage("vox_offset is %lld, beyond the end of the %lld-byte %s",
                                           static_cast<long long>(info.dataOffset), static_cast<long long>(fileBytes),
                                           info.pair ? "image file" : "file"));
-    if (fileBytes - info.dataOffset < info.volumeBytes())
+    const std::int64_t wanted = info.volumeStart() + info.volumeBytes() - info.dataOffset;
+    if (fileBytes - info.dataOffset < wanted)
         return niftiFailure(
             NiftiError::kDataTooShort,
             formatMessage("the %s holds %lld image bytes after vox_offset %lld, fewer than the "
-                          "%lld of the first volume",
+                          "%lld %s %s",
                           info.pair ? "image file" : "file", static_cast<long long>(fileBytes - info.dataOffset),
-                          static_cast<long long>(info.dataOffset), static_cast<long long>(info.volumeBytes())));
+                          static_cast<long long>(info.dataOffset), static_cast<long long>(wanted),
+                          info.volumeIndex == 0 ? "of" : "up to the end of", describeNiftiVolume(info).c_str()));
     return niftiSuccess();
 }
 
@@ -139,7 +144,7 @@ struct NiftiReader::State {
     {
         const std::int64_t rowBytes = static_cast<std::int64_t>(info.dims[0]) * niftiElementWidth(info.elementType);
         const auto bytes = static_cast<std::size_t>(rowBytes * rowCount);
-        const std::int64_t offset = info.dataOffset + info.sliceBytes() * z + rowBytes * firstRow;
+        const std::int64_t offset = info.volumeStart() + info.sliceBytes() * z + rowBytes * firstRow;
         std::size_t got = 0;
         const NiftiStatus status = readAt(fd, buffer, bytes, offset, got);
         if (!status.ok())
@@ -158,7 +163,7 @@ NiftiReader::~NiftiReader() = default;
 NiftiReader::NiftiReader(NiftiReader&& other) noexcept = default;
 NiftiReader& NiftiReader::operator=(NiftiReader&& other) noexcept = default;
 
-NiftiStatus NiftiReader::open(const std::string& path)
+NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex)
 {
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
@@ -171,13 +176,13 @@ NiftiStatus NiftiReader::open(const std::string& path)
 
     const std::int64_t fileBytes = state->opened.st_size;
     if (startsLikeGzip(state->fd)) {
-        status = loadGzipNifti(state->fd, fileBytes, state->info, state->held);
+        status = loadGzipNifti(state->fd, fileBytes, volumeIndex, state->info, state->held);
         if (!status.ok())
             return status;
         close(state->fd);
         state->fd = -1;
     } else {
-        status = readHeaderAt(state->fd, NiftiLayout::kSingleFile, state->info);
+        status = readHeaderAt(state->fd, NiftiLayout::kSingleFile, volumeIndex, state->info);
         if (status.ok())
             status = checkImageBytes(state->info, fileBytes);
         if (!status.ok())
@@ -187,7 +192,7 @@ NiftiStatus NiftiReader::open(const std::string& path)
     return niftiSuccess();
 }
 
-NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::string& imagePath)
+NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::string& imagePath, std::int64_t volumeIndex)
 {
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
@@ -199,7 +204,7 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
     NiftiStatus status = openRegular(headerPath, headerFd, headerStat);
     const OpenDescriptor header(headerFd);
     if (status.ok())
-        status = readHeaderAt(header.get(), NiftiLayout::kPair, state->info);
+        status = readHeaderAt(header.get(), NiftiLayout::kPair, volumeIndex, state->info);
     if (!status.ok())
         return status;
 

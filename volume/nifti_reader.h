@@ -13,16 +13,18 @@ namespace slicegraft {
 
 // A NIfTI-1 or NIfTI-2 single file (.nii, or .nii.gz: gzip is recognised by
 // the file's first bytes, not by its name), or a NIfTI .hdr/.img pair, as a
-// source of slices of its first volume. Slice z is the nx x ny voxels with index z on the third axis.
+// source of slices of one of its 3-D volumes (the first unless open is told
+// another). Slice z is the nx x ny voxels with index z on the third axis.
 //
 // open() validates the header against the file before it allocates anything
-// for the image: the dimensions, the element type, vox_offset, and that the
-// bytes of the first volume are there (an uncompressed file: its size; a gzip
-// file: the decompressed length as it streams).
+// for the image: the dimensions, the element type, vox_offset, that the file
+// has the volume asked for, and that its bytes are there (an uncompressed
+// file: its size; a gzip file: the decompressed length as it streams).
 // - An uncompressed file stays open; each slice is read with pread at its
 //   offset. Nothing of the image is held.
-// - A gzip file cannot seek: open() decompresses the first volume and holds
-//   its raw elements (never single-precision voxels); the file is closed.
+// - A gzip file cannot seek: open() decompresses up to the end of the volume,
+//   holds that volume's raw elements (never single-precision voxels) and
+//   closes the file.
 //
 // Failures are statuses with a reason; nothing prints or throws. One reader
 // is not for use by two threads at once.
@@ -36,12 +38,13 @@ public:
     NiftiReader& operator=(const NiftiReader&) = delete;
 
     // Opens path without blocking (O_NONBLOCK, then fstat: regular files
-    // only). On failure the reader is closed, whatever it held before.
-    NiftiStatus open(const std::string& path);
+    // only), for its volume volumeIndex (from 0; kNoSuchVolume beyond the
+    // file's). On failure the reader is closed, whatever it held before.
+    NiftiStatus open(const std::string& path, std::int64_t volumeIndex = 0);
     // The same for a NIfTI .hdr/.img pair (magic "ni1" or "ni2"): the header
     // from headerPath, the image, uncompressed, from imagePath at vox_offset.
     // The image file stays open as a single file does.
-    NiftiStatus openPair(const std::string& headerPath, const std::string& imagePath);
+    NiftiStatus openPair(const std::string& headerPath, const std::string& imagePath, std::int64_t volumeIndex = 0);
     bool isOpen() const;
 
     // The validated header; meaningful only while the reader is open.

@@ -40,16 +40,17 @@ int tableSizeOf(NiftiElementType type)
 
 }  // namespace
 
-VolumeStatus NiftiSliceSource::open(const std::string& path)
+VolumeStatus NiftiSliceSource::open(const std::string& path, std::int64_t volumeIndex)
 {
     *this = NiftiSliceSource();
-    return opened(path, reader_.open(path));
+    return opened(path, reader_.open(path, volumeIndex));
 }
 
-VolumeStatus NiftiSliceSource::openPair(const std::string& headerPath, const std::string& imagePath)
+VolumeStatus NiftiSliceSource::openPair(const std::string& headerPath, const std::string& imagePath,
+                                        std::int64_t volumeIndex)
 {
     *this = NiftiSliceSource();
-    return opened(headerPath, reader_.openPair(headerPath, imagePath));
+    return opened(headerPath, reader_.openPair(headerPath, imagePath, volumeIndex));
 }
 
 VolumeStatus NiftiSliceSource::opened(const std::string& name, const NiftiStatus& status)

@@ -10,8 +10,8 @@
 
 namespace slicegraft {
 
-// The first volume of a NIfTI file (a single .nii or .nii.gz, or a .hdr/.img
-// pair) as a slice source: rows are read from the file by offset as they are
+// One 3-D volume of a NIfTI file (a single .nii or .nii.gz, or a .hdr/.img
+// pair; the first unless open is told another) as a slice source: rows are read from the file by offset as they are
 // asked for (from memory for a gzip file, which the reader holds), through a
 // buffer of one band of raw elements (unscaled float32 elements straight
 // into the caller's voxels), and converted as convertNiftiElements says (scl_slope and scl_inter applied where the slope is finite and not
@@ -27,9 +27,10 @@ public:
     // allocates the band buffer. Fails with the reader's reason after the
     // file's name ("vol.nii: vox_offset is ..."): NotRegularFile, OutOfMemory,
     // Changed, NotNifti for a file without NIfTI's sizeof_hdr or magic, and
-    // Invalid for every other refusal. The voxel size is not set.
-    VolumeStatus open(const std::string& path);
-    VolumeStatus openPair(const std::string& headerPath, const std::string& imagePath);
+    // Invalid for every other refusal (among them a volumeIndex, from 0,
+    // beyond the file's volumes). The voxel size is not set.
+    VolumeStatus open(const std::string& path, std::int64_t volumeIndex = 0);
+    VolumeStatus openPair(const std::string& headerPath, const std::string& imagePath, std::int64_t volumeIndex = 0);
 
     // What the header says; meaningful once open.
     const NiftiVolumeInfo& info() const { return reader_.info(); }

@@ -20,7 +20,8 @@ enum class NiftiError {
     kUnsupportedType,     // an element type the program does not read (named)
     kBadScaling,          // a usable scl_slope with an scl_inter that is not finite
     kBadOffset,           // vox_offset inside the header, beyond the data, or not whole
-    kDataTooShort,        // the image bytes end before the first volume does
+    kDataTooShort,        // the image bytes end before the volume read does
+    kNoSuchVolume,        // a volume beyond those the file holds was asked for
     kCorruptCompression,  // the gzip stream is damaged
     kHeaderRejected,      // the NIfTI library does not accept the header
     kOutOfMemory,

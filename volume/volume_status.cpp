@@ -82,4 +82,13 @@ VolumeStatus badSliceRequest(const std::string& why)
     return {VolumeFailure::BadRequest, why};
 }
 
+std::string noSuchVolumeText(std::int64_t volumeIndex, std::int64_t volumeCount)
+{
+    char text[kReasonSize];
+    std::snprintf(text, sizeof text, "there is no volume %lld: the file holds %lld volume%s",
+                  static_cast<long long>(volumeIndex + 1), static_cast<long long>(volumeCount),
+                  volumeCount == 1 ? "" : "s");
+    return text;
+}
+
 }  // namespace slicegraft

@@ -30,6 +30,7 @@ enum class VolumeFailure {
     BadRequest,           // a slice outside the volume, or a buffer too small for one
     Invalid,              // the file is not a volume that can be read (the reason says why)
     NotNifti,             // a header without NIfTI's sizeof_hdr and magic
+    NoSuchVolume,         // a 3-D volume beyond those the file holds was asked for
 };
 
 // The outcome of a step of the volume: the failure and a reason that a user
@@ -56,6 +57,8 @@ VolumeStatus noFiniteVoxel();
 // "<name> changed while it was being read (its size or modification time)"
 VolumeStatus fileChanged(const std::string& name);
 VolumeStatus badSliceRequest(const std::string& why);
+// "there is no volume <volumeIndex + 1>: the file holds <volumeCount> volume(s)"
+std::string noSuchVolumeText(std::int64_t volumeIndex, std::int64_t volumeCount);
 
 }  // namespace slicegraft
 

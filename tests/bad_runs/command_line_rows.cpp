@@ -22,6 +22,8 @@ namespace badruns {
 
 namespace {
 
+const char* const kRefusedVolume = "\nError: --volume takes a whole number from 1 (the first volume) to 2147483647";
+
 // The standard reference and a volume of 8 x 8 x 3, which it reslices, with
 // more options.
 Arguments reslicedArguments(RowSetup& setup, const Arguments& options)
@@ -163,6 +165,28 @@ std::vector<BadRun> commandLineRows()
          [](RowSetup& s) { return withStandardInputs(s, {"--series-number=4294967296"}); }, 2,
          std::string(kUsage) + "\nError: --series-number takes a whole number from -2147483648 to 2147483647", "out",
          kNoOutputFolder},
+        // --volume counts from 1.
+        {"volume_0",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--volume", "0"});
+         },
+         2, std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_not_a_number", [](RowSetup& s) { return withStandardInputs(s, {"--volume=second"}); }, 2,
+         std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_negative", [](RowSetup& s) { return withStandardInputs(s, {"--volume=-1"}); }, 2,
+         std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_with_a_fraction",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--volume", "1.5"});
+         },
+         2, std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_beyond_32_bits",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--volume", "2147483648"});
+         },
+         2, std::string(kUsage) + kRefusedVolume, "out", kNoOutputFolder},
+        {"volume_without_its_value", [](RowSetup& s) { return withStandardInputs(s, {"--volume"}); }, 2,
+         std::string(kUsage) + "\nError: --volume needs a value (N)", "out", kNoOutputFolder},
         {"uid_root_leaving_no_room_for_the_suffix",
          [](RowSetup& s) {
              return withStandardInputs(s, {"--uid-root", "1.2.826.0.1.3680043.10.9999999999"});

@@ -10,7 +10,11 @@ stores it (rows from the last), unless the case says otherwise.
 
 Cases: same_grid, truncated_gz, offset_past_end, dims_overflow, bad_magic,
 nan_sform, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
-(512 x 512 x 128 zeros, 1 mm voxels, its slices along the files).
+(512 x 512 x 128 zeros, 1 mm voxels, its slices along the files);
+three_volumes (a 4-D file of three volumes, volume v the ramp plus 1000 v),
+three_volumes_gz (the same, gzip), three_volumes_cut (cut one slice into its
+second volume), three_volumes_cut_gz (the same, gzip), two_along_dim5 (dim[4]
+1, dim[5] 2: two volumes, as a vector image stores its components).
 """
 import gzip
 import io
@@ -105,6 +109,19 @@ def main():
         out = nib.Nifti1Image(large, affine)
         out.set_sform(affine, code=1)
         nib.save(out, path)
+    elif case.startswith('three_volumes') or case == 'two_along_dim5':
+        shape = SHAPE + ((1, 2) if case == 'two_along_dim5' else (3,))
+        volumes = int(np.prod(shape[3:]))
+        data = np.stack([ramp(SHAPE) + 1000 * v for v in range(volumes)], axis=-1).reshape(shape, order='F')
+        series = nib.Nifti1Image(data, SAME_GRID)
+        series.set_sform(SAME_GRID, code=1)
+        series.set_qform(SAME_GRID, code=1)
+        body = image_bytes(series)
+        if case.startswith('three_volumes_cut'):
+            volume_bytes = 2 * int(np.prod(SHAPE))
+            offset = int(nib.Nifti1Header.from_fileobj(io.BytesIO(bytes(body)))['vox_offset'])
+            del body[offset + volume_bytes + volume_bytes // SHAPE[2]:]
+        write(path, gzip.compress(bytes(body), mtime=0) if case.endswith('_gz') else body)
     else:
         print(__doc__)
         return 2

@@ -11,6 +11,7 @@
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/bad_runs/memory_limit.h"
+#include "tests/bad_runs/output_values.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/program_run.h"
@@ -81,6 +82,59 @@ std::vector<BadRun> niftiSourceRows()
              return arguments;
          },
          1, sourceError("vol.nii: the path names a pipe, not a file"), "out", kNoOutputFolder},
+
+        // A file of several volumes: the run says how many and which it
+        // writes; --volume chooses, within the file's volumes and its bytes.
+        {"nifti_of_three_volumes_says_which_it_writes",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "three_volumes"); }, 0, "", "out", 4,
+         reportsText("\nSource volume: vol.nii holds 3 volumes; volume 1 is written (--volume N writes another)\n")},
+        {"nifti_gz_volume_3_of_three",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii.gz", "three_volumes_gz", {"--volume", "3"});
+         },
+         0, "", "out", 4, reportsText("\nSource volume: vol.nii.gz holds 3 volumes; volume 3 is written\n")},
+        {"nifti_volume_4_of_three",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "three_volumes", {"--volume=4"}); }, 1,
+         sourceError("vol.nii: there is no volume 4: the file holds 3 volumes"), "out", kNoOutputFolder},
+        {"nifti_gz_volume_4_of_three",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii.gz", "three_volumes_gz", {"--volume", "4"});
+         },
+         1, sourceError("vol.nii.gz: there is no volume 4: the file holds 3 volumes"), "out", kNoOutputFolder},
+        {"nifti_volume_2_of_a_single_volume",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii", "same_grid", {"--volume", "2"});
+         },
+         1, sourceError("vol.nii: there is no volume 2: the file holds 1 volume"), "out", kNoOutputFolder},
+        // Cut a slice into the second volume: the first is whole, as today.
+        {"nifti_cut_in_its_second_volume_volume_1",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "three_volumes_cut"); }, 0, "", "out", 4},
+        {"nifti_cut_in_its_second_volume_volume_2",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii", "three_volumes_cut", {"--volume", "2"});
+         },
+         1,
+         sourceError("vol.nii: the file holds 640 image bytes after vox_offset 352, fewer than the 1024 up to the "
+                     "end of volume 2"),
+         "out", kNoOutputFolder},
+        {"nifti_gz_cut_in_its_second_volume_volume_2",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii.gz", "three_volumes_cut_gz", {"--volume", "2"});
+         },
+         1, sourceError("vol.nii.gz: the decompressed image data end after 128 of the 512 bytes of volume 2"), "out",
+         kNoOutputFolder},
+        {"nifti_gz_cut_in_its_second_volume_volume_3",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii.gz", "three_volumes_cut_gz", {"--volume", "3"});
+         },
+         1, sourceError("vol.nii.gz: the decompressed image data end at byte 992, before volume 3 starts at byte 1376"),
+         "out", kNoOutputFolder},
+        // dim[5]: its volumes follow those of dim[4], in storage order.
+        {"nifti_of_two_volumes_along_dim5_volume_2",
+         [](RowSetup& s) {
+             return niftiArguments(s, "vol.nii", "two_along_dim5", {"--volume", "2"});
+         },
+         0, "", "out", 4, reportsText("\nSource volume: vol.nii holds 2 volumes; volume 2 is written\n")},
 
         // The header's geometry.
         {"nifti_nan_in_the_sform", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_sform"); }, 1,

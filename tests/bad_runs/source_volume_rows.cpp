@@ -10,8 +10,10 @@
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/bad_runs/memory_limit.h"
+#include "tests/bad_runs/output_values.h"
 #include "tests/bad_runs/work_folder.h"
 #include "tests/expected_messages.h"
+#include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_series.h"
 
 namespace slicegraft {
@@ -33,6 +35,21 @@ constexpr std::int64_t kDictionaryShortfall = 768 * 1024;
 
 const char* const kResampleError = "\nError: Error resampling the source volume (-r)";
 
+// An int16 pair of the standard size holding volumes volumes.
+bool writeVolumes(const std::string& base, std::int16_t volumes)
+{
+    fixtures::AnalyzeOptions options;
+    options.dims[0] = 8;
+    options.dims[1] = 8;
+    options.dims[2] = 4;
+    options.volumes = volumes;
+    options.datatype = 4;
+    std::vector<double> values(static_cast<std::size_t>(8 * 8 * 4 * volumes));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i % 1000);
+    return fixtures::writeAnalyzePair(base, options, values);
+}
+
 }  // namespace
 
 std::vector<BadRun> sourceVolumeRows()
@@ -51,6 +68,73 @@ std::vector<BadRun> sourceVolumeRows()
              return Arguments{"-R", "missing", "-S", "missing.img"};
          },
          1, kSourceError, "missing.dcm", kNoOutputFolder},
+        // -S scan.nii with scan.nii.hdr beside it reads that pair, as always;
+        // the run names it, and what keeps it from being read.
+        {"nifti_name_beside_a_pair_header_without_its_image",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolume(s.path("scan.nii"), 8, 8, 4));
+             fs::remove(s.path("scan.nii.img"));
+             fs::copy_file(s.path("vol.img"), s.path("scan.nii"));
+             return Arguments{"-R", "ref", "-S", "scan.nii", "-o", "out"};
+         },
+         1,
+         kSourceError +
+             std::string(": scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
+                         "there: scan.nii.img: cannot open the file: No such file or directory"),
+         "out", kNoOutputFolder},
+        {"nifti_name_beside_a_pair_header_too_short",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolume(s.path("scan.nii"), 8, 8, 4));
+             EXPECT_TRUE(cutFile(s.path("scan.nii.hdr"), 100));
+             return Arguments{"-R", "ref", "-S", "scan.nii", "-o", "out"};
+         },
+         1,
+         kSourceError +
+             std::string(": scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
+                         "there: scan.nii.hdr holds fewer than the 348 bytes of a header"),
+         "out", kNoOutputFolder},
+        {"nifti_name_beside_a_whole_pair",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolume(s.path("scan.nii"), 8, 8, 4));
+             fs::copy_file(s.path("vol.img"), s.path("scan.nii"));
+             return Arguments{"-R", "ref", "-S", "scan.nii", "-o", "out"};
+         },
+         0, "", "out", 4,
+         reportsText("\nSource volume: scan.nii names the pair scan.nii.hdr/scan.nii.img, since scan.nii.hdr is "
+                     "there; scan.nii beside it is not read\n")},
+
+        // --volume of a pair: its dim[4] holds the volumes.
+        {"analyze_volume_2_without_a_fourth_dimension",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             Arguments arguments = standardArguments();
+             arguments.insert(arguments.end(), {"--volume", "2"});
+             return arguments;
+         },
+         1, kSourceError + std::string(": vol.hdr: there is no volume 2: the file holds 1 volume"), "out",
+         kNoOutputFolder},
+        {"analyze_volume_3_of_three_cut_in_its_third",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolumes(s.path("vol"), 3));
+             EXPECT_TRUE(cutFile(s.path("vol.img"), 2 * 512 + 100));
+             Arguments arguments = standardArguments();
+             arguments.insert(arguments.end(), {"--volume", "3"});
+             return arguments;
+         },
+         1, kSourceError + std::string(": vol.img ends before volume 3 does (at byte 1536)"), "out", kNoOutputFolder},
+        {"analyze_of_three_volumes_volume_2",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolumes(s.path("vol"), 3));
+             Arguments arguments = standardArguments();
+             arguments.insert(arguments.end(), {"--volume", "2"});
+             return arguments;
+         },
+         0, "", "out", 4, reportsText("\nSource volume: vol.img holds 3 volumes; volume 2 is written\n")},
         {"source_volume_pair_of_folders",
          [](RowSetup& s) {
              writeStandardInputs(s);

@@ -132,6 +132,13 @@ protected:
 
 const char* const kSameGrid = "Header placement: the volume lies on the reference's grid";
 
+// grid with its one %s replaced by counts.
+std::string formatGrid(const std::string& grid, const std::string& counts)
+{
+    const std::size_t at = grid.find("%s");
+    return grid.substr(0, at) + counts + grid.substr(at + 2);
+}
+
 }  // namespace
 
 // Each output file is its reference file (same position, as written) with
@@ -289,6 +296,57 @@ TEST_F(HeaderPlacement, ResamplingTakesTheHigherVoxelHalfwayBetweenTwo)
             for (int j = 0; j < 8; ++j)
                 EXPECT_EQ(files[s].pixels[i * 8 + j], j == 7 ? 0 : (j + 1) + 10 * i + 100 * s)
                     << "file " << s << ", pixel (" << i << ", " << j << ")";
+    }
+}
+
+// --volume 2 of a file of three volumes writes the second volume's values,
+// read at its offset (.nii), streamed past the first (.nii.gz) or from its
+// place in an Analyze image, in both passes: the pixels are those of a file
+// that holds that volume alone, with the map of its own range, and its very
+// values with --keep-values.
+TEST_F(HeaderPlacement, VolumeTwoOfThreeIsWrittenAsAFileOfItAlone)
+{
+    if (!havePeers())
+        GTEST_SKIP() << "dcm2niix or /usr/bin/python3 is not installed";
+    fixtures::SeriesOptions series;
+    series.rows = 8;
+    series.columns = 8;
+    series.sliceCount = 4;
+    ASSERT_TRUE(fixtures::writeReferenceSeries(path("ref"), series));
+    // RAS rows: x = 120 - a, y = 110 - b, z = 10 + 2c, the reference's grid.
+    const std::string grid = " 8 8 4 %s  -1 0 0 120  0 -1 0 110  0 0 2 10";
+    for (const char* suffix : {".nii", ".nii.gz", ".img"}) {
+        SCOPED_TRACE(suffix);
+        const std::string all = std::string("all") + suffix;
+        const std::string alone = std::string("alone") + suffix;
+        volumes("volume-series '" + path(all) + "'" + formatGrid(grid, "3 0"));
+        volumes("volume-series '" + path(alone) + "'" + formatGrid(grid, "1 1"));
+        for (const bool kept : {false, true}) {
+            std::vector<std::string> chosen{"-R", "ref", "-o", "chosen", "-S", all, "--volume", "2"};
+            std::vector<std::string> single{"-R", "ref", "-o", "single", "-S", alone};
+            if (kept) {
+                chosen.push_back("--keep-values");
+                single.push_back("--keep-values");
+            }
+            const std::vector<OutputFile> written = convert(chosen, "Writing");
+            const std::vector<OutputFile> expected = convert(single, "Writing");
+            ASSERT_EQ(written.size(), 4u);
+            ASSERT_EQ(expected.size(), 4u);
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_EQ(written[s].position, expected[s].position) << "file " << s << (kept ? ", kept" : "");
+                EXPECT_EQ(written[s].pixels, expected[s].pixels) << "file " << s << (kept ? ", kept" : "");
+                ASSERT_EQ(written[s].pixels.size(), 64u);
+                // Placed by its header, pixel (i, j) of file s is voxel (j, i, s).
+                if (!kept || std::string(suffix) == ".img")
+                    continue;
+                for (int i = 0; i < 8; ++i)
+                    for (int j = 0; j < 8; ++j)
+                        EXPECT_EQ(written[s].pixels[i * 8 + j], 1000 + j + 10 * i + 100 * s)
+                            << "file " << s << ", pixel (" << i << ", " << j << ")";
+            }
+            fs::remove_all(path("chosen"));
+            fs::remove_all(path("single"));
+        }
     }
 }
 

@@ -19,6 +19,11 @@
         three rows (sform and qform): voxel (a, b, c) holds a + 10 b + 100 c,
         but voxel (0, 1, 0) 2048, so that the map onto 0..2048 keeps every
         value as it is.
+    nifti_volumes.py volume-series OUT NX NY NZ COUNT FIRST A11 A12 A13 A14 ... A34
+        COUNT int16 volumes of NX x NY x NZ voxels with the RAS affine of those
+        three rows (sform and qform), numbered from FIRST: voxel (a, b, c) of
+        volume v holds a + 10 b + 100 c + 1000 v. One volume makes a 3-D file;
+        an OUT that ends in .img, an Analyze 7.5 pair (no affine).
     nifti_volumes.py check-marker VOLUME PIXELS
         Every line "x y z" of PIXELS (LPS mm: the centres of the output pixels
         that hold the marker) must lie nearest to VOLUME's marker voxel, its
@@ -114,6 +119,21 @@ def index_volume(target, shape, rows):
     nib.save(out, target)
 
 
+def volume_series(target, shape, count, first, rows):
+    a, b, c = np.meshgrid(*(np.arange(n) for n in shape), indexing='ij')
+    volumes = [(a + 10 * b + 100 * c + 1000 * v).astype(np.int16) for v in range(first, first + count)]
+    data = volumes[0] if count == 1 else np.stack(volumes, axis=-1)
+    affine = np.eye(4)
+    affine[:3, :] = np.array(rows).reshape(3, 4)
+    if target.endswith('.img'):
+        nib.save(nib.AnalyzeImage(data, affine), target)
+        return
+    out = nib.Nifti1Image(data, affine)
+    out.set_sform(affine, code=1)
+    out.set_qform(affine, code=1)
+    nib.save(out, target)
+
+
 def marker_position(image):
     data = np.asanyarray(image.dataobj.get_unscaled())
     while data.ndim > 3:
@@ -167,6 +187,10 @@ def main():
         return 0
     if command == 'index-volume':
         index_volume(sys.argv[2], [int(v) for v in sys.argv[3:6]], [float(v) for v in sys.argv[6:18]])
+        return 0
+    if command == 'volume-series':
+        numbers = [int(v) for v in sys.argv[3:8]]
+        volume_series(sys.argv[2], numbers[:3], numbers[3], numbers[4], [float(v) for v in sys.argv[8:20]])
         return 0
     if command == 'check-marker':
         return check_marker(sys.argv[2], sys.argv[3])
