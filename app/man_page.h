@@ -5,9 +5,10 @@
 
 namespace slicegraft {
 
-// The manual page slicegraft.1 (man macros), made from the tables of the usage
-// text: its summary, its usage line, the single-letter and the long options.
-// version is the program's, shown in the page's footer.
+// The manual page slicegraft.1 (man macros): the manual's own prose
+// (app/manual_text.h) around the usage text's tables, its usage line, the
+// single-letter and the long options. version is the program's, shown in the
+// page's footer.
 std::string manPage(const std::string& version);
 
 }  // namespace slicegraft

@@ -10,12 +10,20 @@ const char* const kSummary = "Combining a real array from Analyze raw file with 
 const char* const kSynopsis = "[options] -R <reference DICOM_folder> -S <source_volume_file>";
 
 const std::vector<LetterOption> kLetterOptions = {
-    {"-g", "generate new Series Instance UID"},
-    {"-o <out_root>", "destination DICOM directory"},
-    {"-u <SerInstUID>", "input Series Instance UID (otherwise, first found series in folder is used)"},
-    {"-[xyz]<float>", "new volume voxel resolution in mm (default is 1,1,1)"},
+    {"-g", "generate new Series Instance UID",
+     "Every run makes a new one, with or without \\fB\\-g\\fR: the letter has no effect."},
+    {"-o <out_root>", "destination DICOM directory",
+     "Made when it does not exist.\nThe default is the source path less its \\fI.img\\fR or \\fI.hdr\\fR "
+     "extension, or less \\fI.nii\\fR or \\fI.nii.gz\\fR, plus \\fI.dcm\\fR."},
+    {"-u <SerInstUID>", "input Series Instance UID (otherwise, first found series in folder is used)",
+     "\\fB\\-\\-list\\-series\\fR lists the series to choose from."},
+    {"-[xyz]<float>", "new volume voxel resolution in mm (default is 1,1,1)",
+     "The number is attached, as in \\fB\\-x0.5\\fR; the Analyze header's pixdim is not used.\n"
+     "Refused with header placement, which takes the voxel size from the header."},
     {"-r",
-     "rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)"},
+     "rescale to fit reference volume dimensions (by default, dimensions are preserved, volume centers are matched)",
+     "The volume is resampled (nearest neighbour) to the reference's Columns, Rows and number of files; with "
+     "header placement, onto the reference's grid by world position."},
 };
 
 // A line of the single-letter options starts at the first tab stop; its
@@ -28,11 +36,6 @@ constexpr std::size_t kDescriptionColumn = 3 * kTabWidth;
 const std::vector<LetterOption>& letterOptions()
 {
     return kLetterOptions;
-}
-
-const char* usageSummary()
-{
-    return kSummary;
 }
 
 const char* usageSynopsis()

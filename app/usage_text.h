@@ -13,13 +13,13 @@ namespace slicegraft {
 struct LetterOption {
     const char* syntax;       // "-o <out_root>"
     const char* description;  // one line of the usage text
+    // The manual page's sentences after the description (man macros, one
+    // sentence a line), or null.
+    const char* details;
 };
 
 // The single-letter options in the order the usage text lists them.
 const std::vector<LetterOption>& letterOptions();
-
-// The one-line summary ("Combining a real array ... header.").
-const char* usageSummary();
 
 // The arguments after the program's name on the usage line.
 const char* usageSynopsis();

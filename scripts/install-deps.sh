@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a set of targets needs, when any of them
 # is missing. Runs apt-get as root, or through sudo otherwise.
-#   bash scripts/install-deps.sh [SET...]   (default: test)
+#   bash scripts/install-deps.sh [--check] [SET...]   (default: test)
+# --check installs nothing: it names the missing packages and what installs
+# them, and exits 1 when any is missing (the targets that do not install).
 # build: the program, the fixture generator, the benchmark's runner and the
 #        manual page (make build, make bench);
 # demo:  build, and the toolkit's tools that the demo shows the output with;
 # test:  build, the test framework, the clang build, and the peers that read
-#        the output back (make test);
-# fuzz:  build, and clang with its sanitizer and libFuzzer runtimes (make fuzz).
+#        the output back (make test and make deps; the other build and test
+#        targets check for them);
+# fuzz:  build, and clang with its sanitizer and libFuzzer runtimes (make fuzz
+#        checks for them; make test TEST_FUZZ_SECONDS=N installs them).
 set -euo pipefail
 
 build_packages=(
@@ -25,8 +29,15 @@ test_packages=(
 )
 fuzz_packages=(clang libclang-rt-dev)
 
+check_only=false
+if [[ ${1:-} == --check ]]; then
+  check_only=true
+  shift
+fi
+sets=("${@:-test}")
+
 packages=("${build_packages[@]}")
-for set in "${@:-test}"; do
+for set in "${sets[@]}"; do
   case $set in
     build) ;;
     demo) packages+=("${demo_packages[@]}") ;;
@@ -44,6 +55,15 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+if $check_only; then
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  also=""
+  [[ " ${sets[*]} " == *" test "* ]] && also=" (as do \`make deps\` and \`make test\`)"
+  [[ " ${sets[*]} " == *" fuzz "* ]] && also=" (as does \`make test TEST_FUZZ_SECONDS=N\`)"
+  echo "install-deps: \`bash scripts/install-deps.sh ${sets[*]}\` installs them$also" >&2
+  exit 1
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
