@@ -379,6 +379,8 @@ class ManifestRefusals(unittest.TestCase):
          "line 2: output {s}/out/good meets the output of line 1"),
         ("output through a link", GOOD + "vols/small.img\trefs/ct\tlinked/good\n",
          "line 2: output {s}/linked/good meets the output of line 1"),
+        ("output is a link to another", GOOD + "vols/small.img\trefs/ct\talias\n",
+         "line 2: output {s}/alias meets the output of line 1"),
         ("log of another output", GOOD + "vols/small.img\trefs/ct\tout/good.log\n",
          "line 2: output {s}/out/good.log meets the output of line 1"),
         ("output inside another", GOOD + "vols/small.img\trefs/ct\tout/good/inner\n",
@@ -395,6 +397,7 @@ class ManifestRefusals(unittest.TestCase):
     def setUp(self):
         self.study = Study(self)
         os.symlink("out", os.path.join(self.study.folder, "linked"))
+        os.symlink("out/good", os.path.join(self.study.folder, "alias"))
 
     def test_faulty_manifests(self):
         for name, text, message in self.CASES:
@@ -467,6 +470,66 @@ class JobSafety(unittest.TestCase):
         self.assertEqual(rows[2][0], "refused")
         self.assertIn("another run is working on this job", rows[2][2])
         self.assertEqual(snapshot(before), before)
+
+
+class SharedOutputFolder(unittest.TestCase):
+    """Two runs whose jobs reach one output folder by different paths: the
+    one that comes second is refused while the first runs, and is told which
+    job holds the folder."""
+
+    def setUp(self):
+        self.study = Study(self)
+        self.first = self.study.write_manifest("first.tsv", "vols/same8.img\trefs/mr a\tout/a\n")
+        other = os.path.join(self.study.folder, "other")
+        os.makedirs(other)
+        # A link to the folder the first job will make.
+        os.symlink("../out/a", os.path.join(other, "alias"))
+        self.second = os.path.join(other, "second.tsv")
+        with open(self.second, "w") as manifest:
+            manifest.write("../vols/small.img\t../refs/mr a\talias\t-z3\n")
+        self.out = os.path.join(self.study.folder, "out")
+
+    def held_first_run(self):
+        """The first manifest's job, held once its series is whole; returns
+        the running process and the FIFO that lets it go on."""
+        fifos = tempfile.mkdtemp(dir=self.study.root)
+        ready, never, hold = (os.path.join(fifos, name) for name in ("ready", "never", "hold"))
+        os.mkfifo(ready)
+        os.mkfifo(never)
+        with open(hold, "w") as names:
+            names.write("a\n")
+        ready_fd = os.open(ready, os.O_RDWR)
+        self.addCleanup(os.close, ready_fd)
+        environment = self.study.environment(SLURM_ARRAY_TASK_ID="1", SLICEGRAFT_TEST_HOLD=hold,
+                                             SLICEGRAFT_TEST_READY=ready, SLICEGRAFT_TEST_NEVER=never)
+        first = subprocess.Popen([SCRIPT, self.first], env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+        self.addCleanup(first.kill)
+        self.assertEqual(os.read(ready_fd, 4096), b"a\n")
+        return first, never
+
+    def test_second_run_is_refused_while_the_first_writes(self):
+        first, never = self.held_first_run()
+        second = run([SCRIPT, self.second], self.study.environment(SLURM_ARRAY_TASK_ID="1"))
+        self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+        state, _, rest = table_rows(second.stdout)[1]
+        self.assertEqual(state, "refused", second.stdout)
+        self.assertIn(f"another job is writing into {self.out}/a (job 1 (manifest line 1) of "
+                      f"{self.first}, process ", rest)
+        self.assertIn(f", log {self.out}/a.log)", rest)
+
+        with open(never, "w"):
+            pass
+        stdout, stderr = first.communicate()
+        self.assertEqual(first.returncode, 0, stdout + stderr)
+        self.assertEqual(table_rows(stdout)[1][0], "done", stdout)
+        files = slice_files(os.path.join(self.out, "a"))
+        self.assertEqual(sorted(files), list(range(4)))
+        series = {pydicom.dcmread(os.path.join(self.out, "a", name)).SeriesInstanceUID
+                  for name in files.values()}
+        self.assertEqual(len(series), 1)
+        # The lock's file goes with its holder.
+        self.assertEqual(sorted(os.listdir(self.out)), ["a", "a.done", "a.log"])
 
 
 class Installed(unittest.TestCase):
