@@ -77,9 +77,10 @@ def twelve_jobs(study):
         Job("vols/imp8.img", "refs/implicit", "out/06 implicit", slices=5),
         Job("vols/missing.img", "refs/mr a", "out/07 missing volume",
             error="Error: Error reading source volume"),
+        # The first of its two error lines names the cause.
         Job("vols/same8.img", "refs/not dicom", "out/08 bad reference",
-            error="Error: Error: some position/orientation information is missing and "
-                  "volume dimensions don't match, cannot continue"),
+            error="Error: No reference file in {folder}/refs/not dicom (bare data sets without "
+                  "the DICOM Part 10 preamble are not read; --recursive reads subfolders)"),
         Job("vols/same8.img", "refs/absent", "out/09 no reference",
             error="Error: No files found in specified DICOM folder"),
         Job("vols/small.img", "refs/ct", "out/10 ct resliced", ["-x0.8", "-y0.8", "-z2.5"],
@@ -223,11 +224,13 @@ class OutputChecks:
             output = job.path(study.folder, "output")
             self.assertTrue(rest.startswith(output), rest)
             if status == "failed":
+                error = job.error.format(folder=study.folder)
                 self.assertEqual(exit_status, "1")
-                self.assertEqual(rest[len(output):].strip(), job.error)
+                self.assertEqual(rest[len(output):].strip(), error)
                 with open(output + ".log") as log:
-                    last = [line for line in log.read().replace("\r", "\n").splitlines() if line][-1]
-                self.assertEqual(last, job.error)
+                    errors = [line for line in log.read().replace("\r", "\n").splitlines()
+                              if line.startswith("Error: ")]
+                self.assertEqual(errors[0], error)
                 self.assertFalse(os.path.exists(output + ".done"))
 
 
