@@ -463,6 +463,43 @@ class JobSafety(unittest.TestCase):
         self.assertEqual((result.returncode, rows[1][0], rows[2][0]), (0, "skipped", "done"))
         self.assertEqual(snapshot(kept), kept)
 
+    def test_a_preview_inside_the_output_is_the_job_s(self):
+        """Redoing a job clears the preview it writes into its own output
+        folder (named directly, or through a link to that folder) with its
+        slices, and what the program would not replace stays refused."""
+        os.makedirs(os.path.join(self.study.folder, "out"))
+        os.symlink("out/b", os.path.join(self.study.folder, "to b"))
+        previews = {1: os.path.join(self.output[1], "preview.png"),
+                    2: os.path.join(self.output[2], "preview.png")}
+        self.jobs[0].options = ["--preview", previews[1]]
+        self.jobs[1].options += [f"--preview={self.study.folder}/to b/preview.png"]
+        self.assertEqual(self.convert()[0].returncode, 0)
+        temporary = os.path.join(self.output[2], ".preview-123-0.tmp")
+        with open(temporary, "wb") as left:
+            left.write(b"\x89PNG")
+        slices = {n: {name for name in os.listdir(self.output[n]) if SLICE_NAME.match(name)}
+                  for n in (1, 2)}
+        for number in (1, 2):
+            os.unlink(previews[number])
+        with open(previews[1], "wb"):
+            pass
+        result, rows = self.convert("--force")
+        self.assertEqual((result.returncode, rows[1][0], rows[2][0]), (0, "done", "done"), result.stdout)
+        for number in (1, 2):
+            names = set(os.listdir(self.output[number]))
+            self.assertFalse(slices[number] & names)
+            self.assertEqual({name for name in names if not SLICE_NAME.match(name)}, {"preview.png"})
+            with open(previews[number], "rb") as picture:
+                self.assertEqual(picture.read(8), b"\x89PNG\r\n\x1a\n")
+
+        with open(previews[1], "w") as text:
+            text.write("my notes\n")
+        before = snapshot([self.output[1], self.output[1] + ".done"])
+        result, rows = self.convert("--force")
+        self.assertEqual((result.returncode, rows[1][0], rows[2][0]), (1, "refused", "done"))
+        self.assertIn("holds 'preview.png', which the program did not write", rows[1][2])
+        self.assertEqual(snapshot(before), before)
+
     def test_a_job_running_elsewhere_is_left_alone(self):
         self.assertEqual(self.convert()[0].returncode, 0)
         before = snapshot([self.output[2], self.output[2] + ".done"])
