@@ -19,6 +19,9 @@ import unittest
 
 import pydicom
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import namespace_policy  # noqa: E402  (tests/support, found through the line above)
+
 SCRIPT = os.environ["CONVERT_MANY"]
 PROGRAM = os.environ["SLICEGRAFT"]
 FIXTURE = os.environ["SLICEGRAFT_FIXTURE"]
@@ -234,10 +237,30 @@ class OutputChecks:
                 self.assertFalse(os.path.exists(output + ".done"))
 
 
+# How held_run makes the run's own PID namespace.
+PID_NAMESPACE = ["-rpf", "--mount-proc", "--kill-child"]
+
+
+def require_pid_namespace():
+    """Skips the calling test or class where this machine makes no PID
+    namespace as held_run does (a container, a chroot), or fails it there
+    under SLICEGRAFT_REQUIRE_NAMESPACES=1 (namespace_policy)."""
+    why = namespace_policy.refusal(PID_NAMESPACE)
+    if why is None:
+        return
+    if namespace_policy.required():
+        raise AssertionError(namespace_policy.verdict(why))
+    raise unittest.SkipTest(why)
+
+
 class ManyJobs(unittest.TestCase, OutputChecks):
     """Twelve jobs, some failing, at -j 4: killed half-way, rerun, forced."""
 
     HELD = (2, 4, 6, 10)
+
+    @classmethod
+    def setUpClass(cls):
+        require_pid_namespace()
 
     def setUp(self):
         self.study = Study(self)
@@ -267,8 +290,7 @@ class ManyJobs(unittest.TestCase, OutputChecks):
                                              SLICEGRAFT_TEST_READY=ready,
                                              SLICEGRAFT_TEST_NEVER=never)
         # Its own /proc too: the sanitizers read their threads there by pid.
-        launcher = subprocess.Popen(["unshare", "-rpf", "--mount-proc", "--kill-child",
-                                     SCRIPT, "-j", "4", self.manifest],
+        launcher = subprocess.Popen(["unshare"] + PID_NAMESPACE + [SCRIPT, "-j", "4", self.manifest],
                                     env=environment, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         pidfd = os.pidfd_open(launcher.pid)
@@ -599,5 +621,15 @@ class Installed(unittest.TestCase):
         self.assertIn("cannot find the program slicegraft", result.stderr)
 
 
+def main():
+    """Runs the classes named on the command line; ends with
+    namespace_policy.SKIPPED, which ctest reports as skipped, when every test
+    was skipped."""
+    result = unittest.main(argv=sys.argv[:1] + sys.argv[1:], exit=False, verbosity=2).result
+    if result.wasSuccessful() and result.skipped and len(result.skipped) >= result.testsRun:
+        sys.exit(namespace_policy.SKIPPED)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[1:])
+    main()
