@@ -7,7 +7,8 @@ marker     the marker case's picture: its size and the pixels where the markers,
            the uncovered part and a label lie (see preview_marker_case.h)
 pattern    a pattern picture, every pixel compared
 read-only  a write into a folder mounted read-only fails, says why, leaves no file
-           (exit 77, skipped, where no user and mount namespace can be made)
+           (exit 77, skipped, where no user and mount namespace can be made,
+           unless SLICEGRAFT_REQUIRE_NAMESPACES=1: then it fails)
 """
 import os
 import shutil
@@ -16,7 +17,10 @@ import sys
 
 from PIL import Image
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+import namespace_policy  # noqa: E402  (tests/support, found through the line above)
+
+SKIPPED = namespace_policy.SKIPPED
 
 
 def fresh_folder(path):
@@ -102,16 +106,17 @@ def check_pattern(probe, work):
 
 def check_read_only(probe, work):
     locked = fresh_folder(os.path.join(work, "locked"))
-    if subprocess.run(["unshare", "-rm", "true"], capture_output=True, check=False).returncode != 0:
-        print("skipped: no user and mount namespace on this machine")
-        return SKIPPED
+    refused = namespace_policy.refusal(["-rm"])
+    if refused is not None:
+        print(namespace_policy.verdict(refused))
+        return 1 if namespace_policy.required() else SKIPPED
     script = ('mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || exit 77\n'
               'exec "$2" marker "$1/preview.png"')
     result = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", locked, probe],
                             capture_output=True, text=True, check=False)
     if result.returncode == SKIPPED:
-        print("skipped: cannot mount a read-only folder:", result.stderr.strip())
-        return SKIPPED
+        print(namespace_policy.verdict("cannot mount a read-only folder: " + result.stderr.strip()))
+        return 1 if namespace_policy.required() else SKIPPED
     assert result.returncode == 1, (result.returncode, result.stderr)
     assert result.stderr == f"cannot create a file in {locked}: Read-only file system\n", result.stderr
     assert os.listdir(locked) == [], os.listdir(locked)

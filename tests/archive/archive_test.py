@@ -4,7 +4,8 @@ output of every row of archive_rows.CONVERSIONS are sent to a private Orthanc
 with DCMTK's storescu and read back through its REST API.
 
 Usage: archive_test.py --program SLICEGRAFT --fixture SLICEGRAFT_FIXTURE
-Exits 77 (skipped) when Orthanc is not installed.
+Exits 77 (skipped) when Orthanc is not installed, or when this machine makes
+no network namespace (unless SLICEGRAFT_REQUIRE_NAMESPACES=1: then it fails).
 """
 import argparse
 import hashlib
@@ -25,6 +26,9 @@ import pydicom
 
 import archive_rows
 import orthanc_archive
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import namespace_policy  # noqa: E402  (tests/support, found through the line above)
 
 SKIPPED = 77
 PROGRAM_TIMEOUT_SECONDS = 120
@@ -248,6 +252,10 @@ def main():
     if missing:
         print("archive test: missing tools: " + ", ".join(missing), file=sys.stderr)
         return 1
+    refused = namespace_policy.refusal(orthanc_archive.unshare_options())
+    if refused is not None:
+        print("archive test: " + namespace_policy.verdict(refused))
+        return 1 if namespace_policy.required() else SKIPPED
     for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         signal.signal(number, stop_on_signal)
     WORK = tempfile.mkdtemp(prefix="slicegraft-archive-")

@@ -51,6 +51,12 @@ def _as_root():
     return os.geteuid() == 0
 
 
+def unshare_options():
+    """The unshare options that give the server its network namespace; a
+    user namespace too when not root."""
+    return ["--net"] if _as_root() else ["--map-root-user", "--net"]
+
+
 def _config(storage, name):
     return {
         "Name": name,
@@ -108,7 +114,7 @@ class OrthancArchive:
         config = os.path.join(self.folder, "orthanc.json")
         with open(config, "w") as out:
             json.dump(_config(storage, self.name), out, indent=2)
-        unshare = ["unshare", "--net"] if _as_root() else ["unshare", "--map-root-user", "--net"]
+        unshare = ["unshare"] + unshare_options()
         # Loopback comes up before Orthanc starts; setpriv makes the server get
         # SIGTERM should this test process die without stopping it.
         inside = "ip link set lo up && exec setpriv --pdeathsig TERM %s \"$0\"" % ORTHANC

@@ -51,8 +51,8 @@ struct RowSetup {
     // Has the run hook (run_hooks.cpp) act on the program: variable=value.
     void hookRun(const std::string& variable, const std::string& value);
     // Mounts a tmpfs of its own at the relative path for the run; where the
-    // machine gives none, the row is skipped, unless the unprivileged way was
-    // asked for (ScratchMount), where it fails.
+    // machine gives none, the row is skipped, unless namespacesRequired()
+    // (namespace_policy.h), where it fails.
     void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly);
 };
 

@@ -8,6 +8,7 @@
 
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/fixtures/fixture_series.h"
+#include "tests/support/namespace_policy.h"
 
 namespace slicegraft {
 
@@ -31,10 +32,9 @@ void RowSetup::mountTmpfs(const std::string& relative, long sizeBytes, bool read
     if (mount->mounted())
         return;
     const std::string why = "this machine gives the test no filesystem of its own (" + mount->why() + ")";
-    if (ScratchMount::asUserForced())
-        ADD_FAILURE() << why;
-    else
-        skipReason = why;
+    if (namespacesRequired())
+        FAIL() << why << "; " << kRequireNamespacesVariable << "=1 requires every namespace test to run";
+    skipReason = why;
 }
 
 void writeStandardInputs(RowSetup& setup)

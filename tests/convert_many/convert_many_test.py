@@ -19,6 +19,9 @@ import unittest
 
 import pydicom
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import namespace_policy  # noqa: E402  (tests/support, found through the line above)
+
 SCRIPT = os.environ["CONVERT_MANY"]
 PROGRAM = os.environ["SLICEGRAFT"]
 FIXTURE = os.environ["SLICEGRAFT_FIXTURE"]
@@ -77,9 +80,10 @@ def twelve_jobs(study):
         Job("vols/imp8.img", "refs/implicit", "out/06 implicit", slices=5),
         Job("vols/missing.img", "refs/mr a", "out/07 missing volume",
             error="Error: Error reading source volume"),
+        # The first of its two error lines names the cause.
         Job("vols/same8.img", "refs/not dicom", "out/08 bad reference",
-            error="Error: Error: some position/orientation information is missing and "
-                  "volume dimensions don't match, cannot continue"),
+            error="Error: No reference file in {folder}/refs/not dicom (bare data sets without "
+                  "the DICOM Part 10 preamble are not read; --recursive reads subfolders)"),
         Job("vols/same8.img", "refs/absent", "out/09 no reference",
             error="Error: No files found in specified DICOM folder"),
         Job("vols/small.img", "refs/ct", "out/10 ct resliced", ["-x0.8", "-y0.8", "-z2.5"],
@@ -223,18 +227,40 @@ class OutputChecks:
             output = job.path(study.folder, "output")
             self.assertTrue(rest.startswith(output), rest)
             if status == "failed":
+                error = job.error.format(folder=study.folder)
                 self.assertEqual(exit_status, "1")
-                self.assertEqual(rest[len(output):].strip(), job.error)
+                self.assertEqual(rest[len(output):].strip(), error)
                 with open(output + ".log") as log:
-                    last = [line for line in log.read().replace("\r", "\n").splitlines() if line][-1]
-                self.assertEqual(last, job.error)
+                    errors = [line for line in log.read().replace("\r", "\n").splitlines()
+                              if line.startswith("Error: ")]
+                self.assertEqual(errors[0], error)
                 self.assertFalse(os.path.exists(output + ".done"))
+
+
+# How held_run makes the run's own PID namespace.
+PID_NAMESPACE = ["-rpf", "--mount-proc", "--kill-child"]
+
+
+def require_pid_namespace():
+    """Skips the calling test or class where this machine makes no PID
+    namespace as held_run does (a container, a chroot), or fails it there
+    under SLICEGRAFT_REQUIRE_NAMESPACES=1 (namespace_policy)."""
+    why = namespace_policy.refusal(PID_NAMESPACE)
+    if why is None:
+        return
+    if namespace_policy.required():
+        raise AssertionError(namespace_policy.verdict(why))
+    raise unittest.SkipTest(why)
 
 
 class ManyJobs(unittest.TestCase, OutputChecks):
     """Twelve jobs, some failing, at -j 4: killed half-way, rerun, forced."""
 
     HELD = (2, 4, 6, 10)
+
+    @classmethod
+    def setUpClass(cls):
+        require_pid_namespace()
 
     def setUp(self):
         self.study = Study(self)
@@ -264,8 +290,7 @@ class ManyJobs(unittest.TestCase, OutputChecks):
                                              SLICEGRAFT_TEST_READY=ready,
                                              SLICEGRAFT_TEST_NEVER=never)
         # Its own /proc too: the sanitizers read their threads there by pid.
-        launcher = subprocess.Popen(["unshare", "-rpf", "--mount-proc", "--kill-child",
-                                     SCRIPT, "-j", "4", self.manifest],
+        launcher = subprocess.Popen(["unshare"] + PID_NAMESPACE + [SCRIPT, "-j", "4", self.manifest],
                                     env=environment, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         pidfd = os.pidfd_open(launcher.pid)
@@ -379,6 +404,8 @@ class ManifestRefusals(unittest.TestCase):
          "line 2: output {s}/out/good meets the output of line 1"),
         ("output through a link", GOOD + "vols/small.img\trefs/ct\tlinked/good\n",
          "line 2: output {s}/linked/good meets the output of line 1"),
+        ("output is a link to another", GOOD + "vols/small.img\trefs/ct\talias\n",
+         "line 2: output {s}/alias meets the output of line 1"),
         ("log of another output", GOOD + "vols/small.img\trefs/ct\tout/good.log\n",
          "line 2: output {s}/out/good.log meets the output of line 1"),
         ("output inside another", GOOD + "vols/small.img\trefs/ct\tout/good/inner\n",
@@ -395,6 +422,7 @@ class ManifestRefusals(unittest.TestCase):
     def setUp(self):
         self.study = Study(self)
         os.symlink("out", os.path.join(self.study.folder, "linked"))
+        os.symlink("out/good", os.path.join(self.study.folder, "alias"))
 
     def test_faulty_manifests(self):
         for name, text, message in self.CASES:
@@ -457,6 +485,43 @@ class JobSafety(unittest.TestCase):
         self.assertEqual((result.returncode, rows[1][0], rows[2][0]), (0, "skipped", "done"))
         self.assertEqual(snapshot(kept), kept)
 
+    def test_a_preview_inside_the_output_is_the_job_s(self):
+        """Redoing a job clears the preview it writes into its own output
+        folder (named directly, or through a link to that folder) with its
+        slices, and what the program would not replace stays refused."""
+        os.makedirs(os.path.join(self.study.folder, "out"))
+        os.symlink("out/b", os.path.join(self.study.folder, "to b"))
+        previews = {1: os.path.join(self.output[1], "preview.png"),
+                    2: os.path.join(self.output[2], "preview.png")}
+        self.jobs[0].options = ["--preview", previews[1]]
+        self.jobs[1].options += [f"--preview={self.study.folder}/to b/preview.png"]
+        self.assertEqual(self.convert()[0].returncode, 0)
+        temporary = os.path.join(self.output[2], ".preview-123-0.tmp")
+        with open(temporary, "wb") as left:
+            left.write(b"\x89PNG")
+        slices = {n: {name for name in os.listdir(self.output[n]) if SLICE_NAME.match(name)}
+                  for n in (1, 2)}
+        for number in (1, 2):
+            os.unlink(previews[number])
+        with open(previews[1], "wb"):
+            pass
+        result, rows = self.convert("--force")
+        self.assertEqual((result.returncode, rows[1][0], rows[2][0]), (0, "done", "done"), result.stdout)
+        for number in (1, 2):
+            names = set(os.listdir(self.output[number]))
+            self.assertFalse(slices[number] & names)
+            self.assertEqual({name for name in names if not SLICE_NAME.match(name)}, {"preview.png"})
+            with open(previews[number], "rb") as picture:
+                self.assertEqual(picture.read(8), b"\x89PNG\r\n\x1a\n")
+
+        with open(previews[1], "w") as text:
+            text.write("my notes\n")
+        before = snapshot([self.output[1], self.output[1] + ".done"])
+        result, rows = self.convert("--force")
+        self.assertEqual((result.returncode, rows[1][0], rows[2][0]), (1, "refused", "done"))
+        self.assertIn("holds 'preview.png', which the program did not write", rows[1][2])
+        self.assertEqual(snapshot(before), before)
+
     def test_a_job_running_elsewhere_is_left_alone(self):
         self.assertEqual(self.convert()[0].returncode, 0)
         before = snapshot([self.output[2], self.output[2] + ".done"])
@@ -467,6 +532,66 @@ class JobSafety(unittest.TestCase):
         self.assertEqual(rows[2][0], "refused")
         self.assertIn("another run is working on this job", rows[2][2])
         self.assertEqual(snapshot(before), before)
+
+
+class SharedOutputFolder(unittest.TestCase):
+    """Two runs whose jobs reach one output folder by different paths: the
+    one that comes second is refused while the first runs, and is told which
+    job holds the folder."""
+
+    def setUp(self):
+        self.study = Study(self)
+        self.first = self.study.write_manifest("first.tsv", "vols/same8.img\trefs/mr a\tout/a\n")
+        other = os.path.join(self.study.folder, "other")
+        os.makedirs(other)
+        # A link to the folder the first job will make.
+        os.symlink("../out/a", os.path.join(other, "alias"))
+        self.second = os.path.join(other, "second.tsv")
+        with open(self.second, "w") as manifest:
+            manifest.write("../vols/small.img\t../refs/mr a\talias\t-z3\n")
+        self.out = os.path.join(self.study.folder, "out")
+
+    def held_first_run(self):
+        """The first manifest's job, held once its series is whole; returns
+        the running process and the FIFO that lets it go on."""
+        fifos = tempfile.mkdtemp(dir=self.study.root)
+        ready, never, hold = (os.path.join(fifos, name) for name in ("ready", "never", "hold"))
+        os.mkfifo(ready)
+        os.mkfifo(never)
+        with open(hold, "w") as names:
+            names.write("a\n")
+        ready_fd = os.open(ready, os.O_RDWR)
+        self.addCleanup(os.close, ready_fd)
+        environment = self.study.environment(SLURM_ARRAY_TASK_ID="1", SLICEGRAFT_TEST_HOLD=hold,
+                                             SLICEGRAFT_TEST_READY=ready, SLICEGRAFT_TEST_NEVER=never)
+        first = subprocess.Popen([SCRIPT, self.first], env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+        self.addCleanup(first.kill)
+        self.assertEqual(os.read(ready_fd, 4096), b"a\n")
+        return first, never
+
+    def test_second_run_is_refused_while_the_first_writes(self):
+        first, never = self.held_first_run()
+        second = run([SCRIPT, self.second], self.study.environment(SLURM_ARRAY_TASK_ID="1"))
+        self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+        state, _, rest = table_rows(second.stdout)[1]
+        self.assertEqual(state, "refused", second.stdout)
+        self.assertIn(f"another job is writing into {self.out}/a (job 1 (manifest line 1) of "
+                      f"{self.first}, process ", rest)
+        self.assertIn(f", log {self.out}/a.log)", rest)
+
+        with open(never, "w"):
+            pass
+        stdout, stderr = first.communicate()
+        self.assertEqual(first.returncode, 0, stdout + stderr)
+        self.assertEqual(table_rows(stdout)[1][0], "done", stdout)
+        files = slice_files(os.path.join(self.out, "a"))
+        self.assertEqual(sorted(files), list(range(4)))
+        series = {pydicom.dcmread(os.path.join(self.out, "a", name)).SeriesInstanceUID
+                  for name in files.values()}
+        self.assertEqual(len(series), 1)
+        # The lock's file goes with its holder.
+        self.assertEqual(sorted(os.listdir(self.out)), ["a", "a.done", "a.log"])
 
 
 class Installed(unittest.TestCase):
@@ -496,5 +621,15 @@ class Installed(unittest.TestCase):
         self.assertIn("cannot find the program slicegraft", result.stderr)
 
 
+def main():
+    """Runs the classes named on the command line; ends with
+    namespace_policy.SKIPPED, which ctest reports as skipped, when every test
+    was skipped."""
+    result = unittest.main(argv=sys.argv[:1] + sys.argv[1:], exit=False, verbosity=2).result
+    if result.wasSuccessful() and result.skipped and len(result.skipped) >= result.testsRun:
+        sys.exit(namespace_policy.SKIPPED)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[1:])
+    main()
