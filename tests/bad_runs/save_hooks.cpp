@@ -1,7 +1,7 @@
 // Preloaded into the program by the interrupted-run tests, which must catch
 // it in the middle of a save without a race:
-// - SAVE_HOOK_STOP_IN_FILE=N: at its first write into the Nth output file it
-//   writes, the program prints kStoppedLine on standard error and stops itself
+// - SAVE_HOOK_STOP_IN_FILE=N: after its first write into the Nth output file
+//   it writes, the program prints kStoppedLine on standard error and stops itself
 //   (SIGSTOP), that file cut, the ones before it whole;
 // - SAVE_HOOK_REFUSE_UNNAMED=1: an open of an unnamed file (O_TMPFILE) fails
 //   as on a file system that has none (EOPNOTSUPP).
