@@ -75,9 +75,14 @@ bool applyKeepValues(const std::string&, ConversionSettings& settings, std::stri
 
 bool applyUidRoot(const std::string& value, ConversionSettings& settings, std::string& problem)
 {
-    if (!isUidRoot(value)) {
+    switch (uidRootFault(value)) {
+    case UidRootFault::None: break;
+    case UidRootFault::NotUidText:
         problem = "--uid-root takes a UID root of at most " + std::to_string(kMaxUidRootLength) +
             " characters: numbers joined by dots, none with a leading zero";
+        return false;
+    case UidRootFault::NoSuchArcs:
+        problem = "--uid-root takes a UID root that starts with 0, 1 or 2, and after 0 or 1 with a number below 40";
         return false;
     }
     settings.uidRoot = value;

@@ -71,14 +71,17 @@ OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool r
             : linearMappingPhrase(pixels.range.minValue, pixels.range.maxValue, pixels.low, pixels.high);
         attributes.derivationDescription = derivationDescription(facts);
     }
-    if (!request.uidRoot.empty()) {
-        std::uint64_t runNumber = 0;
-        std::string reason;
-        if (!drawRunNumber(runNumber, reason))
-            return OutputStatus::failed(OutputFailure::NoRunNumber,
-                                        "No random number for the UIDs under --uid-root: " + reason);
-        attributes.instanceUids = InstanceUids(request.uidRoot, runNumber);
-    }
+    // Every run draws its own number, so that no two runs share a UID: the
+    // toolkit's own UIDs tell runs apart by host, process and second only.
+    std::uint64_t runNumber = 0;
+    std::string reason;
+    if (!drawRunNumber(runNumber, reason))
+        return OutputStatus::failed(OutputFailure::NoRunNumber,
+                                    request.uidRoot.empty()
+                                        ? "No random number for the UIDs: " + reason
+                                        : "No random number for the UIDs under --uid-root: " + reason);
+    attributes.instanceUids =
+        InstanceUids(request.uidRoot.empty() ? std::string(toolkitUidRoot()) : request.uidRoot, runNumber);
     if (holdsSeriesPixelRange(series)) {
         PixelValueRange range;
         const OutputStatus found = findSeriesPixelRange(pixels, range);

@@ -44,8 +44,8 @@ struct WrittenPixels {
 
 // The run's series attributes from what the command line asks, its mode and what it writes
 // (the reference series in the series order). The source instance is set for
-// each file by the caller. Fails, with the error line's text, when the UIDs
-// under --uid-root have no random run number (NoRunNumber), and as the
+// each file by the caller. Fails, with the error line's text, when the run's
+// UIDs have no random run number (NoRunNumber), and as the
 // volume's failure when the pass over the words that the series' pixel range
 // needs cannot read them (SourceFailed).
 OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool resliced, const ReferenceSeries& series,

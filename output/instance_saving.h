@@ -6,6 +6,7 @@
 
 #include "output/output_status.h"
 #include "output/series_attributes.h"
+#include "output/whole_file_saving.h"
 
 class DcmFileFormat;
 
@@ -22,10 +23,8 @@ class PreviewRecorder;
 // attribute put (its Pixel Representation as --keep-values leaves it), so
 // that it reads the words as the saved file describes them.
 //
-// The file is written under its temporary name (temporaryFileName) in the
-// same folder and renamed to its own name only once every byte is in it, so
-// that no output name ever holds a cut file. A failed save removes what it
-// wrote; an interruption removes it too (interruption_cleanup.h).
+// The file is saved by saveWholeFile, so that no output name ever holds a
+// cut file and a failed or interrupted save leaves nothing.
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
                                 const std::string& outputRoot, std::string& outputPath,
                                 const SeriesAttributes& series = SeriesAttributes(),
@@ -33,10 +32,6 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
 
 // The output file name of slice index: at least three digits, zero-filled.
 std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid);
-
-// The name an output file has while it is written: hidden, and with an
-// ending that no reader takes for DICOM (".NNN_<UID>.dcm.part").
-std::string temporaryFileName(const std::string& outputName);
 
 }  // namespace slicegraft
 

@@ -5,9 +5,10 @@
 
 namespace slicegraft {
 
-// An interrupted run (SIGINT, SIGTERM) removes the output file it is writing,
-// which still has its temporary name, and then ends by that same signal, so
-// that its parent sees it killed by the signal (a shell reports 128 + signal).
+// An interrupted run (SIGINT, SIGTERM) removes the output file it is writing
+// under its temporary name (an unnamed one needs no removing: it goes with
+// the process), and then ends by that same signal, so that its parent sees it
+// killed by the signal (a shell reports 128 + signal).
 
 // Installs the handlers; called once, before the first output file.
 void installInterruptionCleanup();

@@ -17,7 +17,7 @@ enum class OutputFailure {
     SliceOutOfRange,         // a slice index outside the volume
     SliceTooLarge,           // a slice too large for one pixel data value
     ReferenceChanged,        // the reference file changed during the run
-    NoRunNumber,             // no random number for the UIDs under --uid-root
+    NoRunNumber,             // no random number for the run's UIDs
     AttributeRefused,        // the toolkit refused an attribute's value
     SaveFailed,              // the file could not be written or renamed
 };

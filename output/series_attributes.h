@@ -25,7 +25,7 @@ SourceInstance sourceInstanceOf(DcmItem* dataset);
 
 // What a run writes into every output file beside its pixels and geometry.
 // The default writes nothing: every attribute stays as the reference has it
-// but the pixel value attributes, and the UIDs are the toolkit's.
+// but the pixel value attributes, and the UIDs are those of InstanceUids().
 struct SeriesAttributes {
     std::optional<std::string> description;  // Series Description
     std::optional<std::int32_t> number;      // Series Number

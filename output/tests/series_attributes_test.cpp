@@ -97,28 +97,46 @@ TEST(DerivationDescription, FitsAShortTextForTheLongestFileName)
     EXPECT_LE(derivationDescription(facts).size(), 1024u);
 }
 
-TEST(UidRoot, TakesValidUidTextThatLeavesRoomForTheSuffix)
+TEST(UidRoot, TakesValidUidTextThatLeavesRoomForTheSuffixUnderAnExistingArc)
 {
-    const std::pair<std::string, bool> cases[] = {
-        {"1.2.826.0.1.3680043.10.99", true},
-        {"2.25", true},
-        {"0", true},
-        {"1.0.3", true},
-        {std::string("1.") + std::string(30, '9'), true},   // 32 characters
-        {std::string("1.") + std::string(31, '9'), false},  // 33
-        {"", false},
-        {"1.", false},
-        {".1", false},
-        {"1..2", false},
-        {"1.02", false},
-        {"01", false},
-        {"1.2a", false},
-        {"1,2", false},
-        {"1.2 ", false},
-        {"-1.2", false},
+    constexpr UidRootFault kNone = UidRootFault::None;
+    constexpr UidRootFault kText = UidRootFault::NotUidText;
+    constexpr UidRootFault kArcs = UidRootFault::NoSuchArcs;
+    const std::pair<std::string, UidRootFault> cases[] = {
+        {"1.2.826.0.1.3680043.10.99", kNone},
+        {"2.25", kNone},
+        {"1.0.3", kNone},
+        {std::string("2.") + std::string(30, '9'), kNone},  // 32 characters
+        {std::string("2.") + std::string(31, '9'), kText},  // 33
+        {"", kText},
+        {"1.", kText},
+        {".1", kText},
+        {"1..2", kText},
+        {"1.02", kText},
+        {"01", kText},
+        {"1.2a", kText},
+        {"1,2", kText},
+        {"1.2 ", kText},
+        {"-1.2", kText},
+        // The first number: 0, 1 or 2; under 0 or 1 a second below 40.
+        {"2", kNone},
+        {"2.40", kNone},
+        {"2.999999", kNone},
+        {"0.39", kNone},
+        {"1.39.7", kNone},
+        {"0", kArcs},
+        {"1", kArcs},
+        {"0.40", kArcs},
+        {"1.40.2", kArcs},
+        {"1.100", kArcs},
+        {"3", kArcs},
+        {"3.1", kArcs},
+        {"10.1", kArcs},
+        {std::string(32, '9'), kArcs},
+        {"12345678901234567890123456789012", kArcs},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isUidRoot(c.first), c.second) << c.first;
+        EXPECT_EQ(uidRootFault(c.first), c.second) << c.first;
     EXPECT_EQ(kMaxUidRootLength, 32u);
 }
 
@@ -129,23 +147,30 @@ TEST(InstanceUids, UnderARootAreTheRunAndTheFileNumber)
     EXPECT_EQ(uids.instanceUid(0), "1.2.826.0.1.3680043.10.99.4711.1");
     EXPECT_EQ(uids.instanceUid(41), "1.2.826.0.1.3680043.10.99.4711.42");
     // The longest root, run number and file number make 64 characters.
-    const std::string root = "1." + std::string(30, '9');
+    const std::string root = "2." + std::string(30, '9');
     const InstanceUids longest(root, std::numeric_limits<std::uint64_t>::max());
     const std::string uid = longest.instanceUid(std::numeric_limits<std::int32_t>::max() - 1);
     EXPECT_EQ(uid, root + ".18446744073709551615.2147483647");
     EXPECT_EQ(uid.size(), kMaxUidLength);
 }
 
-TEST(InstanceUids, TheToolkitsAreNewAtEachCall)
+// Without --uid-root a run's UIDs are under the toolkit's instance root, with
+// a number of the run's own: never the toolkit's UIDs, which share the host,
+// the process (1 in every PID namespace) and the second.
+TEST(InstanceUids, TheDefaultRootIsTheToolkitsInstanceRoot)
 {
-    const InstanceUids toolkit;
-    std::set<std::string> seen;
-    for (int i = 0; i < 3; ++i) {
-        seen.insert(toolkit.instanceUid(0));
-        seen.insert(toolkit.seriesUid());
-    }
-    EXPECT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen.begin()->rfind(SITE_INSTANCE_UID_ROOT, 0), 0u);
+    EXPECT_EQ(std::string(toolkitUidRoot()), SITE_INSTANCE_UID_ROOT);
+    EXPECT_EQ(uidRootFault(toolkitUidRoot()), UidRootFault::None);
+    const InstanceUids uids(toolkitUidRoot(), 4711);
+    EXPECT_EQ(uids.seriesUid(), std::string(SITE_INSTANCE_UID_ROOT) + ".4711");
+    EXPECT_EQ(uids.instanceUid(2), std::string(SITE_INSTANCE_UID_ROOT) + ".4711.3");
+    EXPECT_EQ(InstanceUids().instanceUid(0), std::string(SITE_INSTANCE_UID_ROOT) + ".0.1");
+    // The toolkit's own UIDs under that root have four numbers after it, ours
+    // one or two: they never meet.
+    const std::string toolkits = toolkitUid();
+    ASSERT_EQ(toolkits.rfind(std::string(SITE_INSTANCE_UID_ROOT) + ".", 0), 0u) << toolkits;
+    const std::string after = toolkits.substr(std::string(SITE_INSTANCE_UID_ROOT).size() + 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '.'), 3) << toolkits;
 }
 
 TEST(InstanceUids, RunNumbersComeFromTheRandomSource)

@@ -23,6 +23,8 @@ namespace badruns {
 namespace {
 
 const char* const kRefusedVolume = "\nError: --volume takes a whole number from 1 (the first volume) to 2147483647";
+constexpr const char* kRootWithoutSuchArcs =
+    "\nError: --uid-root takes a UID root that starts with 0, 1 or 2, and after 0 or 1 with a number below 40";
 
 // The standard reference and a volume of 8 x 8 x 3, which it reslices, with
 // more options.
@@ -200,6 +202,25 @@ std::vector<BadRun> commandLineRows()
          std::string(kUsage) +
              "\nError: --uid-root takes a UID root of at most 32 characters: numbers joined by dots, none with a leading zero",
          "out", kNoOutputFolder},
+        // Roots that no object identifier has: dciodvfy calls every UID under
+        // them an illegal root.
+        {"uid_root_of_one_number_zero",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--uid-root", "0"});
+         },
+         2, std::string(kUsage) + kRootWithoutSuchArcs, "out", kNoOutputFolder},
+        {"uid_root_under_three", [](RowSetup& s) { return withStandardInputs(s, {"--uid-root=3.1"}); }, 2,
+         std::string(kUsage) + kRootWithoutSuchArcs, "out", kNoOutputFolder},
+        {"uid_root_of_one_32_digit_number",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--uid-root", "12345678901234567890123456789012"});
+         },
+         2, std::string(kUsage) + kRootWithoutSuchArcs, "out", kNoOutputFolder},
+        {"uid_root_with_a_second_number_of_40_under_1",
+         [](RowSetup& s) {
+             return withStandardInputs(s, {"--uid-root", "1.40.5"});
+         },
+         2, std::string(kUsage) + kRootWithoutSuchArcs, "out", kNoOutputFolder},
         {"derived_with_a_value", [](RowSetup& s) { return withStandardInputs(s, {"--derived=yes"}); }, 2,
          std::string(kUsage) + "\nError: --derived takes no value", "out", kNoOutputFolder},
         {"keep_values_with_a_value", [](RowSetup& s) { return withStandardInputs(s, {"--keep-values=exact"}); }, 2,

@@ -1,19 +1,22 @@
-// A run interrupted while it writes a large series, in either mode: SIGINT and
-// SIGTERM end it by that signal with no temporary file left, SIGKILL leaves
-// at most one; no output name ever holds a cut file. The signal is sent when
-// the first output file is in place and the second has been created (seen
-// through inotify, never timed), with most of the series still to write.
-// At the same point, a source volume that changes (the program stopped while
-// it is changed) ends the run with the source's error, the files before
-// whole.
+// A run interrupted in the middle of a save of a large series, in either mode
+// and whichever way it writes its files (through an unnamed file, or under a
+// temporary name where the folder refuses unnamed files): SIGINT and SIGTERM
+// end it by that signal with no temporary file left; SIGKILL leaves none
+// either where it writes through unnamed files, and the cut temporary
+// otherwise; no output name ever holds a cut file. The program stops itself
+// at its first write into its second file (save_hooks.cpp), the first whole,
+// most of the series still to write: never timed. At the same point, a
+// source volume that changes (the program stopped while it is changed) ends
+// the run with the source's error, the files before whole.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,86 +68,83 @@ bool writeByteVolume(const std::string& base, int slices)
     return static_cast<bool>(image.flush());
 }
 
-// The program, started with its output folder watched.
-class WatchedRun {
+constexpr const char* kStoppedLine = "\nsave hook: stopped in a save\n";
+// The file the program stops in: its second.
+constexpr const char* kStopInFile = "2";
+
+// Whether the folder takes an unnamed file that can be given a name (through
+// its link in /proc), as the program's saves need.
+bool takesUnnamedFiles(const std::string& folder)
+{
+    const int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    struct stat link;
+    const bool linked = stat(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), &link) == 0;
+    close(descriptor);
+    return linked;
+}
+
+// The program, started to stop itself in its second file's save; with
+// refuseUnnamed, it finds no unnamed files.
+class StoppedRun {
 public:
-    WatchedRun(const std::vector<std::string>& arguments, const std::string& workFolder,
-               const std::string& outputFolder)
+    StoppedRun(const std::vector<std::string>& arguments, const std::string& workFolder, bool refuseUnnamed)
     {
-        fs::create_directories(outputFolder);
-        watch_ = inotify_init1(IN_CLOEXEC);
-        if (watch_ >= 0)
-            inotify_add_watch(watch_, outputFolder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
         int pipeEnds[2] = {-1, -1};
         if (pipe2(pipeEnds, O_CLOEXEC) != 0)
             return;
         ProgramSetting setting;
         setting.workingFolder = workFolder;
+        // The sanitizers' runtime would refuse a library loaded before it.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        setting.environment = {std::string("LD_PRELOAD=") + SAVE_HOOKS,
+                               std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                                   ":verify_asan_link_order=0",
+                               std::string("SAVE_HOOK_STOP_IN_FILE=") + kStopInFile};
+        if (refuseUnnamed)
+            setting.environment.push_back("SAVE_HOOK_REFUSE_UNNAMED=1");
         child_ = startProgram(arguments, setting, pipeEnds[1], pipeEnds[1]);
         close(pipeEnds[1]);
         output_ = pipeEnds[0];
     }
 
-    ~WatchedRun()
+    ~StoppedRun()
     {
         if (child_ > 0 && !waited_) {
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
-        if (watch_ >= 0)
-            close(watch_);
         if (output_ >= 0)
             close(output_);
     }
 
-    // Blocks until a file of an output name is in place (renamed into the
-    // folder, or closed after writing) and the next file has been created
-    // (true), or until the program closes its output, having ended first
-    // (false). The program is then writing that next file.
-    bool awaitNextFileAfterAWholeOne()
+    // Blocks until the program has stopped itself in the save (true), or has
+    // closed its output, having ended first (false).
+    bool awaitStopInASave()
     {
-        if (watch_ < 0 || output_ < 0 || child_ <= 0)
+        if (output_ < 0 || child_ <= 0)
             return false;
-        alignas(inotify_event) char events[4096];
         char text[4096];
-        bool wholeOne = false;
-        for (;;) {
-            pollfd both[2] = {{watch_, POLLIN, 0}, {output_, POLLIN, 0}};
-            if (poll(both, 2, -1) < 0)
+        while (messages_.find(kStoppedLine) == std::string::npos) {
+            const ssize_t read = ::read(output_, text, sizeof text);
+            if (read <= 0)
                 return false;
-            if (both[1].revents != 0) {
-                const ssize_t read = ::read(output_, text, sizeof text);
-                if (read <= 0)
-                    return false;
-                messages_.append(text, static_cast<std::size_t>(read));
-            }
-            if ((both[0].revents & POLLIN) == 0)
-                continue;
-            const ssize_t length = ::read(watch_, events, sizeof events);
-            for (ssize_t at = 0; at < length;) {
-                const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (wholeOne && (event->mask & IN_CREATE) != 0)
-                    return true;
-                if ((event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) != 0 && event->len > 0 &&
-                    std::regex_match(event->name, kOutputName))
-                    wholeOne = true;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
+            messages_.append(text, static_cast<std::size_t>(read));
         }
+        int status = 0;
+        return waitpid(child_, &status, WUNTRACED) == child_ && WIFSTOPPED(status);
     }
 
-    // Sends the signal and waits for the program; its wait status.
+    // Sends the signal, continues the program so that it takes it, and waits
+    // for it; its wait status.
     int interrupt(int signalNumber)
     {
         kill(child_, signalNumber);
-        int status = 0;
-        waitpid(child_, &status, 0);
-        waited_ = true;
-        return status;
+        kill(child_, SIGCONT);
+        return finish();
     }
 
-    // Stops and continues the program (SIGSTOP, SIGCONT).
-    void pause() { kill(child_, SIGSTOP); }
     void resume() { kill(child_, SIGCONT); }
 
     // Reads the program's messages to their end and waits for it; its wait status.
@@ -163,11 +163,32 @@ public:
 
 private:
     pid_t child_ = -1;
-    int watch_ = -1;
     int output_ = -1;
     bool waited_ = false;
     std::string messages_;
 };
+
+// The whole files and the temporaries in folder; any other file fails.
+struct FolderFiles {
+    int whole = 0;
+    int temporary = 0;
+};
+
+FolderFiles filesLeftIn(const std::string& folder)
+{
+    FolderFiles files;
+    for (const std::string& file : filesIn(folder)) {
+        const std::string name = fs::path(file).filename().string();
+        if (std::regex_match(name, kTemporaryName)) {
+            ++files.temporary;
+            continue;
+        }
+        EXPECT_TRUE(std::regex_match(name, kOutputName)) << name;
+        EXPECT_EQ(misleadingOutput(file), "") << name;
+        ++files.whole;
+    }
+    return files;
+}
 
 // The reference series of every run here: kSlices files of kSide x kSide.
 void writeLargeSeries(const WorkFolder& work)
@@ -190,31 +211,33 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(writeByteVolume(work.path("vol"), volumeSlices));
+        const bool unnamedHere = takesUnnamedFiles(work.root());
+        if (!unnamedHere)
+            std::printf("note: %s takes no unnamed files: the program writes under temporary names either way\n",
+                        work.root().c_str());
 
-        for (int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
-            SCOPED_TRACE(strsignal(signalNumber));
-            const std::string out = "out_" + std::to_string(signalNumber);
-            WatchedRun run({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", out}, work.root(), work.path(out));
-            ASSERT_TRUE(run.awaitNextFileAfterAWholeOne()) << "the run ended before its second file:\n"
-                                                           << run.messages();
-            const int status = run.interrupt(signalNumber);
-            ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not ended by the signal: " << status;
-            EXPECT_EQ(WTERMSIG(status), signalNumber);
+        for (bool refuseUnnamed : {false, true}) {
+            SCOPED_TRACE(refuseUnnamed ? "unnamed files refused" : "unnamed files where supported");
+            const bool named = refuseUnnamed || !unnamedHere;
+            for (int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
+                SCOPED_TRACE(strsignal(signalNumber));
+                const std::string out = "out_" + std::to_string(refuseUnnamed) + "_" + std::to_string(signalNumber);
+                StoppedRun run({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", out}, work.root(),
+                               refuseUnnamed);
+                ASSERT_TRUE(run.awaitStopInASave()) << "the run ended before its second file:\n" << run.messages();
+                // In the save: the first file whole, the second cut, under its
+                // temporary name or none.
+                const FolderFiles saving = filesLeftIn(work.path(out));
+                EXPECT_EQ(saving.whole, 1);
+                EXPECT_EQ(saving.temporary, named ? 1 : 0);
 
-            int whole = 0;
-            int temporary = 0;
-            for (const std::string& file : filesIn(work.path(out))) {
-                const std::string name = fs::path(file).filename().string();
-                if (std::regex_match(name, kTemporaryName)) {
-                    ++temporary;
-                    continue;
-                }
-                EXPECT_EQ(misleadingOutput(file), "") << name;
-                ++whole;
+                const int status = run.interrupt(signalNumber);
+                ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not ended by the signal: " << status;
+                EXPECT_EQ(WTERMSIG(status), signalNumber);
+                const FolderFiles left = filesLeftIn(work.path(out));
+                EXPECT_EQ(left.whole, 1);
+                EXPECT_EQ(left.temporary, named && signalNumber == SIGKILL ? 1 : 0);
             }
-            EXPECT_GE(whole, 1);
-            EXPECT_LT(whole, volumeSlices) << "the run had written every file";
-            EXPECT_LE(temporary, signalNumber == SIGKILL ? 1 : 0);
         }
     }
 };
@@ -229,8 +252,8 @@ TEST_F(InterruptedRun, Resliced)
     interruptEachWay(kSlices - 1);
 }
 
-// The image grows by a byte while the program is stopped writing its second
-// file: the next slice it reads ends the run.
+// The image grows by a byte while the program is stopped in its second file's
+// save: the next slice it reads ends the run.
 TEST(SourceChangedRun, EndsWithTheSourcesErrorInEitherMode)
 {
     const std::string kChanged =
@@ -244,9 +267,8 @@ TEST(SourceChangedRun, EndsWithTheSourcesErrorInEitherMode)
         SCOPED_TRACE(volumeSlices == kSlices ? "same geometry" : "resliced");
         ASSERT_TRUE(writeByteVolume(work.path("vol"), volumeSlices));
         const std::string out = "out_" + std::to_string(volumeSlices);
-        WatchedRun run({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", out}, work.root(), work.path(out));
-        ASSERT_TRUE(run.awaitNextFileAfterAWholeOne()) << "the run ended before its second file:\n" << run.messages();
-        run.pause();
+        StoppedRun run({SLICEGRAFT_PROGRAM, "-R", "ref", "-S", "vol.img", "-o", out}, work.root(), false);
+        ASSERT_TRUE(run.awaitStopInASave()) << "the run ended before its second file:\n" << run.messages();
         std::ofstream(work.path("vol.img"), std::ios::binary | std::ios::app).put('\0');
         run.resume();
         const int status = run.finish();

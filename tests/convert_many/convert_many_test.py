@@ -594,6 +594,60 @@ class SharedOutputFolder(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.out)), ["a", "a.done", "a.log"])
 
 
+class RunsInPidNamespaces(unittest.TestCase):
+    """Runs started at once, each process 1 of its own PID namespace (as
+    containers, Slurm tasks and Kubernetes jobs run them), share no UID."""
+
+    RUNS = 12
+    # Long enough that the toolkit's own UIDs (host, process, second, and a
+    # counter that starts at the microsecond) would be shared by most runs.
+    SLICES = 300
+
+    @classmethod
+    def setUpClass(cls):
+        require_pid_namespace()
+
+    def test_concurrent_runs_share_no_uid(self):
+        root = tempfile.mkdtemp(prefix="namespaced runs ")
+        self.addCleanup(shutil.rmtree, root, True)
+        reference, volume = os.path.join(root, "ref"), os.path.join(root, "vol")
+        Study.generate(["series", reference, "--rows", "8", "--columns", "8", "--slices", str(self.SLICES)])
+        Study.generate(["analyze", volume, "--dims", "8", "8", str(self.SLICES)])
+        outputs = [os.path.join(root, f"out {n}") for n in range(self.RUNS)]
+        # Its own /proc too: the sanitizers read their threads there by pid.
+        runs = [subprocess.Popen(["unshare", "-rpf", "--mount-proc", PROGRAM, "-R", reference,
+                                  "-S", volume + ".img", "-o", output],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                for output in outputs]
+        for process in runs:
+            _, errors = process.communicate()
+            self.assertEqual(process.returncode, 0, errors)
+
+        series_of_runs, instances, files_of_runs = [], [], []
+        for output in outputs:
+            files = slice_files(output)
+            self.assertEqual(sorted(files), list(range(self.SLICES)), output)
+            datasets = {index: pydicom.dcmread(os.path.join(output, name)) for index, name in files.items()}
+            series = {dataset.SeriesInstanceUID for dataset in datasets.values()}
+            self.assertEqual(len(series), 1, output)
+            series_of_runs += series
+            instances += [dataset.SOPInstanceUID for dataset in datasets.values()]
+            files_of_runs.append((files, datasets))
+        self.assertEqual(len(set(series_of_runs)), self.RUNS, series_of_runs)
+        self.assertEqual(len(set(instances)), len(instances),
+                         f"{len(instances) - len(set(instances))} SOP Instance UIDs shared")
+        self.assertFalse(set(series_of_runs) & set(instances))
+        # What they look like: ROOT.RUN for the series, ROOT.RUN.<index + 1>
+        # for its files, none longer than 64 characters.
+        for files, datasets in files_of_runs:
+            for index, dataset in datasets.items():
+                uid = dataset.SOPInstanceUID
+                self.assertEqual(files[index], f"{index:03d}_{uid}.dcm")
+                self.assertEqual(dataset.file_meta.MediaStorageSOPInstanceUID, uid)
+                self.assertEqual(uid, f"{dataset.SeriesInstanceUID}.{index + 1}")
+                self.assertLessEqual(len(uid), 64, uid)
+
+
 class Installed(unittest.TestCase):
     """The installed script finds the program beside itself, else on PATH."""
 
