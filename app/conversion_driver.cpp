@@ -432,8 +432,11 @@ int convert(int argc, const char* const* argv, RunStep& step)
 
     step.doing = "listing the reference folder";
     FileNameList names;
-    if (const ReferenceStatus listed = listReferenceFolder(settings.referenceFolder, settings.recursive, names);
+    SkippedFiles skipped;
+    if (const ReferenceStatus listed =
+            listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);
         !listed) {
+        printSkippedFiles(skipped);
         printError(listed.reason);
         return kExitFailure;
     }
@@ -449,6 +452,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
     if (!seriesChosen && loaded.otherSeries > 0)
         printInformation(formatMessage(
             "%d other series in the folder skipped; --list-series lists them, -u chooses one", loaded.otherSeries));
+    skipped.addAll(loaded.skipped);
+    printSkippedFiles(skipped);
     if (!loaded.status)
         printError(loaded.status.reason);
     if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
@@ -520,6 +525,20 @@ int convert(int argc, const char* const* argv, RunStep& step)
 }
 
 }  // namespace
+
+void printSkippedFiles(const SkippedFiles& skipped)
+{
+    if (skipped.empty())
+        return;
+    printInformation(skippedHeadline(skipped.files(), skipped.folders()));
+    for (std::size_t r = 0; r < kSkipReasonCount; ++r) {
+        const SkipReason reason = static_cast<SkipReason>(r);
+        const SkippedFiles::Entry& entry = skipped[reason];
+        if (entry.count > 0)
+            printInformation(skippedReasonLine(entry.count, isFolderReason(reason) ? "folder" : "file",
+                                               skipReasonText(reason), entry.firstPaths));
+    }
+}
 
 int runConversion(int argc, const char* const* argv) noexcept
 {

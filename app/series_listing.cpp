@@ -66,12 +66,17 @@ std::string seriesTable(const std::vector<SeriesSummary>& series)
 int listReferenceSeries(const ConversionSettings& settings)
 {
     FileNameList names;
-    if (const ReferenceStatus listed = listReferenceFolder(settings.referenceFolder, settings.recursive, names);
+    SkippedFiles skipped;
+    if (const ReferenceStatus listed =
+            listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);
         !listed) {
+        printSkippedFiles(skipped);
         printError(listed.reason);
         return kExitFailure;
     }
-    const std::string table = seriesTable(catalogueSeries(settings.referenceFolder, settings.recursive, names));
+    const std::string table =
+        seriesTable(catalogueSeries(settings.referenceFolder, settings.recursive, names, skipped));
+    printSkippedFiles(skipped);
     const bool written = std::fwrite(table.data(), 1, table.size(), stdout) == table.size();
     if (!written || std::fflush(stdout) != 0) {
         printError("Cannot write the list of series to standard output");

@@ -17,6 +17,38 @@ std::string formatMessage(const char* format, ...)
     return std::string(text);
 }
 
+namespace {
+
+// "1 file", "2 files".
+std::string countOf(int count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string skippedHeadline(int files, int folders)
+{
+    std::string line;
+    if (files > 0)
+        line = countOf(files, "file") + " skipped";
+    if (folders > 0)
+        line += (line.empty() ? "" : ", ") + countOf(folders, "folder") + " not read";
+    return line + ":";
+}
+
+std::string skippedReasonLine(int count, const char* noun, const std::string& reason,
+                              const std::vector<std::string>& firstPaths)
+{
+    std::string line = "  " + countOf(count, noun) + " " + reason;
+    for (std::size_t i = 0; i < firstPaths.size(); ++i)
+        line += (i == 0 ? ": " : ", ") + firstPaths[i];
+    const int unnamed = count - static_cast<int>(firstPaths.size());
+    if (unnamed > 0 && !firstPaths.empty())
+        line += " and " + std::to_string(unnamed) + " more";
+    return line;
+}
+
 void printError(const std::string& message)
 {
     std::fprintf(stderr, "\nError: %s", message.c_str());

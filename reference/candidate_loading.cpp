@@ -14,6 +14,21 @@
 
 namespace slicegraft {
 
+namespace {
+
+SkipReason skipReasonOf(FileOpenFailure failure)
+{
+    switch (failure) {
+    case FileOpenFailure::PathTooLong: return SkipReason::PathTooLong;
+    case FileOpenFailure::NotRegular: return SkipReason::NotRegularFile;
+    case FileOpenFailure::None:
+    case FileOpenFailure::Refused: break;
+    }
+    return SkipReason::CannotOpen;
+}
+
+}  // namespace
+
 // Loads one candidate with the toolkit's default options, then reads in every
 // value it left on disk but the pixel data. The file is looked at first
 // through a descriptor opened without blocking, which refuses anything but a
@@ -26,28 +41,54 @@ namespace slicegraft {
 // unseen. The pixel data stay on disk: the file is checked again
 // (isUnchangedOnDisk) before each slice made from it. A file whose sequences
 // nest deeper than the toolkit's recursive parser can take is skipped before
-// it parses; the walk reads the same descriptor.
-std::optional<ReferenceFile> loadCandidate(const std::string& path)
+// it parses; the walk reads the same descriptor. Each way out names its
+// reason for the report of skipped files.
+std::optional<ReferenceFile> loadCandidate(const std::string& path, SkipReason& skipped)
 {
     RegularFile candidate;
-    if (!candidate.open(path) || !hasPart10Marker(candidate))
+    if (!candidate.open(path)) {
+        skipped = skipReasonOf(candidate.failure());
         return std::nullopt;
+    }
+    if (!hasPart10Marker(candidate)) {
+        skipped = SkipReason::NotPart10;
+        return std::nullopt;
+    }
     const FileIdentity identity = candidate.identity();
     const FileByteSource bytes(candidate.descriptor(), static_cast<std::uint64_t>(identity.size));
-    if (scanNestingDepth(bytes, kMaxSequenceNesting).verdict != NestingVerdict::WithinLimit)
+    const NestingVerdict nesting = scanNestingDepth(bytes, kMaxSequenceNesting).verdict;
+    if (nesting != NestingVerdict::WithinLimit) {
+        skipped = nesting == NestingVerdict::TooDeep ? SkipReason::NestedTooDeep : SkipReason::NestingNotFollowed;
         return std::nullopt;
+    }
     std::unique_ptr<DcmFileFormat> file(new (std::nothrow) DcmFileFormat());
-    if (!file)
+    if (!file) {
+        skipped = SkipReason::OutOfMemory;
         return std::nullopt;
+    }
     const OFCondition status =
         file->loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
-    if (status.bad() || !loadValuesButPixelData(*file))
+    if (status.bad()) {
+        skipped = SkipReason::DoesNotLoad;
         return std::nullopt;
+    }
+    if (!loadValuesButPixelData(*file)) {
+        skipped = SkipReason::ValueUnreadable;
+        return std::nullopt;
+    }
     FileIdentity afterLoad;
-    if (!identifyRegularFile(path, afterLoad) || afterLoad != identity)
+    if (!identifyRegularFile(path, afterLoad) || afterLoad != identity) {
+        skipped = SkipReason::ChangedWhileLoading;
         return std::nullopt;
+    }
     adoptMetaSopClass(*file);
     return ReferenceFile{path, identity, std::move(file)};
+}
+
+std::optional<ReferenceFile> loadCandidate(const std::string& path)
+{
+    SkipReason ignored;
+    return loadCandidate(path, ignored);
 }
 
 // The lookup's status is deliberately ignored: a missing UID is a UID of its own.

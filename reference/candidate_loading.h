@@ -8,6 +8,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "reference/reference_file.h"
+#include "reference/skipped_files.h"
 
 namespace slicegraft {
 
@@ -16,6 +17,8 @@ namespace slicegraft {
 // meta header when the dataset has none; nothing when it is not a regular
 // DICOM Part 10 file that loads whole and stays the same file while it loads.
 std::optional<ReferenceFile> loadCandidate(const std::string& path);
+// The same, with why the file was not loaded in skipped when it was not.
+std::optional<ReferenceFile> loadCandidate(const std::string& path, SkipReason& skipped);
 
 // The file's Series Instance UID; empty when it has none (a missing UID is a
 // UID of its own).

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -30,20 +32,39 @@ bool isSelfOrParent(const char* name)
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
+// What an entry of a folder is to the listing.
+enum class EntryKind { PlainFile, NoFile, Skipped };
+
 // Only regular files (directly or through a symbolic link) can be reference
 // files. Anything else - subfolders, but also pipes, sockets, devices and
 // dangling links - is left out. The loader checks again when it opens a file:
-// the entry can change between listing and loading.
-bool isPlainFile(const std::string& folder, const dirent& entry)
+// the entry can change between listing and loading. An entry whose stat fails
+// for another reason than a missing target may be a file, and is counted in
+// skipped with its reason.
+EntryKind kindOf(const std::string& folder, const dirent& entry, SkippedFiles& skipped)
 {
     if (entry.d_type == DT_REG)
-        return true;
+        return EntryKind::PlainFile;
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
+        return EntryKind::NoFile;
+    const std::string path = joinPath(folder, entry.d_name);
     struct stat status;
-    if (stat(joinPath(folder, entry.d_name).c_str(), &status) != 0)
-        return false;
-    return S_ISREG(status.st_mode);
+    if (stat(path.c_str(), &status) == 0)
+        return S_ISREG(status.st_mode) ? EntryKind::PlainFile : EntryKind::NoFile;
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+        return EntryKind::NoFile;
+    skipped.add(errno == ENAMETOOLONG ? SkipReason::PathTooLong : SkipReason::CannotOpen, path);
+    return EntryKind::Skipped;
+}
+
+// Appends name to list; a name that finds no memory is counted in skipped.
+bool appendName(const std::string& folder, const char* name, std::size_t length, FileNameList& list,
+                SkippedFiles& skipped)
+{
+    if (list.append(name, length))
+        return true;
+    skipped.add(SkipReason::OutOfMemory, joinPath(folder, std::string(name, length)));
+    return false;
 }
 
 // A folder of the tree that --recursive walks: a real folder, never one
@@ -66,18 +87,22 @@ struct TreeEntry {
 
 // The plain files and real folders directly inside folder, sorted byte-wise
 // by name. The folder is closed before any subfolder is opened, so a deep tree
-// holds one descriptor at a time.
-std::vector<TreeEntry> sortedEntries(const std::string& folder)
+// holds one descriptor at a time. A subfolder (isSubfolder) that cannot be
+// opened is counted in skipped.
+std::vector<TreeEntry> sortedEntries(const std::string& folder, bool isSubfolder, SkippedFiles& skipped)
 {
     std::vector<TreeEntry> entries;
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
-    if (!directory)
+    if (!directory) {
+        if (isSubfolder)
+            skipped.add(errno == ENAMETOOLONG ? SkipReason::FolderPathTooLong : SkipReason::FolderCannotOpen, folder);
         return entries;
+    }
     while (const dirent* entry = readdir(directory.get())) {
         if (isSelfOrParent(entry->d_name))
             continue;
         const bool isFolder = isRealFolder(folder, *entry);
-        if (isFolder || isPlainFile(folder, *entry))
+        if (isFolder || kindOf(folder, *entry, skipped) == EntryKind::PlainFile)
             entries.push_back(TreeEntry{entry->d_name, isFolder});
     }
     // std::string compares its characters as unsigned bytes.
@@ -88,27 +113,28 @@ std::vector<TreeEntry> sortedEntries(const std::string& folder)
 // Appends the files of the tree under root/relative, depth first: each
 // subfolder's files at the subfolder's place in the sorted order. Names are
 // relative to root.
-void appendTree(const std::string& root, const std::string& relative, FileNameList& list, bool& listedAny)
+void appendTree(const std::string& root, const std::string& relative, FileNameList& list, bool& listedAny,
+                SkippedFiles& skipped)
 {
     const std::string folder = relative.empty() ? root : joinPath(root, relative);
-    for (const TreeEntry& entry : sortedEntries(folder)) {
+    for (const TreeEntry& entry : sortedEntries(folder, !relative.empty(), skipped)) {
         const std::string name = relative.empty() ? entry.name : joinPath(relative, entry.name);
         if (entry.isFolder)
-            appendTree(root, name, list, listedAny);
-        else if (list.append(name.c_str(), name.size()))
+            appendTree(root, name, list, listedAny, skipped);
+        else if (appendName(root, name.c_str(), name.size(), list, skipped))
             listedAny = true;
     }
 }
 
-bool listTree(const std::string& folder, FileNameList& list)
+bool listTree(const std::string& folder, FileNameList& list, SkippedFiles& skipped)
 {
     bool listedAny = false;
-    appendTree(folder, std::string(), list, listedAny);
+    appendTree(folder, std::string(), list, listedAny, skipped);
     return listedAny;
 }
 
 // The plain files directly inside folder, in directory order.
-bool listFolder(const std::string& folder, FileNameList& list)
+bool listFolder(const std::string& folder, FileNameList& list, SkippedFiles& skipped)
 {
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
     if (!directory)
@@ -118,12 +144,12 @@ bool listFolder(const std::string& folder, FileNameList& list)
     while (const dirent* entry = readdir(directory.get())) {
         if (isSelfOrParent(entry->d_name))
             continue;
-        // The system bounds the name; a path too long to open is skipped
-        // by the loader like any file that does not load.
+        // The system bounds the name; a path too long to open is counted by
+        // the loader like any file that does not load.
         const std::size_t length = std::strlen(entry->d_name);
-        if (!isPlainFile(folder, *entry))
+        if (kindOf(folder, *entry, skipped) != EntryKind::PlainFile)
             continue;
-        if (list.append(entry->d_name, length))
+        if (appendName(folder, entry->d_name, length, list, skipped))
             listedAny = true;
     }
     return listedAny;
@@ -133,7 +159,14 @@ bool listFolder(const std::string& folder, FileNameList& list)
 
 ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list)
 {
-    const bool listedAny = recursive ? listTree(folder, list) : listFolder(folder, list);
+    SkippedFiles ignored;
+    return listReferenceFolder(folder, recursive, list, ignored);
+}
+
+ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list,
+                                    SkippedFiles& skipped)
+{
+    const bool listedAny = recursive ? listTree(folder, list, skipped) : listFolder(folder, list, skipped);
     if (!listedAny)
         return ReferenceStatus::refused(ReferenceProblem::NoFiles, "No files found in specified DICOM folder");
     return ReferenceStatus::fine();

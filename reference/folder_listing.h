@@ -6,6 +6,7 @@
 #include "reference/file_name_list.h"
 #include "reference/reference_status.h"
 #include "reference/regular_file.h"
+#include "reference/skipped_files.h"
 
 namespace slicegraft {
 
@@ -16,6 +17,14 @@ namespace slicegraft {
 // subfolder's files at its place in that order; folders reached through a
 // symbolic link are not entered. Refused (NoFiles) when no name was listed.
 ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list);
+// The same, counting in skipped what was seen but not listed: an entry that
+// may be a plain file but cannot be looked at (its path too long, a refused
+// stat), a name that finds no memory, and with recursive a subfolder that
+// cannot be opened. Entries that are no files (subfolders read flat, pipes,
+// devices, dangling links) are not counted, nor the folder itself when it
+// cannot be opened (the refusal says so).
+ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list,
+                                    SkippedFiles& skipped);
 
 // True when the open file holds at least 132 bytes and bytes 128..131 are "DICM".
 bool hasPart10Marker(const RegularFile& file);

@@ -39,11 +39,15 @@ bool RegularFile::open(const std::string& path)
         close(descriptor_);
         descriptor_ = -1;
     }
+    failure_ = FileOpenFailure::None;
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        failure_ = errno == ENAMETOOLONG ? FileOpenFailure::PathTooLong : FileOpenFailure::Refused;
         return false;
+    }
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        failure_ = FileOpenFailure::NotRegular;
         close(descriptor);
         return false;
     }

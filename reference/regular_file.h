@@ -23,6 +23,14 @@ inline bool operator!=(const FileIdentity& a, const FileIdentity& b)
     return !(a == b);
 }
 
+// Why an open failed.
+enum class FileOpenFailure {
+    None,
+    PathTooLong,  // the path is longer than the system takes (PATH_MAX)
+    Refused,      // missing, not permitted, or any other refusal of the system
+    NotRegular,   // opened, but not a regular file
+};
+
 // A descriptor of a regular file opened for reading, closed with this object.
 class RegularFile {
 public:
@@ -36,6 +44,8 @@ public:
     // file. False, with nothing open, otherwise.
     bool open(const std::string& path);
     bool isOpen() const { return descriptor_ >= 0; }
+    // Why the last open failed; None after one that succeeded.
+    FileOpenFailure failure() const { return failure_; }
     const FileIdentity& identity() const { return identity_; }
     // The open descriptor, for readers that take one; -1 when nothing is open.
     int descriptor() const { return descriptor_; }
@@ -45,6 +55,7 @@ public:
 private:
     int descriptor_ = -1;
     FileIdentity identity_;
+    FileOpenFailure failure_ = FileOpenFailure::None;
 };
 
 // The identity of the regular file that path names now, following symbolic

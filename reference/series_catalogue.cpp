@@ -74,11 +74,27 @@ std::string orientationName(const SeriesTally& tally)
 
 std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list)
 {
+    SkippedFiles ignored;
+    return catalogueSeries(folder, recursive, list, ignored);
+}
+
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list,
+                                           SkippedFiles& skipped)
+{
     std::vector<SeriesTally> tallies;
     std::map<std::string, std::size_t> indexOfUid;
     for (const std::string& name : list) {
-        const std::optional<ReferenceFile> candidate = loadCandidate(joinPath(folder, name));
-        if (!candidate || !canBeSeriesMember(*candidate->file, recursive))
+        const std::string path = joinPath(folder, name);
+        SkipReason whyNot = SkipReason::DoesNotLoad;
+        const std::optional<ReferenceFile> candidate = loadCandidate(path, whyNot);
+        if (!candidate) {
+            skipped.add(whyNot, path);
+            continue;
+        }
+        const Membership membership = membershipOf(*candidate->file, recursive);
+        if (membership == Membership::SeriesUidTooLong)
+            skipped.add(SkipReason::SeriesUidTooLong, path);
+        if (membership != Membership::Member)
             continue;
         DcmFileFormat* file = candidate->file.get();
         DcmDataset* dataset = file->getDataset();

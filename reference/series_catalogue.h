@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reference/file_name_list.h"
+#include "reference/skipped_files.h"
 
 namespace slicegraft {
 
@@ -29,6 +30,10 @@ struct SeriesSummary {
 // series member (canBeSeriesMember, with recursive as --recursive). Each file
 // is freed once looked at.
 std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list);
+// The same, counting in skipped the files that do not count and why (as the
+// series loader does, but for echo times, which the catalogue takes all of).
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list,
+                                           SkippedFiles& skipped);
 
 }  // namespace slicegraft
 

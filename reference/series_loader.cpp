@@ -57,8 +57,17 @@ SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNa
         if (progress)
             progress(fileNumber, list.count());
 
-        std::optional<ReferenceFile> candidate = loadCandidate(joinPath(request.folder, name));
-        if (!candidate || !canBeSeriesMember(*candidate->file, request.recursive))
+        const std::string path = joinPath(request.folder, name);
+        SkipReason whyNot = SkipReason::DoesNotLoad;
+        std::optional<ReferenceFile> candidate = loadCandidate(path, whyNot);
+        if (!candidate) {
+            summary.skipped.add(whyNot, path);
+            continue;
+        }
+        const Membership membership = membershipOf(*candidate->file, request.recursive);
+        if (membership == Membership::SeriesUidTooLong)
+            summary.skipped.add(SkipReason::SeriesUidTooLong, path);
+        if (membership != Membership::Member)
             continue;
         DcmFileFormat& file = *candidate->file;
         const OFString uid = seriesUidOf(file);
@@ -72,12 +81,16 @@ SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNa
                 otherSeries.insert(std::string(uid.c_str(), uid.length()));
                 continue;
             }
-            if (!series.empty() && echoTimeOf(file) != referenceEchoTime)
+            if (!series.empty() && echoTimeOf(file) != referenceEchoTime) {
+                summary.skipped.add(SkipReason::OtherEchoTime, path);
                 continue;
+            }
         }
 
-        if (!series.add(std::move(*candidate)))
+        if (!series.add(std::move(*candidate))) {
+            summary.skipped.add(SkipReason::OutOfMemory, path);
             continue;
+        }
         if (series.count() == 1)
             referenceEchoTime = echoTimeOf(*series.file(0));
     }

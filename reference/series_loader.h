@@ -8,6 +8,7 @@
 #include "reference/file_name_list.h"
 #include "reference/reference_series.h"
 #include "reference/reference_status.h"
+#include "reference/skipped_files.h"
 
 namespace slicegraft {
 
@@ -25,6 +26,9 @@ struct SeriesLoadSummary {
     ReferenceStatus status;
     std::string seriesUid;         // the one asked for, or the first file's when none was
     std::int32_t otherSeries = 0;  // distinct Series Instance UIDs of files skipped for theirs
+    // The listed files left out, by reason (those of other series and those
+    // never members by design apart).
+    SkippedFiles skipped;
 };
 
 // Called before each listed file is looked at: its number from 1, of count.

@@ -21,10 +21,19 @@ bool isDirectoryFile(DcmFileFormat& file)
 
 bool canBeSeriesMember(DcmFileFormat& file, bool recursive)
 {
-    if (isDirectoryFile(file) || seriesUidOf(file).length() > kMaxTextLength)
-        return false;
+    return membershipOf(file, recursive) == Membership::Member;
+}
+
+Membership membershipOf(DcmFileFormat& file, bool recursive)
+{
+    if (isDirectoryFile(file))
+        return Membership::NotByDesign;
+    if (seriesUidOf(file).length() > kMaxTextLength)
+        return Membership::SeriesUidTooLong;
     DcmDataset* dataset = file.getDataset();
-    return !recursive || (dataset != nullptr && dataset->tagExists(DCM_PixelData, OFFalse));
+    if (recursive && (dataset == nullptr || !dataset->tagExists(DCM_PixelData, OFFalse)))
+        return Membership::NotByDesign;
+    return Membership::Member;
 }
 
 }  // namespace slicegraft

@@ -16,6 +16,12 @@ bool isDirectoryFile(DcmFileFormat& file);
 // the like along, never a file without Pixel Data.
 bool canBeSeriesMember(DcmFileFormat& file, bool recursive);
 
+// The same, saying why a file cannot be a member: NotByDesign for a file
+// left out by design (a DICOMDIR, a file without Pixel Data under
+// --recursive), which is not reported.
+enum class Membership { Member, NotByDesign, SeriesUidTooLong };
+Membership membershipOf(DcmFileFormat& file, bool recursive);
+
 }  // namespace slicegraft
 
 #endif

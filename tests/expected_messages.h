@@ -4,6 +4,7 @@
 // The program's fixed lines on standard error, as the tests expect them.
 
 #include <string>
+#include <vector>
 
 namespace slicegraft {
 
@@ -42,6 +43,53 @@ inline std::string noReferenceFileLine(const std::string& folder)
 {
     return "\nError: No reference file in " + folder +
         " (bare data sets without the DICOM Part 10 preamble are not read; --recursive reads subfolders)";
+}
+
+// The reasons for which reference files (and, with --recursive, subfolders)
+// are skipped, as their lines give them.
+inline const char* const kSkippedNotPart10 = "not DICOM Part 10 (no DICM after a 128-byte preamble)";
+inline const char* const kSkippedCannotOpen = "that could not be opened for reading";
+inline const char* const kSkippedPathTooLong = "with a path longer than the system allows (PATH_MAX)";
+inline const char* const kSkippedNotRegular = "no longer a regular file when opened";
+inline const char* const kSkippedTooDeep = "with sequences nested more than 500 levels deep";
+inline const char* const kSkippedDoesNotLoad =
+    "that the toolkit does not load (cut short, a damaged stream, a sequence without its end)";
+inline const char* const kSkippedOtherEchoTime = "of the series with another echo time than its first file";
+
+// "1 file", "2 folders".
+inline std::string countOf(int count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// The headline of the report of skipped files: "<N> file(s) skipped:", with
+// ", <M> folder(s) not read" when subfolders were not read.
+inline std::string skippedHeadline(int files, int folders = 0)
+{
+    std::string line = files > 0 ? countOf(files, "file") + " skipped" : std::string();
+    if (folders > 0)
+        line += (line.empty() ? "" : ", ") + countOf(folders, "folder") + " not read";
+    return "\n" + line + ":";
+}
+
+// The line of one reason: its count, the noun, the reason, the first three
+// paths and how many more.
+inline std::string skippedReason(int count, const std::string& noun, const std::string& reason,
+                                 const std::vector<std::string>& firstPaths)
+{
+    std::string line = "\n  " + countOf(count, noun) + " " + reason;
+    for (std::size_t i = 0; i < firstPaths.size(); ++i)
+        line += (i == 0 ? ": " : ", ") + firstPaths[i];
+    if (count > static_cast<int>(firstPaths.size()))
+        line += " and " + std::to_string(count - static_cast<int>(firstPaths.size())) + " more";
+    return line;
+}
+
+// The whole report when every skipped file has one reason.
+inline std::string skippedFilesReport(const std::string& reason, const std::vector<std::string>& paths)
+{
+    const int count = static_cast<int>(paths.size());
+    return skippedHeadline(count) + skippedReason(count, "file", reason, paths);
 }
 
 }  // namespace slicegraft

@@ -46,6 +46,8 @@ struct RowSetup {
     // Paths (relative to the work folder) that the row changes on purpose
     // during the run, left out of the check for writes outside the output.
     std::vector<std::string> changedOnPurpose;
+    // Put before the program on its command line (a wrapper that runs it).
+    std::vector<std::string> runPrefix;
 
     std::string path(const std::string& relative) const { return work.path(relative); }
     // Has the run hook (run_hooks.cpp) act on the program: variable=value.
@@ -54,6 +56,11 @@ struct RowSetup {
     // machine gives none, the row is skipped, unless namespacesRequired()
     // (namespace_policy.h), where it fails.
     void mountTmpfs(const std::string& relative, long sizeBytes, bool readOnly);
+    // Takes every permission from the file or folder at the relative path, so
+    // that the program cannot read it. Root reads everything: as root the
+    // program runs under setpriv without the capabilities that override
+    // permissions; where that cannot be had, the row is skipped.
+    void makeUnreadable(const std::string& relative);
 };
 
 // What a run left for a row's own check of the outputs' content.

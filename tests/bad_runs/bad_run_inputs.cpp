@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,10 +11,19 @@
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/namespace_policy.h"
+#include "tests/support/program_run.h"
 
 namespace slicegraft {
 
 namespace badruns {
+
+namespace {
+
+// Where Debian's util-linux installs setpriv, and where older releases did.
+const char* const kSetpriv = "/usr/bin/setpriv";
+const char* const kOtherSetpriv = "/bin/setpriv";
+
+}  // namespace
 
 void RowSetup::hookRun(const std::string& variable, const std::string& value)
 {
@@ -35,6 +46,29 @@ void RowSetup::mountTmpfs(const std::string& relative, long sizeBytes, bool read
     if (namespacesRequired())
         FAIL() << why << "; " << kRequireNamespacesVariable << "=1 requires every namespace test to run";
     skipReason = why;
+}
+
+void RowSetup::makeUnreadable(const std::string& relative)
+{
+    const std::string target = path(relative);
+    if (chmod(target.c_str(), 0) != 0) {
+        ADD_FAILURE() << "cannot take the permissions of " << target;
+        return;
+    }
+    if (geteuid() != 0) {
+        if (access(target.c_str(), R_OK) == 0)
+            skipReason = "permissions do not bind this user";
+        return;
+    }
+    // The program is started by its path (execv): setpriv is looked for here.
+    const char* setpriv = access(kSetpriv, X_OK) == 0 ? kSetpriv : kOtherSetpriv;
+    const std::vector<std::string> withoutOverride = {setpriv, "--bounding-set=-dac_override,-dac_read_search"};
+    const std::string check = withoutOverride[0] + " " + withoutOverride[1] + " test ! -r '" + target + "' 2>/dev/null";
+    if (runShell(check) != 0) {
+        skipReason = "permissions do not bind root here, and setpriv cannot drop the capabilities that override them";
+        return;
+    }
+    runPrefix = withoutOverride;
 }
 
 void writeStandardInputs(RowSetup& setup)

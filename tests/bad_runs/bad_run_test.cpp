@@ -72,7 +72,7 @@ TEST_P(BadRunTable, EndsCleanly)
 {
     const BadRun& row = GetParam();
     WorkFolder work(row.name);
-    RowSetup setup{work, nullptr, std::string(), 0, {}, {}};
+    RowSetup setup{work, nullptr, std::string(), 0, {}, {}, {}};
     fs::create_directories(work.path(kDiagnosticFolder));
     Arguments arguments = row.prepare(setup);
     if (HasFatalFailure())
@@ -84,6 +84,7 @@ TEST_P(BadRunTable, EndsCleanly)
     exempt.insert(exempt.end(), setup.changedOnPurpose.begin(), setup.changedOnPurpose.end());
     const FolderListing before = work.listing(row.outputFolder, exempt);
     arguments.insert(arguments.begin(), SLICEGRAFT_PROGRAM);
+    arguments.insert(arguments.begin(), setup.runPrefix.begin(), setup.runPrefix.end());
     if (setup.mount)
         arguments = setup.mount->around(arguments);
     const ProgramRun run = runProgram(arguments, work.root(), setup.environment, setup.addressSpaceLimit);

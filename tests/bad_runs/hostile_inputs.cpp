@@ -1,9 +1,16 @@
 #include "tests/bad_runs/hostile_inputs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
@@ -102,6 +109,58 @@ bool cutFile(const std::string& path, std::uintmax_t keptBytes)
     std::error_code error;
     std::filesystem::resize_file(path, keptBytes, error);
     return !error;
+}
+
+std::string moveIntoDeepFolder(const std::string& base, int depth, const std::vector<std::string>& files,
+                               const std::vector<std::string>& names)
+{
+    const std::string name(kDeepFolderNameLength, 'd');
+    std::string chain;
+    int folder = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; folder >= 0 && level < depth; ++level) {
+        if (mkdirat(folder, name.c_str(), 0755) != 0 && errno != EEXIST) {
+            close(folder);
+            return std::string();
+        }
+        const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        chain += (chain.empty() ? "" : "/") + name;
+    }
+    if (folder < 0)
+        return std::string();
+    bool moved = files.size() == names.size();
+    for (std::size_t i = 0; moved && i < files.size(); ++i)
+        moved = renameat(AT_FDCWD, files[i].c_str(), folder, names[i].c_str()) == 0;
+    close(folder);
+    return moved ? chain : std::string();
+}
+
+bool damageFirstFragment(const std::string& path, std::size_t offset, std::uint32_t value)
+{
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Pixel Data (7FE0,0010) of undefined length, then the offset table's item.
+    const char pixelData[] = {'\xe0', '\x7f', '\x10', '\x00'};
+    const char item[] = {'\xfe', '\xff', '\x00', '\xe0'};
+    const auto at = std::find_end(bytes.begin(), bytes.end(), pixelData, pixelData + 4);
+    if (at == bytes.end())
+        return false;
+    const auto table = std::search(at, bytes.end(), item, item + 4);
+    if (bytes.end() - table < 8)
+        return false;
+    std::uint32_t tableLength;
+    std::memcpy(&tableLength, &*(table + 4), sizeof tableLength);
+    const auto fragment = table + 8 + tableLength;
+    if (static_cast<std::size_t>(bytes.end() - fragment) < offset + sizeof value)
+        return false;
+    std::memcpy(&*(fragment + offset), &value, sizeof value);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 namespace {

@@ -32,6 +32,21 @@ bool replaceByFifo(const std::string& path);
 // Keeps only the first keptBytes of the file.
 bool cutFile(const std::string& path, std::uintmax_t keptBytes);
 
+// Makes a chain of depth folders, each named by kDeepFolderName, inside the
+// folder at base, and moves each of files into the deepest one under the name
+// of the same index in names. Built one folder at a time from the one above
+// (openat), so the chain may go past the system's limit on a path. The chain
+// relative to base; empty on failure.
+constexpr std::size_t kDeepFolderNameLength = 200;
+std::string moveIntoDeepFolder(const std::string& base, int depth, const std::vector<std::string>& files,
+                               const std::vector<std::string>& names);
+
+// Overwrites the four bytes at offset from the end of the first Item tag after
+// the Basic Offset Table in a file's encapsulated Pixel Data (the first
+// fragment's item header: 0 its tag, 4 its length) with value, as a broken
+// copy or a faulty writer leaves a compressed stream.
+bool damageFirstFragment(const std::string& path, std::size_t offset, std::uint32_t value);
+
 // Sets a reference file's Rows and Columns and leaves its pixel data as they are.
 bool setRowsAndColumns(const std::string& path, std::uint16_t rows, std::uint16_t columns);
 

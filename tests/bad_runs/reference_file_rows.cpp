@@ -231,6 +231,33 @@ Arguments compressedSeries(RowSetup& setup, const fixtures::SeriesOptions& optio
     return standardArguments();
 }
 
+void otherEchoTime(fixtures::SeriesOptions& options)
+{
+    options.echoTime = 90.0;
+}
+
+const char* const kDamagedSeries = "1.2.826.0.1.3680043.2.1143.32";
+
+// The usual series in a compression, file 1's first fragment damaged at
+// offset (its item tag, or its length), and a volume of the series' size,
+// which the three files left reslice.
+Arguments damagedFragment(RowSetup& setup, fixtures::Compression compression, std::size_t offset, std::uint32_t value)
+{
+    std::vector<std::string> files;
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.seriesUid = kDamagedSeries;
+    const Arguments arguments = compressedSeries(setup, options, compression, 8, 8, 4, &files);
+    EXPECT_TRUE(damageFirstFragment(files[1], offset, value));
+    return arguments;
+}
+
+// What a row whose file 1 is skipped for reason must report: three files of
+// kDamagedSeries found, the skipped one named with its reason.
+OutputCheck file1SkippedFor(const char* reason, const std::string& uid)
+{
+    return allOf({reportsFilesFound(3, uid), reportsText(skippedFilesReport(reason, {"ref/slice_0001.dcm"}))});
+}
+
 }  // namespace
 
 std::vector<BadRun> referenceFileRows()
@@ -245,7 +272,7 @@ std::vector<BadRun> referenceFileRows()
              EXPECT_TRUE(writeVolume(s.path("vol"), 64, 64, 3));
              return standardArguments();
          },
-         0, "", "out", 3},
+         0, "", "out", 3, reportsText(skippedFilesReport(kSkippedDoesNotLoad, {"ref/slice_0001.dcm"}))},
         {"pixel_spacing_near_the_double_range",
          [](RowSetup& s) {
              // The volume's placement overflows: no slice has a finite position.
@@ -322,7 +349,9 @@ std::vector<BadRun> referenceFileRows()
          [](RowSetup& s) {
              return changedDuringTheRun(s, 8, 8, 3, "BAD_RUN_PIPE_AFTER_LISTING", "ref/slice_0002.dcm");
          },
-         0, "", "out", 3, positionsAre({{-120, -110, 10}, {-120, -110, 12}, {-120, -110, 16}})},
+         0, "", "out", 3,
+         allOf({positionsAre({{-120, -110, 10}, {-120, -110, 12}, {-120, -110, 16}}),
+                reportsText(skippedFilesReport(kSkippedNotRegular, {"ref/slice_0002.dcm"}))})},
         // A file changed after loading is refused before a slice is made from it.
         {"reference_file_changed_after_loading",
          [](RowSetup& s) {
@@ -354,7 +383,7 @@ std::vector<BadRun> referenceFileRows()
         {"sequences_nested_10000_deep_in_another_series", [](RowSetup& s) { return withDeeplyNestedFile(s, false); }, 0,
          "", "out", 4},
         {"sequences_nested_10000_deep_in_the_series", [](RowSetup& s) { return withDeeplyNestedFile(s, true); }, 0, "",
-         "out", 4},
+         "out", 4, reportsText(skippedFilesReport(kSkippedTooDeep, {"ref/deep.dcm"}))},
         // Refused before anything is written, in either mode.
         {"multi_frame_reference_file", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 8, 8, 4); }, 1,
          kTwoFramesRefusal, "out", kNoOutputFolder},
@@ -423,6 +452,39 @@ std::vector<BadRun> referenceFileRows()
              return arguments;
          },
          0, "", "out", 3, allOf({reportsFilesFound(3, kCutSeries), writtenAs(UID_LittleEndianExplicitTransferSyntax)})},
+        // Files skipped amid the series: the three left reslice the volume
+        // as before, and the run says which file was skipped and why.
+        {"rle_reference_file_with_a_damaged_fragment_tag",
+         [](RowSetup& s) { return damagedFragment(s, fixtures::Compression::Rle, 0, 0); }, 0, "", "out", 4,
+         file1SkippedFor(kSkippedDoesNotLoad, kDamagedSeries)},
+        {"jpeg_ls_reference_file_with_a_damaged_fragment_length",
+         [](RowSetup& s) { return damagedFragment(s, fixtures::Compression::JpegLsLossless, 4, 0x7FFFFFF0); }, 0, "",
+         "out", 4, file1SkippedFor(kSkippedDoesNotLoad, kDamagedSeries)},
+        {"reference_file_with_a_sequence_without_its_delimiter",
+         [](RowSetup& s) {
+             std::vector<std::string> files;
+             fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+             options.seriesUid = kDamagedSeries;
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), options, &files));
+             EXPECT_TRUE(fixtures::appendNestedSequence(files[1], 1, options.transferSyntax));
+             constexpr std::uintmax_t kSequenceDelimiterLength = 8;
+             EXPECT_TRUE(cutFile(files[1], fs::file_size(files[1]) - kSequenceDelimiterLength));
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             return standardArguments();
+         },
+         0, "", "out", 4, file1SkippedFor(kSkippedDoesNotLoad, kDamagedSeries)},
+        {"unreadable_reference_file",
+         [](RowSetup& s) {
+             fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+             options.seriesUid = kDamagedSeries;
+             EXPECT_TRUE(fixtures::writeReferenceSeries(s.path("ref"), options));
+             EXPECT_TRUE(writeVolume(s.path("vol"), 8, 8, 4));
+             s.makeUnreadable("ref/slice_0001.dcm");
+             return standardArguments();
+         },
+         0, "", "out", 4, file1SkippedFor(kSkippedCannotOpen, kDamagedSeries)},
+        {"reference_file_of_another_echo_time", [](RowSetup& s) { return oneFileRewritten(s, otherEchoTime, 8, 8, 4); },
+         0, "", "out", 4, file1SkippedFor(kSkippedOtherEchoTime, "1.2.826.0.1.3680043.2.1143.21")},
         {"jpeg_2000_reference_file", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 8, 8, 4); }, 1,
          kJpeg2000Refusal, "out", kNoOutputFolder},
         {"jpeg_2000_reference_file_resliced", [](RowSetup& s) { return oneFileRewritten(s, markedJpeg2000, 3, 3, 3); },

@@ -1,5 +1,6 @@
 // Bad runs: the reference folder.
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,49 @@ Arguments planeAttributeMissing(RowSetup& setup, bool fixtures::SeriesOptions::*
     return standardArguments();
 }
 
+// How deep a chain of deep folders (kDeepFolderNameLength each) inside "ref"
+// goes before the path of its deepest folder reaches the system's limit
+// (PATH_MAX counts the terminating zero).
+int deepestFolderBelowPathLimit()
+{
+    const std::size_t room = PATH_MAX - 1 - std::string("ref").size();
+    return static_cast<int>(room / (kDeepFolderNameLength + 1));
+}
+
+// The path of a chain of depth deep folders, as moveIntoDeepFolder makes it.
+std::string deepChain(int depth)
+{
+    std::string chain;
+    for (int level = 0; level < depth; ++level)
+        chain += (level == 0 ? "" : "/") + std::string(kDeepFolderNameLength, 'd');
+    return chain;
+}
+
+// The name of file index of the series moved into the chain: length characters.
+std::string deepFileName(std::size_t length, int index)
+{
+    return std::string(length - 1, 'f') + std::to_string(index);
+}
+
+// The usual series with the files numbered in moved taken into a chain of
+// depth deep folders inside ref, under names of nameLength characters.
+void moveBeyondThePathLimit(RowSetup& setup, const std::vector<int>& moved, int depth, std::size_t nameLength)
+{
+    std::vector<std::string> files;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), seriesOf(8, 8, 4), &files));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
+    std::vector<std::string> from;
+    std::vector<std::string> names;
+    for (int index : moved) {
+        from.push_back(files[static_cast<std::size_t>(index)]);
+        names.push_back(deepFileName(nameLength, index));
+    }
+    EXPECT_EQ(moveIntoDeepFolder(setup.path("ref"), depth, from, names), deepChain(depth));
+}
+
+// A file name that takes a path in the deepest folder below the limit past it.
+constexpr std::size_t kNameBeyondTheLimit = 100;
+
 }  // namespace
 
 std::vector<BadRun> referenceFolderRows()
@@ -82,7 +126,8 @@ std::vector<BadRun> referenceFolderRows()
              EXPECT_TRUE(writeTextFile(s.path("notes/readme.txt"), "not DICOM"));
              return Arguments{"-R", "notes", "-S", "vol.img", "-o", "out"};
          },
-         1, noReferenceFileLine("notes") + kGeometryError, "out", kNoOutputFolder, reportsFilesFound(0, "")},
+         1, noReferenceFileLine("notes") + kGeometryError, "out", kNoOutputFolder,
+         allOf({reportsFilesFound(0, ""), reportsText(skippedFilesReport(kSkippedNotPart10, {"notes/readme.txt"}))})},
         {"position_and_orientation_missing_with_other_dimensions",
          [](RowSetup& s) {
              fixtures::SeriesOptions options = seriesOf(8, 8, 4);
@@ -136,6 +181,43 @@ std::vector<BadRun> referenceFolderRows()
          "are not read)" +
              std::string(kGeometryError),
          "out", kNoOutputFolder},
+        // Files and subfolders the listing cannot take: two of the four
+        // files, so the two left reslice the volume as before, and the run
+        // says what was skipped and why.
+        {"unreadable_subfolder_read_recursively",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             fs::create_directories(s.path("ref/sub"));
+             for (const char* name : {"slice_0002.dcm", "slice_0003.dcm"})
+                 fs::rename(s.path(std::string("ref/") + name), s.path(std::string("ref/sub/") + name));
+             s.makeUnreadable("ref/sub");
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--recursive"};
+         },
+         0, "", "out", 4,
+         reportsText(skippedHeadline(0, 1) + skippedReason(1, "folder", kSkippedCannotOpen, {"ref/sub"}))},
+        {"reference_files_beyond_the_path_limit",
+         [](RowSetup& s) {
+             moveBeyondThePathLimit(s, {2, 3}, deepestFolderBelowPathLimit(), kNameBeyondTheLimit);
+             return Arguments{"-R", "ref", "-S", "vol.img", "-o", "out", "--recursive"};
+         },
+         0, "", "out", 4,
+         [](const RunResult& run) {
+             std::vector<std::string> paths;
+             for (int index : {2, 3})
+                 paths.push_back("ref/" + deepChain(deepestFolderBelowPathLimit()) + "/" +
+                                 deepFileName(kNameBeyondTheLimit, index));
+             return reportsText(skippedFilesReport(kSkippedPathTooLong, paths))(run);
+         }},
+        {"series_listed_from_a_tree_beyond_the_path_limit",
+         [](RowSetup& s) {
+             moveBeyondThePathLimit(s, {0, 1, 2, 3}, deepestFolderBelowPathLimit() + 1, 20);
+             return Arguments{"-R", "ref", "--list-series", "--recursive"};
+         },
+         1, kFolderError, "out", kNoOutputFolder,
+         [](const RunResult& run) {
+             const std::string folder = "ref/" + deepChain(deepestFolderBelowPathLimit() + 1);
+             return reportsText(skippedHeadline(0, 1) + skippedReason(1, "folder", kSkippedPathTooLong, {folder}))(run);
+         }},
         {"series_listed_from_a_missing_folder",
          [](RowSetup& s) {
              writeStandardInputs(s);

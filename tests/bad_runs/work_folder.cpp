@@ -12,9 +12,19 @@ FolderListing WorkFolder::listing(const std::string& skipped, const std::vector<
     std::error_code error;
     fs::recursive_directory_iterator walk(root(), error), end;
     for (; !error && walk != end; walk.increment(error)) {
-        const std::string relative = fs::relative(walk->path(), root()).string();
+        // Lexically: a path past the system's limit cannot be looked up.
+        const std::string relative = walk->path().lexically_relative(root()).string();
+        // An entry whose path is past the system's limit is listed as such,
+        // and not entered.
+        std::error_code unreachable;
+        const fs::file_status status = walk->symlink_status(unreachable);
+        if (unreachable) {
+            entries[relative] = "beyond reach";
+            walk.disable_recursion_pending();
+            continue;
+        }
         if (!skipped.empty() && (relative == skipped || relative.rfind(skipped + "/", 0) == 0)) {
-            if (walk->is_directory())
+            if (fs::is_directory(status))
                 walk.disable_recursion_pending();
             continue;
         }
@@ -23,7 +33,6 @@ FolderListing WorkFolder::listing(const std::string& skipped, const std::vector<
             isExempt = isExempt || relative == name;
         if (isExempt)
             continue;
-        const fs::file_status status = walk->symlink_status();
         if (fs::is_directory(status)) {
             entries[relative] = "folder";
         } else if (fs::is_regular_file(status)) {
