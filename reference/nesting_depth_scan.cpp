@@ -602,6 +602,7 @@ private:
     Step notFollowed(const char* why, bool countable = true)
     {
         noteStop();
+        result_.stoppedAt = std::min(elementStart_, result_.stoppedAt);
         result_.followed = false;
         result_.reachable = countable ? reachableNesting() : limit_ + 1;
         result_.verdict = result_.reachable > limit_ ? NestingVerdict::Unreadable : NestingVerdict::WithinLimit;
@@ -611,8 +612,8 @@ private:
     }
 
     // The levels open, plus one for each kMinNestingLevelBytes left from the
-    // start of the element the scan stopped at (the whole file before the
-    // data set starts), up to limit + 1.
+    // start of the element the scan stopped at (the start of the file when it
+    // stopped before reading one), up to limit + 1.
     std::uint32_t reachableNesting()
     {
         const auto open = static_cast<std::uint32_t>(sequences_.size());
@@ -663,8 +664,8 @@ private:
     bool pixelDataSeen_ = false;
     std::uint32_t pixelDataLength_ = 0;
     NestingScan result_;
-    // Where the element being read starts; 0 before the data set, which the
-    // toolkit then reads from the start of the file.
+    // Where the element being read starts; 0 before the first one (the
+    // toolkit reads a file without the DICM prefix from its start).
     std::uint64_t elementStart_ = 0;
     std::vector<std::pair<std::uint16_t, DcmEVR>> vrNames_;
 };

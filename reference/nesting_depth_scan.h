@@ -48,8 +48,10 @@ struct NestingScan {
     // the bytes left from there, whichever is deeper.
     std::uint32_t reachable = 0;
     ToolkitParseEnd parseEnd = ToolkitParseEnd::Undetermined;
-    // The stream position where the scan stopped: an offset in the file, or
-    // when inflated, the offset of the deflated data plus the inflated bytes.
+    // The stream position where the scan stopped (when not followed, the
+    // start of the element it did not follow, or 0 before the first): an
+    // offset in the file, or when inflated, the offset of the deflated data
+    // plus the inflated bytes.
     std::uint64_t stoppedAt = 0;
     bool inflated = false;
     // Why the parse ends early, or why the file was not followed; empty when
