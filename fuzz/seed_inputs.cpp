@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include "fuzz/nifti_seed_inputs.h"
+#include "reference/nesting_depth_scan.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_nesting.h"
@@ -233,6 +234,10 @@ std::vector<SeedInput> nestingScanSeeds()
         options.contentTreeDepth = kDepth;
         if (fixtures::writeReferenceFile(path, options, 0))
             seeds.push_back({std::string("ct_content_tree_") + name, fileBytes(path)});
+        options.contentTreeDepth = 0;
+        options.emptyPrivateElements = true;
+        if (fixtures::writeReferenceFile(path, options, 0))
+            seeds.push_back({std::string("ct_empty_private_elements_") + name, fileBytes(path)});
         const E_TransferSyntax datasetSyntax =
             syntax == EXS_DeflatedLittleEndianExplicit ? EXS_LittleEndianExplicit : syntax;
         for (const bool defined : {false, true}) {
@@ -240,6 +245,10 @@ std::vector<SeedInput> nestingScanSeeds()
             seeds.push_back({std::string("nested_") + (defined ? "defined_" : "undefined_") + name,
                              fixtures::part10Bytes(syntax, dataset)});
         }
+        // One level past the limit, skipped.
+        const Bytes tooDeep =
+            DatasetBytes(datasetSyntax).nestedSequence(static_cast<int>(kMaxSequenceNesting) + 1, false).bytes();
+        seeds.push_back({std::string("nested_past_the_limit_") + name, fixtures::part10Bytes(syntax, tooDeep)});
     }
 
     DatasetBytes fragments(EXS_LittleEndianExplicit);
@@ -272,6 +281,14 @@ std::vector<SeedInput> nestingScanSeeds()
     overrun.element(0x0004, 0x1400, "UL", std::string(4, '\0'));
     overrun.sequenceEnd();
     seeds.push_back({"overruns_and_reservations", fixtures::part10Bytes(EXS_LittleEndianExplicit, overrun.bytes())});
+
+    // Open a few levels deep, then a private creator longer than the scan
+    // reads, cut short: not followed, and read by the toolkit.
+    DatasetBytes overlong(EXS_LittleEndianImplicit);
+    for (int level = 0; level < kDepth; ++level)
+        overlong.header(0xFFFA, 0xFFFA, "SQ", kUndefinedLength).item();
+    overlong.header(0x0009, 0x0010, "LO", 70000).raw(Bytes(64, 'A'));
+    seeds.push_back({"overlong_private_creator", fixtures::part10Bytes(EXS_LittleEndianImplicit, overlong.bytes())});
 
     DatasetBytes meta(EXS_LittleEndianExplicit);
     meta.element(0x0002, 0x0010, "UI", UID_LittleEndianImplicitTransferSyntax);

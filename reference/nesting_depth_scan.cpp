@@ -146,7 +146,6 @@ public:
             notFollowed("the toolkit's reading options differ from those the scan follows");
         else if (readPrefix() && readMeta(named) && startDataset(named))
             walkDataset();
-        result_.stoppedAt = input_.tell();
         return result_;
     }
 
@@ -250,8 +249,10 @@ private:
         }
         const DcmXfer syntax(id);
         if (syntax.getStreamCompression() == ESC_zlib) {
-            if (!input_.startInflating())
-                return stop(notFollowed("the inflater cannot start"));
+            if (!input_.startInflating()) {
+                // What the deflated bytes left hold is not known.
+                return stop(notFollowed("the inflater cannot start", false));
+            }
         } else if (syntax.getStreamCompression() != ESC_none) {
             return stop(refuse("stream compression the toolkit does not read"));
         }
@@ -332,6 +333,7 @@ private:
         const Syntax& syntax = level.syntax;
         if (input_.eos())
             return Step::EndOfStream;
+        elementStart_ = input_.tell();
         std::uint8_t bytes[kMaxElementHeaderBytes];
         const std::size_t got = input_.peekSome(bytes, sizeof bytes);
         if (got < (syntax.explicitVR ? kTagBytes + kVrBytes : kTagBytes))
@@ -487,11 +489,15 @@ private:
             return header.length > 0 ? refuse("value cut short") : Step::EndOfStream;
         if (header.length > kMaxKeptValueBytes)
             return notFollowed("a private creator or file meta value longer than 64 KiB");
-        std::vector<std::uint8_t> value(header.length);
-        if (!input_.read(value.data(), value.size()))
-            return refuse("value runs past the end of the stream");
-        if (!fillToolkitElement(element, value.data(), value.size(), valueSyntax.id))
-            return notFollowed("a value the toolkit cannot take from memory");
+        // The toolkit reads nothing for an empty value: the element it made
+        // stays empty (and an empty private creator reserves nothing).
+        if (header.length > 0) {
+            std::vector<std::uint8_t> value(header.length);
+            if (!input_.read(value.data(), value.size()))
+                return refuse("value runs past the end of the stream");
+            if (!fillToolkitElement(element, value.data(), value.size(), valueSyntax.id))
+                return notFollowed("a value the toolkit cannot take from memory");
+        }
         if (level.container != Container::Meta) {
             if (!level.creators)
                 level.creators.reset(new DcmPrivateTagCache());
@@ -562,6 +568,9 @@ private:
     {
         if (encapsulated_ && pixelDataSeen_ && pixelDataLength_ != DCM_UndefinedLength)
             return refuse("native pixel data in an encapsulated transfer syntax");
+        noteStop();
+        result_.followed = true;
+        result_.reachable = result_.deepest;
         result_.verdict = NestingVerdict::WithinLimit;
         result_.parseEnd = input_.inflateFailed() ? ToolkitParseEnd::Undetermined : ToolkitParseEnd::Loads;
         result_.reason = input_.inflateFailed() ? "the deflate data break off" : "";
@@ -574,6 +583,9 @@ private:
     {
         if (input_.readFailed())
             return notFollowed("the file could not be read");
+        noteStop();
+        result_.followed = true;
+        result_.reachable = result_.deepest;
         result_.verdict = NestingVerdict::WithinLimit;
         if (input_.inflateFailed()) {
             result_.parseEnd = ToolkitParseEnd::Undetermined;
@@ -585,16 +597,58 @@ private:
         return Step::Stopped;
     }
 
-    Step notFollowed(const char* why)
+    // The toolkit reads on where the scan cannot follow: the file is skipped
+    // only when the bytes left could still nest past the limit.
+    Step notFollowed(const char* why, bool countable = true)
     {
-        result_.verdict = NestingVerdict::Unreadable;
+        noteStop();
+        result_.stoppedAt = std::min(elementStart_, result_.stoppedAt);
+        result_.followed = false;
+        result_.reachable = countable ? reachableNesting() : limit_ + 1;
+        result_.verdict = result_.reachable > limit_ ? NestingVerdict::Unreadable : NestingVerdict::WithinLimit;
         result_.parseEnd = ToolkitParseEnd::Undetermined;
         result_.reason = why;
         return Step::Stopped;
     }
 
+    // The levels open, plus one for each kMinNestingLevelBytes left from the
+    // start of the element the scan stopped at (the start of the file when it
+    // stopped before reading one), up to limit + 1.
+    std::uint32_t reachableNesting()
+    {
+        const auto open = static_cast<std::uint32_t>(sequences_.size());
+        const std::uint64_t levelsToPass = static_cast<std::uint64_t>(limit_) + 1 - open;
+        const std::uint64_t bytesToPass = levelsToPass * kMinNestingLevelBytes;
+        const std::uint64_t left = std::min(bytesLeft(bytesToPass), bytesToPass);
+        return std::max(result_.deepest, open + static_cast<std::uint32_t>(left / kMinNestingLevelBytes));
+    }
+
+    // The bytes left from the element the scan stopped at, counted up to
+    // enough of them; enough when they cannot be counted. Inflated bytes are
+    // counted by inflating them.
+    std::uint64_t bytesLeft(std::uint64_t enough)
+    {
+        if (!input_.inflating())
+            return input_.sourceSize() > elementStart_ ? input_.sourceSize() - elementStart_ : 0;
+        if (input_.readFailed())
+            return enough;
+        const std::uint64_t start = std::min(elementStart_, input_.tell());
+        input_.skip(enough);
+        return input_.readFailed() ? enough : input_.tell() - start;
+    }
+
+    // Where the scan stopped, before any counting of the bytes left.
+    void noteStop()
+    {
+        result_.stoppedAt = input_.tell();
+        result_.inflated = input_.inflating();
+    }
+
     Step tooDeep()
     {
+        noteStop();
+        result_.followed = true;
+        result_.reachable = limit_ + 1;
         result_.verdict = NestingVerdict::TooDeep;
         result_.parseEnd = ToolkitParseEnd::Undetermined;
         result_.deepest = limit_ + 1;
@@ -610,12 +664,16 @@ private:
     bool pixelDataSeen_ = false;
     std::uint32_t pixelDataLength_ = 0;
     NestingScan result_;
+    // Where the element being read starts; 0 before the first one (the
+    // toolkit reads a file without the DICM prefix from its start).
+    std::uint64_t elementStart_ = 0;
     std::vector<std::pair<std::uint16_t, DcmEVR>> vrNames_;
 };
 
-NestingScan unreadable(const char* why)
+NestingScan unreadable(const char* why, std::uint32_t limit)
 {
     NestingScan scan;
+    scan.reachable = limit + 1;
     scan.reason = why;
     return scan;
 }
@@ -628,7 +686,7 @@ NestingScan scanNestingDepth(const NestingByteSource& source, std::uint32_t limi
         return Scanner(source, limit).run();
     } catch (const std::exception&) {
         // Out of memory in the scan or the toolkit's element factory.
-        return unreadable("out of memory");
+        return unreadable("out of memory", limit);
     }
 }
 
@@ -637,10 +695,10 @@ NestingScan scanFileNestingDepth(const std::string& path, std::uint32_t limit)
     const OpenDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     const int descriptor = file.get();
     if (descriptor < 0)
-        return unreadable("the file cannot be opened");
+        return unreadable("the file cannot be opened", limit);
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return unreadable("not a regular file");
+        return unreadable("not a regular file", limit);
     const FileByteSource source(descriptor, static_cast<std::uint64_t>(status.st_size));
     return scanNestingDepth(source, limit);
 }

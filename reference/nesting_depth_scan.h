@@ -18,10 +18,14 @@ namespace slicegraft {
 // few levels deep (structured reports a few dozen at most).
 constexpr std::uint32_t kMaxSequenceNesting = 500;
 
+// A nesting level takes at least this many bytes of the stream: the tag and
+// length of a sequence (its item's header comes on top, but for the last).
+constexpr std::uint32_t kMinNestingLevelBytes = 8;
+
 enum class NestingVerdict {
     WithinLimit,  // the toolkit's parse stays within the limit (the file may still be refused by it)
     TooDeep,      // a sequence nested deeper than the limit
-    Unreadable,   // the file could not be read, or holds what the scan does not follow
+    Unreadable,   // not a regular file, or the scan could not follow it and the bytes left could nest past the limit
 };
 
 // How the toolkit's own parse of the file ends, as the scan foresees it.
@@ -35,9 +39,21 @@ struct NestingScan {
     NestingVerdict verdict = NestingVerdict::Unreadable;
     // The deepest nesting of sequences seen (limit + 1 when too deep).
     std::uint32_t deepest = 0;
+    // False when the scan stopped at what it does not follow, before the
+    // toolkit's parse ends or passes the limit.
+    bool followed = false;
+    // The deepest nesting that the toolkit's parse can reach, up to limit + 1:
+    // the deepest seen when followed; otherwise the deepest seen, or the levels
+    // open where the scan stopped plus one for every kMinNestingLevelBytes of
+    // the bytes left from there, whichever is deeper.
+    std::uint32_t reachable = 0;
     ToolkitParseEnd parseEnd = ToolkitParseEnd::Undetermined;
-    // The stream position where the scan stopped.
+    // The stream position where the scan stopped (when not followed, the
+    // start of the element it did not follow, or 0 before the first): an
+    // offset in the file, or when inflated, the offset of the deflated data
+    // plus the inflated bytes.
     std::uint64_t stoppedAt = 0;
+    bool inflated = false;
     // Why the parse ends early, or why the file was not followed; empty when
     // the toolkit loads the whole file.
     const char* reason = "";
@@ -52,11 +68,13 @@ struct NestingScan {
 // A stream that the toolkit refuses part way (cut short, lengths past its
 // end, broken delimiters) is followed to the point where the toolkit stops:
 // its parse cannot go deeper than the scan saw, so such a file is within the
-// limit and goes to the toolkit, which refuses it as it always did. Only a
-// file that cannot be read, or that holds what the scan does not follow (a
-// sequence inside the file meta information, a private creator or meta value
-// longer than 64 KiB, reading options of the toolkit changed from those it
-// follows), is unreadable.
+// limit and goes to the toolkit, which refuses it as it always did. A file
+// that holds what the scan does not follow (no DICM prefix, a sequence inside
+// the file meta information, a private creator or meta value longer than
+// 64 KiB, reading options of the toolkit changed from those it follows), or
+// whose bytes cannot be read, is within the limit too when the bytes left
+// from there cannot hold the levels that would pass it (see reachable);
+// otherwise it is unreadable.
 NestingScan scanNestingDepth(const NestingByteSource& source, std::uint32_t limit);
 
 // The same for a file: opened without blocking, and unreadable unless it is a

@@ -57,6 +57,11 @@ public:
     // source. False when the inflater cannot start.
     bool startInflating();
 
+    // The stream is the inflated rest of the source.
+    bool inflating() const { return inflater_ != nullptr; }
+    // The bytes of the source, inflated or not.
+    std::uint64_t sourceSize() const { return source_.size(); }
+
     // The source could not be read: nothing after this point is known.
     bool readFailed() const { return readFailed_; }
     // The deflate data are broken here: the toolkit's stream stops at this

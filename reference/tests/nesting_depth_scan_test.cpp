@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -218,6 +219,66 @@ Bytes noPrefix()
     return bytes;
 }
 
+// The CT files of some de-identified series: empty private elements, an
+// empty private creator among them, after the last private block.
+Bytes emptyPrivateElements(E_TransferSyntax syntax)
+{
+    return generatedFile([=](fixtures::SeriesOptions& o) {
+        o.modality = fixtures::Modality::CT;
+        o.realisticExtras = true;
+        o.emptyPrivateElements = true;
+        o.transferSyntax = syntax;
+    });
+}
+
+// An item of undefined length holding values of length 0: an empty private
+// creator (which reserves nothing, so the block's element that follows is a
+// value of unknown VR in implicit VR, not the sequence its bytes hold), an
+// empty sequence and a sequence holding one empty item.
+Bytes emptyValuesInAnItem(E_TransferSyntax syntax)
+{
+    const Bytes inner = DatasetBytes(EXS_LittleEndianImplicit).nestedSequence(2, true).bytes();
+    DatasetBytes privateItem(EXS_LittleEndianImplicit);
+    privateItem.item(static_cast<std::uint32_t>(inner.size())).raw(inner);
+    DatasetBytes data = image(syntax);
+    data.header(0x0008, 0x1140, "SQ", kUndefinedLength).item();
+    data.header(0x0008, 0x1150, "UI", 0).header(0x0009, 0x0010, "LO", 0);
+    data.header(0x0009, 0x1000, "UN", static_cast<std::uint32_t>(privateItem.bytes().size())).raw(privateItem.bytes());
+    data.header(0x0018, 0x1012, "DA", 0).header(0x0040, 0x0260, "SQ", 0);
+    data.header(0x0040, 0x0275, "SQ", kUndefinedLength).item(0).sequenceEnd();
+    data.itemEnd().sequenceEnd();
+    return fixtures::part10Bytes(syntax, data.bytes());
+}
+
+// The file ends right after the header of an empty private creator.
+Bytes emptyCreatorEndsTheFile()
+{
+    DatasetBytes data = image(EXS_LittleEndianExplicit);
+    data.header(0x0009, 0x0010, "LO", 0);
+    return fixtures::part10Bytes(EXS_LittleEndianExplicit, data.bytes());
+}
+
+// The meta names no transfer syntax (an empty UID): the data set's is guessed.
+Bytes emptyTransferSyntaxInTheMeta()
+{
+    DatasetBytes meta(EXS_LittleEndianExplicit);
+    meta.header(0x0002, 0x0010, "UI", 0);
+    return withMeta(meta, image(EXS_LittleEndianImplicit).nestedSequence(2, false).bytes());
+}
+
+// Sequences of undefined length open depth deep, then a private creator
+// longer than the scan reads (70,000 bytes, UN in explicit VR) of which only
+// padding bytes are left: the file ends inside its value.
+constexpr std::uint32_t kOverlongCreatorBytes = 70000;
+Bytes cutInsideAnOverlongCreator(E_TransferSyntax syntax, int depth, std::size_t padding)
+{
+    DatasetBytes data = image(datasetSyntaxOf(syntax));
+    for (int level = 0; level < depth; ++level)
+        data.header(0xFFFA, 0xFFFA, "SQ", kUndefinedLength).item();
+    data.header(0x0009, 0x0010, "UN", kOverlongCreatorBytes).raw(Bytes(padding, 'A'));
+    return fixtures::part10Bytes(syntax, data.bytes());
+}
+
 struct ScanCase {
     const char* name;
     std::function<Bytes()> bytes;
@@ -225,6 +286,10 @@ struct ScanCase {
     NestingVerdict verdict;
     std::uint32_t deepest;
     ToolkitParseEnd parseEnd;
+    // Set when the scan does not follow the file to its end: the deepest
+    // nesting the toolkit's parse can reach from the bytes left. Otherwise the
+    // scan follows the file, and the toolkit reaches no deeper than seen.
+    std::optional<std::uint32_t> reachable = std::nullopt;
 };
 
 void PrintTo(const ScanCase& c, std::ostream* out)
@@ -275,6 +340,12 @@ const ScanCase kCases[] = {
      kLimit, kTooDeep, kLimit + 1, kUndetermined},
     {"defined_lengths_deflated_at_the_limit", [] { return nested(EXS_DeflatedLittleEndianExplicit, kLimit, true); },
      kLimit, kWithin, kLimit, kLoads},
+    // The limit itself: a file nested 500 deep is read, one nested 501 deep
+    // is skipped.
+    {"nested_500_deep_is_read", [] { return realistic(EXS_LittleEndianExplicit, 500); }, kMaxSequenceNesting, kWithin,
+     500, kLoads},
+    {"nested_501_deep_is_skipped", [] { return realistic(EXS_LittleEndianExplicit, 501); }, kMaxSequenceNesting,
+     kTooDeep, 501, kUndetermined},
     {"small_limit_at", [] { return nested(EXS_LittleEndianExplicit, 3, false); }, 3, kWithin, 3, kLoads},
     {"small_limit_past", [] { return nested(EXS_LittleEndianExplicit, 4, false); }, 3, kTooDeep, 4, kUndetermined},
 
@@ -317,9 +388,52 @@ const ScanCase kCases[] = {
     {"item_delimiter_ends_the_data_set", itemDelimiterThenDeepSequence, kLimit, kWithin, 0, kLoads},
     {"meta_without_group_length", metaWithoutGroupLength, kLimit, kWithin, 2, kLoads},
 
-    // Not followed.
-    {"no_dicm_prefix", noPrefix, kLimit, kUnreadable, 0, kUndetermined},
-    {"sequence_in_the_meta", metaWithASequence, kLimit, kUnreadable, 0, kUndetermined},
+    // Values of length 0: the toolkit reads none of their bytes.
+    {"empty_private_creator_explicit", [] { return emptyPrivateElements(EXS_LittleEndianExplicit); }, kLimit, kWithin,
+     1, kLoads},
+    {"empty_private_creator_implicit", [] { return emptyPrivateElements(EXS_LittleEndianImplicit); }, kLimit, kWithin,
+     1, kLoads},
+    {"empty_private_creator_big_endian", [] { return emptyPrivateElements(EXS_BigEndianExplicit); }, kLimit, kWithin, 1,
+     kLoads},
+    {"empty_private_creator_deflated", [] { return emptyPrivateElements(EXS_DeflatedLittleEndianExplicit); }, kLimit,
+     kWithin, 1, kLoads},
+    {"empty_values_in_an_item_explicit", [] { return emptyValuesInAnItem(EXS_LittleEndianExplicit); }, kLimit, kWithin,
+     2, kLoads},
+    {"empty_values_in_an_item_implicit", [] { return emptyValuesInAnItem(EXS_LittleEndianImplicit); }, kLimit, kWithin,
+     2, kLoads},
+    {"empty_private_creator_ends_the_file", emptyCreatorEndsTheFile, kLimit, kWithin, 0, kLoads},
+    {"empty_transfer_syntax_in_the_meta", emptyTransferSyntaxInTheMeta, kLimit, kWithin, 2, kLoads},
+
+    // Not followed: read by the toolkit unless the levels open where the scan
+    // stopped plus one per 8 bytes left from there pass the limit.
+    {"no_dicm_prefix", noPrefix, 3, kUnreadable, 0, kUndetermined, 4},
+    {"no_dicm_prefix_too_short_to_pass_the_limit", noPrefix, kLimit, kWithin, 0, kUndetermined,
+     static_cast<std::uint32_t>(noPrefix().size() / 8)},
+    {"sequence_in_the_meta", metaWithASequence, 3, kUnreadable, 0, kUndetermined, 4},
+    {"sequence_in_the_meta_too_short_to_pass_the_limit", metaWithASequence, kLimit, kWithin, 0, kUndetermined,
+     static_cast<std::uint32_t>((metaWithASequence().size() - (128 + 4 + 28)) / 8)},
+    // Open 490 deep, cut inside a private creator the scan does not read:
+    // from its 8-byte header (implicit VR) or 12-byte one (UN, explicit VR),
+    // 80 bytes left hold 10 more levels (500: read), 88 bytes 11 (501).
+    {"cut_creator_implicit_cannot_pass_the_limit",
+     [] { return cutInsideAnOverlongCreator(EXS_LittleEndianImplicit, 490, 80 - 8); }, kLimit, kWithin, 490,
+     kUndetermined, 500},
+    {"cut_creator_implicit_could_pass_the_limit",
+     [] { return cutInsideAnOverlongCreator(EXS_LittleEndianImplicit, 490, 88 - 8); }, kLimit, kUnreadable, 490,
+     kUndetermined, 501},
+    {"cut_creator_explicit_cannot_pass_the_limit",
+     [] { return cutInsideAnOverlongCreator(EXS_LittleEndianExplicit, 490, 80 - 12); }, kLimit, kWithin, 490,
+     kUndetermined, 500},
+    {"cut_creator_explicit_could_pass_the_limit",
+     [] { return cutInsideAnOverlongCreator(EXS_LittleEndianExplicit, 490, 88 - 12); }, kLimit, kUnreadable, 490,
+     kUndetermined, 501},
+    // The inflated bytes left are counted.
+    {"cut_creator_deflated_cannot_pass_the_limit",
+     [] { return cutInsideAnOverlongCreator(EXS_DeflatedLittleEndianExplicit, 490, 80 - 12); }, kLimit, kWithin, 490,
+     kUndetermined, 500},
+    {"cut_creator_deflated_could_pass_the_limit",
+     [] { return cutInsideAnOverlongCreator(EXS_DeflatedLittleEndianExplicit, 490, 88 - 12); }, kLimit, kUnreadable,
+     490, kUndetermined, 501},
 };
 
 class NestingScanTable : public testing::TestWithParam<ScanCase> {
@@ -352,6 +466,8 @@ TEST_P(NestingScanTable, FindsTheToolkitsDepth)
     EXPECT_EQ(scan.verdict, c.verdict) << scan.reason;
     EXPECT_EQ(scan.deepest, c.deepest) << scan.reason;
     EXPECT_EQ(scan.parseEnd, c.parseEnd) << scan.reason;
+    EXPECT_EQ(scan.followed, !c.reachable) << scan.reason;
+    EXPECT_EQ(scan.reachable, c.reachable.value_or(c.deepest)) << scan.reason;
 
     // The file gives what its bytes give.
     ScratchFolder folder;
@@ -361,16 +477,18 @@ TEST_P(NestingScanTable, FindsTheToolkitsDepth)
     EXPECT_EQ(fromFile.verdict, scan.verdict);
     EXPECT_EQ(fromFile.deepest, scan.deepest);
     EXPECT_EQ(fromFile.parseEnd, scan.parseEnd);
+    EXPECT_EQ(fromFile.reachable, scan.reachable);
 
     // The toolkit agrees: it loads what the scan says it loads, and nests no
-    // deeper than the scan found.
+    // deeper than the scan found (or, where the scan stopped following, than
+    // the bytes left allow).
     if (scan.verdict == NestingVerdict::WithinLimit) {
         const ToolkitParse parse = parseWithToolkit(path);
-        EXPECT_LE(parse.depth, scan.deepest);
+        EXPECT_LE(parse.depth, scan.reachable);
         if (scan.parseEnd != ToolkitParseEnd::Undetermined) {
             EXPECT_EQ(parse.loaded, scan.parseEnd == ToolkitParseEnd::Loads);
         }
-        if (parse.loaded) {
+        if (parse.loaded && scan.followed) {
             EXPECT_EQ(parse.depth, scan.deepest);
         }
     }
@@ -408,12 +526,25 @@ TEST(NestingScan, FollowsTheConversionOfUnknownVRs)
     EXPECT_EQ(parse.depth, 3u);
 }
 
+// The whole file is left to the toolkit's other reading: skipped when its
+// bytes could nest past the limit, read otherwise.
 TEST(NestingScan, DoesNotFollowOtherReadingOptions)
 {
     const Bytes bytes = realistic(EXS_LittleEndianExplicit);
     const ToolkitOption lenient(dcmIgnoreParsingErrors, true);
-    const NestingScan scan = scanNestingDepth(MemoryByteSource(bytes.data(), bytes.size()), kLimit);
-    EXPECT_EQ(scan.verdict, NestingVerdict::Unreadable);
+    const MemoryByteSource source(bytes.data(), bytes.size());
+    const auto levelsInTheFile = static_cast<std::uint32_t>(bytes.size() / 8);
+
+    const NestingScan small = scanNestingDepth(source, levelsInTheFile - 1);
+    EXPECT_EQ(small.verdict, NestingVerdict::Unreadable);
+    EXPECT_FALSE(small.followed);
+    EXPECT_EQ(small.reachable, levelsInTheFile);
+
+    const NestingScan enough = scanNestingDepth(source, levelsInTheFile);
+    EXPECT_EQ(enough.verdict, NestingVerdict::WithinLimit);
+    EXPECT_FALSE(enough.followed);
+    EXPECT_EQ(enough.reachable, levelsInTheFile);
+    EXPECT_EQ(enough.parseEnd, ToolkitParseEnd::Undetermined);
 }
 
 TEST(NestingScan, OnlyRegularFilesAreRead)

@@ -146,6 +146,21 @@ Arguments withDeeplyNestedFile(RowSetup& setup, bool ofTheSameSeries)
     return standardArguments();
 }
 
+// A CT series of the usual geometry whose files end their private blocks
+// with two empty elements, an empty private creator among them, as some
+// de-identified series do; and a volume of its size.
+Arguments withEmptyPrivateElements(RowSetup& setup, E_TransferSyntax syntax)
+{
+    fixtures::SeriesOptions options = seriesOf(8, 8, 4);
+    options.modality = fixtures::Modality::CT;
+    options.realisticExtras = true;
+    options.emptyPrivateElements = true;
+    options.transferSyntax = syntax;
+    EXPECT_TRUE(fixtures::writeReferenceSeries(setup.path("ref"), options));
+    EXPECT_TRUE(writeVolume(setup.path("vol"), 8, 8, 4));
+    return standardArguments();
+}
+
 // The usual series with file 1 rewritten by change (same series), and a volume
 // of nx x ny x nz voxels.
 Arguments oneFileRewritten(RowSetup& setup, void (*change)(fixtures::SeriesOptions&), int nx, int ny, int nz)
@@ -384,6 +399,11 @@ std::vector<BadRun> referenceFileRows()
          "", "out", 4},
         {"sequences_nested_10000_deep_in_the_series", [](RowSetup& s) { return withDeeplyNestedFile(s, true); }, 0, "",
          "out", 4, reportsText(skippedFilesReport(kSkippedTooDeep, {"ref/deep.dcm"}))},
+        // Empty values are read, not taken for what the nesting scan cannot follow.
+        {"empty_private_creator_in_every_file",
+         [](RowSetup& s) { return withEmptyPrivateElements(s, EXS_LittleEndianExplicit); }, 0, "", "out", 4},
+        {"empty_private_creator_in_every_file_implicit",
+         [](RowSetup& s) { return withEmptyPrivateElements(s, EXS_LittleEndianImplicit); }, 0, "", "out", 4},
         // Refused before anything is written, in either mode.
         {"multi_frame_reference_file", [](RowSetup& s) { return oneFileRewritten(s, twoFrames, 8, 8, 4); }, 1,
          kTwoFramesRefusal, "out", kNoOutputFolder},
