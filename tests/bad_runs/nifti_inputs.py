@@ -9,7 +9,7 @@ apart, files 2 mm apart from (-120, -110, 10) in LPS), stored as dcm2niix
 stores it (rows from the last), unless the case says otherwise.
 
 Cases: same_grid, truncated_gz, offset_past_end, dims_overflow, bad_magic,
-nan_sform, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
+nan_sform, nan_qform, qform_pixdim_zero, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
 (512 x 512 x 128 zeros, 1 mm voxels, its slices along the files).
 """
 import gzip
@@ -82,6 +82,14 @@ def main():
         write(path, body)
     elif case == 'nan_sform':
         patch(body, header, 'srow_x', float('nan'), 1)
+        write(path, body)
+    elif case in ('nan_qform', 'qform_pixdim_zero'):
+        # The qform alone places the volume.
+        patch(body, header, 'sform_code', 0)
+        if case == 'nan_qform':
+            patch(body, header, 'qoffset_y', float('nan'))
+        else:
+            patch(body, header, 'pixdim', 0.0, 3)
         write(path, body)
     elif case == 'sheared':
         sheared = SAME_GRID.copy()

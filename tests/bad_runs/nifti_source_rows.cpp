@@ -85,6 +85,13 @@ std::vector<BadRun> niftiSourceRows()
         // The header's geometry.
         {"nifti_nan_in_the_sform", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_sform"); }, 1,
          std::string(kPlacementError) + ": the affine holds nan in row 1, column 2", "out", kNoOutputFolder},
+        // The qform as the file holds it, not as the NIfTI library reads it
+        // (a NaN as 0, a pixdim of 0 as 1).
+        {"nifti_nan_in_the_qform", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_qform"); }, 1,
+         std::string(kPlacementError) + ": the affine holds nan in row 2, column 4", "out", kNoOutputFolder},
+        {"nifti_qform_with_a_pixdim_of_zero",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "qform_pixdim_zero"); }, 1,
+         std::string(kPlacementError) + ": the affine's k axis has zero length", "out", kNoOutputFolder},
         {"nifti_sheared_affine", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "sheared"); }, 1,
          std::string(kPlacementError) +
              ": the affine is sheared: its i and j axes are 91.1458 degrees apart (|cosine| 0.02, more than 1e-04)",
