@@ -14,13 +14,14 @@ namespace slicegraft {
 constexpr std::int64_t kMaxDeflateRatio = 1032;
 
 // Reads a gzip-compressed NIfTI file from the open descriptor fd (which
-// stays open; the stream reads through a duplicate), compressedBytes long.
+// stays open; it is read by offset from its start), compressedBytes long.
 // The header is decoded and checked first; a header whose first volume ends
 // beyond what compressedBytes can hold is refused before anything is
 // allocated. The first volume's raw elements then stream into held, in host
 // byte order, as they arrive; the stream stops with a reason at its first
-// damaged byte or when it ends short. When nothing follows the first volume,
-// the stream is read to its end so that zlib checks its CRC.
+// damaged byte or when it ends short. The rest of the stream is then read and
+// dropped, so that inflate checks every member's CRC-32 and length: a mismatch,
+// or a stream cut before its check sum, is refused.
 NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, NiftiVolumeInfo& info, HeldSlices& held);
 
 }  // namespace slicegraft

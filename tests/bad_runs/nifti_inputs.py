@@ -8,7 +8,8 @@ standard reference (8 x 8 x 4 files: columns along +x, rows along +y, 1 mm
 apart, files 2 mm apart from (-120, -110, 10) in LPS), stored as dcm2niix
 stores it (rows from the last), unless the case says otherwise.
 
-Cases: same_grid, truncated_gz, offset_past_end, dims_overflow, bad_magic,
+Cases: same_grid, truncated_gz, changed_byte_gz, cut_trailer_gz, members_gz,
+offset_past_end, dims_overflow, bad_magic,
 nan_sform, nan_qform, qform_pixdim_zero, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
 (512 x 512 x 128 zeros, 1 mm voxels, its slices along the files).
 """
@@ -70,6 +71,22 @@ def main():
         cut = next(n for n in range(len(compressed))
                    if len(zlib.decompressobj(zlib.MAX_WBITS | 16).decompress(compressed[:n])) == wanted)
         write(path, compressed[:cut])
+    elif case == 'changed_byte_gz':
+        # 600 volumes stored uncompressed (level 0): one changed byte of the
+        # first volume leaves the stream readable, and only the check sum at
+        # its end, 300 kB on, tells.
+        volumes = nib.Nifti1Image(np.repeat(ramp(SHAPE)[..., np.newaxis], 600, axis=3), SAME_GRID)
+        volumes.set_sform(SAME_GRID, code=1)
+        whole = bytes(image_bytes(volumes))
+        compressed = bytearray(gzip.compress(whole, compresslevel=0, mtime=0))
+        data_at = compressed.find(whole[:1000]) + int(volumes.header['vox_offset'])
+        compressed[data_at + 20] ^= 0x65
+        write(path, compressed)
+    elif case == 'cut_trailer_gz':
+        write(path, gzip.compress(bytes(body), mtime=0)[:-4])
+    elif case == 'members_gz':
+        # Three members, as `cat a.gz b.gz c.gz` makes them.
+        write(path, b''.join(gzip.compress(bytes(part), mtime=0) for part in (body[:300], body[300:600], body[600:])))
     elif case == 'offset_past_end':
         patch(body, header, 'vox_offset', 100000.0)
         write(path, body)

@@ -62,6 +62,16 @@ std::vector<BadRun> niftiSourceRows()
         {"nifti_truncated_gzip", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "truncated_gz"); }, 1,
          sourceError("vol.nii.gz: the decompressed image data end after 100 of the 512 bytes of the first volume"),
          "out", kNoOutputFolder},
+        // The check sums that close each gzip member: a changed byte that
+        // leaves the stream readable, or a trailer cut off.
+        {"nifti_gzip_with_a_changed_byte",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "changed_byte_gz"); }, 1,
+         sourceError("vol.nii.gz: the gzip data are damaged: incorrect data check"), "out", kNoOutputFolder},
+        {"nifti_gzip_without_its_length", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "cut_trailer_gz"); },
+         1, sourceError("vol.nii.gz: the gzip data end before their check sum (a file cut short)"), "out",
+         kNoOutputFolder},
+        {"nifti_gzip_of_three_members", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "members_gz"); }, 0,
+         "", "out", 4},
         {"nifti_vox_offset_past_the_end", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "offset_past_end"); },
          1, sourceError("vol.nii: vox_offset is 100000, beyond the end of the 864-byte file"), "out", kNoOutputFolder},
         {"nifti_dimensions_that_overflow", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "dims_overflow"); }, 1,
