@@ -9,7 +9,7 @@ apart, files 2 mm apart from (-120, -110, 10) in LPS), stored as dcm2niix
 stores it (rows from the last), unless the case says otherwise.
 
 Cases: same_grid, truncated_gz, changed_byte_gz, cut_trailer_gz, members_gz,
-offset_past_end, dims_overflow, bad_magic,
+tiny_slope, offset_past_end, dims_overflow, bad_magic,
 nan_sform, nan_qform, qform_pixdim_zero, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
 (512 x 512 x 128 zeros, 1 mm voxels, its slices along the files).
 """
@@ -87,6 +87,14 @@ def main():
     elif case == 'members_gz':
         # Three members, as `cat a.gz b.gz c.gz` makes them.
         write(path, b''.join(gzip.compress(bytes(part), mtime=0) for part in (body[:300], body[300:600], body[600:])))
+    elif case == 'tiny_slope':
+        # Elements 0..3 scaled by 1e-40 (in float32 71362 * 2^-149): a span
+        # far below what single precision can map.
+        write(path, image_bytes(nib.Nifti1Image(ramp(SHAPE) % 4, SAME_GRID, standard().header)))
+        tiny = bytearray(open(path, 'rb').read())
+        patch(tiny, header, 'scl_slope', 1e-40)
+        patch(tiny, header, 'scl_inter', 0.0)
+        write(path, tiny)
     elif case == 'offset_past_end':
         patch(body, header, 'vox_offset', 100000.0)
         write(path, body)

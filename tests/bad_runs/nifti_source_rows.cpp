@@ -11,6 +11,7 @@
 #include "tests/bad_runs/bad_run.h"
 #include "tests/bad_runs/hostile_inputs.h"
 #include "tests/bad_runs/memory_limit.h"
+#include "tests/bad_runs/output_values.h"
 #include "tests/expected_messages.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/program_run.h"
@@ -72,6 +73,11 @@ std::vector<BadRun> niftiSourceRows()
          kNoOutputFolder},
         {"nifti_gzip_of_three_members", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "members_gz"); }, 0,
          "", "out", 4},
+        // Voxels 0 to 3 * 1e-40: the map's scale is beyond single precision;
+        // 0, 1, 2, 3 become 0, 683, 1365 and 2048 as 0..3 would.
+        {"nifti_of_a_span_too_small_for_a_single_precision_scale",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "tiny_slope"); }, 0, "", "out", 4,
+         pixelWordsAre({0, 683, 1365, 2048})},
         {"nifti_vox_offset_past_the_end", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "offset_past_end"); },
          1, sourceError("vol.nii: vox_offset is 100000, beyond the end of the 864-byte file"), "out", kNoOutputFolder},
         {"nifti_dimensions_that_overflow", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "dims_overflow"); }, 1,
