@@ -13,7 +13,7 @@ namespace slicegraft {
 // What a read of decompressed bytes came to.
 enum class GzipOutcome {
     kComplete,  // every byte asked for arrived
-    kEnded,     // the last member ended whole, its check sums right, before them
+    kEnded,     // the data end first: the last member whole, its check sums right
     kCut,       // the file ends within a member (its data or its trailer)
     kDamaged,   // zlib refuses the data: message says why
     kReadFailed,
