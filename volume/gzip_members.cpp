@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "volume/file_stream.h"
 
@@ -55,7 +57,8 @@ bool GzipMembers::start(int fd)
 bool GzipMembers::fillInput(GzipRead& result)
 {
     const std::size_t kept = stream_.avail_in;
-    std::memmove(input_.get(), stream_.next_in, kept);
+    if (kept > 0)
+        std::memmove(input_.get(), stream_.next_in, kept);
     std::size_t got = 0;
     if (!readFileAt(fd_, input_.get() + kept, kInputBytes - kept, fileOffset_, got)) {
         result = outcome(result, GzipOutcome::kReadFailed, std::strerror(errno));
