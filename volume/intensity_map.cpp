@@ -14,29 +14,37 @@ namespace {
 
 constexpr float kLargestFinite = std::numeric_limits<float>::max();
 
-// The single-precision scale and offset that map minValue to low and maxValue
-// to high; false when the range is zero or not finite, or when the map does
-// not come out finite in single precision.
-bool linearMap(double minValue, double maxValue, double low, double high, float& scale, float& offset)
+// The scale and offset that map minValue to low and maxValue to high, each
+// rounded to single precision; false when the range is zero or not finite.
+// Where the scale is beyond single precision (a span below (high - low) /
+// FLT_MAX, about 6e-36 for 0..2048), both stay in double precision, where
+// every span of two floats has a finite scale.
+bool linearMap(double minValue, double maxValue, double low, double high, double& scale, double& offset)
 {
     const double span = maxValue - minValue;
     if (!std::isfinite(span) || span == 0.0)
         return false;
-    scale = static_cast<float>((high - low) / span);
-    offset = static_cast<float>(low - minValue * static_cast<double>(scale));
-    return std::isfinite(scale) && std::isfinite(offset);
+    const double wideScale = (high - low) / span;
+    const auto singleScale = static_cast<float>(wideScale);
+    if (!std::isfinite(singleScale)) {
+        scale = wideScale;
+        offset = low - minValue * wideScale;
+        return std::isfinite(offset);
+    }
+    const auto singleOffset = static_cast<float>(low - minValue * static_cast<double>(singleScale));
+    scale = singleScale;
+    offset = singleOffset;
+    return std::isfinite(singleOffset);
 }
 
 // v becomes v * scale + offset, in double precision, rounded to single.
 SLICEGRAFT_WIDE_VECTOR_CLONES
-void mapRun(float* values, std::size_t count, float scale, float offset)
+void mapRun(float* values, std::size_t count, double scale, double offset)
 {
-    const double wideScale = scale;
-    const double wideOffset = offset;
     forEachFixedBlock(count, [&](std::size_t start, auto length) {
         float* block = values + start;
         for (std::size_t i = 0; i < length; ++i)
-            block[i] = static_cast<float>(static_cast<double>(block[i]) * wideScale + wideOffset);
+            block[i] = static_cast<float>(static_cast<double>(block[i]) * scale + offset);
     });
 }
 
@@ -44,15 +52,13 @@ void mapRun(float* values, std::size_t count, float scale, float offset)
 // the very same expression; NaN and -infinity become low, +infinity high.
 // Kept apart so that the common run without them pays nothing for the choice.
 SLICEGRAFT_WIDE_VECTOR_CLONES
-void mapRunWithNonFinite(float* values, std::size_t count, float scale, float offset, float low, float high)
+void mapRunWithNonFinite(float* values, std::size_t count, double scale, double offset, float low, float high)
 {
-    const double wideScale = scale;
-    const double wideOffset = offset;
     forEachFixedBlock(count, [&](std::size_t start, auto length) {
         float* block = values + start;
         for (std::size_t i = 0; i < length; ++i) {
             const float value = block[i];
-            const float mapped = static_cast<float>(static_cast<double>(value) * wideScale + wideOffset);
+            const float mapped = static_cast<float>(static_cast<double>(value) * scale + offset);
             const float notFinite = value > kLargestFinite ? high : low;
             const bool finite = (value >= -kLargestFinite) & (value <= kLargestFinite);
             // The choice is made on the bits: a plain select would let the

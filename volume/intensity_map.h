@@ -23,9 +23,11 @@ struct IntensityRange {
 // scale = float((high - low) / (max - min)) and offset = float(low - min *
 // scale), from the finite voxels' min and max; a finite voxel v becomes
 // float(double(v) * scale + offset), a product and a sum in double precision
-// (never fused); NaN and -infinity become low, +infinity high. Without a
-// finite map (all finite voxels alike, no finite voxel, or a map that does
-// not come out finite in single precision) every finite voxel becomes low.
+// (never fused); NaN and -infinity become low, +infinity high. A span so
+// small that the scale overflows single precision (below (high - low) /
+// FLT_MAX) keeps scale and offset unrounded, in double precision. Without a
+// span (all finite voxels alike, or no finite voxel) every finite voxel
+// becomes low.
 class IntensityMap {
 public:
     // The map from the finite voxels' extremes, for a volume whose other
@@ -49,8 +51,8 @@ public:
     void apply(float* values, std::size_t count) const;
 
     bool mapped() const { return mapped_; }
-    float scale() const { return scale_; }
-    float offset() const { return offset_; }
+    double scale() const { return scale_; }
+    double offset() const { return offset_; }
 
 private:
     bool stored_ = false;  // forStoredValues; low_ and high_ its bounds
@@ -58,8 +60,8 @@ private:
     double slope_ = 1.0;
     bool mapped_ = false;
     bool nonFinite_ = false;  // the volume holds NaN or infinite voxels
-    float scale_ = 0.0f;
-    float offset_ = 0.0f;
+    double scale_ = 0.0;
+    double offset_ = 0.0;
     float low_ = 0.0f;
     float high_ = 0.0f;
 };

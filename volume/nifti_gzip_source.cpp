@@ -1,99 +1,50 @@
 #include "volume/nifti_gzip_source.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
 #include <limits>
-#include <memory>
 #include <string>
-#include <string_view>
-
-#include <zlib.h>
 
 #include "common/console_messages.h"
+#include "volume/gzip_members.h"
 #include "volume/nifti_header.h"
 
 namespace slicegraft {
 
 namespace {
 
-// zlib's own read buffer, and the block in which bytes before vox_offset are
+// The block in which bytes before vox_offset and after the first volume are
 // read and dropped.
-constexpr unsigned kStreamBufferBytes = 128u << 10;
-constexpr std::size_t kSkipBlockBytes = 16u << 10;
-// gzread takes an unsigned count and answers with an int.
-constexpr std::size_t kLargestRead = 1u << 30;
-constexpr std::string_view kStreamNameEnd = ">: ";
+constexpr std::size_t kDropBlockBytes = 16u << 10;
 
-struct GzipCloser {
-    void operator()(gzFile_s* stream) const { gzclose(stream); }
-};
-using GzipStream = std::unique_ptr<gzFile_s, GzipCloser>;
-
-enum class ReadOutcome { kComplete, kEnded, kFailed };
-
-struct ReadResult {
-    ReadOutcome outcome = ReadOutcome::kComplete;
-    std::size_t got = 0;
-    NiftiError error = NiftiError::kNone;  // for kFailed
-    std::string message;                   // zlib's or the system's, for kFailed
-};
-
-// zlib's message starts with the stream's name, "<fd:N>: ", which says nothing.
-std::string withoutStreamName(const char* message)
+// A read that neither completed nor met the end of the data (which each
+// caller words for itself).
+bool failed(const GzipRead& result)
 {
-    const std::string text = message != nullptr ? message : "";
-    const std::size_t end = text.find(kStreamNameEnd);
-    return text.compare(0, 1, "<") == 0 && end != std::string::npos ? text.substr(end + kStreamNameEnd.size()) : text;
+    return result.outcome != GzipOutcome::kComplete && result.outcome != GzipOutcome::kEnded &&
+        result.outcome != GzipOutcome::kCut;
 }
 
-// Reads up to bytes into buffer; stops at the stream's end or its first error.
-ReadResult readFully(gzFile stream, unsigned char* buffer, std::size_t bytes)
+NiftiStatus failedRead(const GzipRead& result)
 {
-    ReadResult result;
-    while (result.got < bytes) {
-        const auto request = static_cast<unsigned>(std::min(bytes - result.got, kLargestRead));
-        const int got = gzread(stream, buffer + result.got, request);
-        if (got > 0) {
-            result.got += static_cast<std::size_t>(got);
-            continue;
-        }
-        int code = Z_OK;
-        const char* message = gzerror(stream, &code);
-        if (got == 0 || code == Z_BUF_ERROR) {
-            // Z_BUF_ERROR: the compressed data stop in mid-stream (a cut file).
-            result.outcome = ReadOutcome::kEnded;
-        } else {
-            result.outcome = ReadOutcome::kFailed;
-            result.error = code == Z_ERRNO ? NiftiError::kReadFailed : NiftiError::kCorruptCompression;
-            result.message = code == Z_ERRNO ? std::strerror(errno) : withoutStreamName(message);
-        }
-        return result;
-    }
-    return result;
-}
-
-NiftiStatus failedRead(const ReadResult& result)
-{
-    if (result.error == NiftiError::kReadFailed)
-        return niftiFailure(result.error, "cannot read the file: " + result.message);
-    return niftiFailure(result.error, "the gzip data are damaged: " + result.message);
+    if (result.outcome == GzipOutcome::kReadFailed)
+        return niftiFailure(NiftiError::kReadFailed, "cannot read the file: " + result.message);
+    if (result.outcome == GzipOutcome::kOutOfMemory)
+        return niftiFailure(NiftiError::kOutOfMemory, "no memory for the decompression");
+    return niftiFailure(NiftiError::kCorruptCompression, "the gzip data are damaged: " + result.message);
 }
 
 // The header: 348 bytes, and the rest of 540 when sizeof_hdr asks for it.
-NiftiStatus readHeader(gzFile stream, NiftiVolumeInfo& info)
+NiftiStatus readHeader(GzipMembers& stream, NiftiVolumeInfo& info)
 {
     unsigned char header[kNifti2HeaderBytes];
-    ReadResult result = readFully(stream, header, kNifti1HeaderBytes);
-    if (result.outcome == ReadOutcome::kFailed)
+    GzipRead result = stream.read(header, kNifti1HeaderBytes);
+    if (failed(result))
         return failedRead(result);
     std::size_t got = result.got;
     if (got == kNifti1HeaderBytes && niftiHeaderSize(header, got) == kNifti2HeaderBytes) {
-        result = readFully(stream, header + got, kNifti2HeaderBytes - got);
-        if (result.outcome == ReadOutcome::kFailed)
+        result = stream.read(header + got, kNifti2HeaderBytes - got);
+        if (failed(result))
             return failedRead(result);
         got += result.got;
     }
@@ -123,23 +74,23 @@ NiftiStatus checkCompressedBound(const NiftiVolumeInfo& info, std::int64_t compr
 
 // Extensions and padding between the header and vox_offset, and the volumes
 // before the one read.
-NiftiStatus skipToData(gzFile stream, const NiftiVolumeInfo& info)
+NiftiStatus skipToData(GzipMembers& stream, const NiftiVolumeInfo& info)
 {
-    unsigned char block[kSkipBlockBytes];
+    unsigned char block[kDropBlockBytes];
     std::int64_t position = info.headerBytes;
     while (position < info.volumeStart()) {
         const auto wanted =
             static_cast<std::size_t>(std::min<std::int64_t>(info.volumeStart() - position, sizeof(block)));
-        const ReadResult result = readFully(stream, block, wanted);
+        const GzipRead result = stream.read(block, wanted);
         position += static_cast<std::int64_t>(result.got);
-        if (result.outcome == ReadOutcome::kFailed)
+        if (failed(result))
             return failedRead(result);
-        if (result.outcome == ReadOutcome::kEnded && position < info.dataOffset)
+        if (result.outcome != GzipOutcome::kComplete && position < info.dataOffset)
             return niftiFailure(NiftiError::kBadOffset,
                                 formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
                                               static_cast<long long>(position),
                                               static_cast<long long>(info.dataOffset)));
-        if (result.outcome == ReadOutcome::kEnded)
+        if (result.outcome != GzipOutcome::kComplete)
             return niftiFailure(NiftiError::kDataTooShort,
                                 formatMessage("the decompressed image data end at byte %lld, before %s starts at "
                                               "byte %lld",
@@ -149,7 +100,7 @@ NiftiStatus skipToData(gzFile stream, const NiftiVolumeInfo& info)
     return niftiSuccess();
 }
 
-NiftiStatus readVolume(gzFile stream, const NiftiVolumeInfo& info, HeldSlices& held)
+NiftiStatus readVolume(GzipMembers& stream, const NiftiVolumeInfo& info, HeldSlices& held)
 {
     held.reset(static_cast<std::size_t>(info.sliceBytes()), info.dims[2]);
     const int width = niftiElementWidth(info.elementType);
@@ -164,11 +115,11 @@ NiftiStatus readVolume(gzFile stream, const NiftiVolumeInfo& info, HeldSlices& h
                                               static_cast<long long>(info.volumeBytes())));
         if (chunk == nullptr)
             return niftiSuccess();
-        const ReadResult result = readFully(stream, chunk, bytes);
+        const GzipRead result = stream.read(chunk, bytes);
         arrived += static_cast<std::int64_t>(result.got);
-        if (result.outcome == ReadOutcome::kFailed)
+        if (failed(result))
             return failedRead(result);
-        if (result.outcome == ReadOutcome::kEnded)
+        if (result.outcome != GzipOutcome::kComplete)
             return niftiFailure(NiftiError::kDataTooShort,
                                 formatMessage("the decompressed image data end after %lld of the %lld bytes of %s",
                                               static_cast<long long>(arrived),
@@ -179,14 +130,23 @@ NiftiStatus readVolume(gzFile stream, const NiftiVolumeInfo& info, HeldSlices& h
     }
 }
 
-// zlib checks a member's CRC and length when its end is read.
-NiftiStatus checkStreamEnd(gzFile stream)
+// inflate checks each member's CRC-32 and length (ISIZE) as it reaches the
+// member's end, the one place where a changed byte shows: everything after
+// the first volume (later volumes, further members) is decompressed and
+// dropped to get there.
+NiftiStatus checkStreamEnd(GzipMembers& stream)
 {
-    unsigned char next;
-    const ReadResult result = readFully(stream, &next, sizeof(next));
-    if (result.outcome == ReadOutcome::kFailed)
-        return failedRead(result);
-    return niftiSuccess();
+    unsigned char block[kDropBlockBytes];
+    for (;;) {
+        const GzipRead result = stream.read(block, sizeof(block));
+        if (failed(result))
+            return failedRead(result);
+        if (result.outcome == GzipOutcome::kCut)
+            return niftiFailure(NiftiError::kCorruptCompression,
+                                "the gzip data end before their check sum (a file cut short)");
+        if (result.outcome == GzipOutcome::kEnded)
+            return niftiSuccess();
+    }
 }
 
 }  // namespace
@@ -195,28 +155,22 @@ NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t vol
                           HeldSlices& held)
 {
     held.reset(0, 0);
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return niftiFailure(NiftiError::kReadFailed, std::string("cannot read the file: ") + std::strerror(errno));
-    GzipStream stream(gzdopen(copy, "rb"));
-    if (!stream) {
-        close(copy);
+    GzipMembers stream;
+    if (!stream.start(fd))
         return niftiFailure(NiftiError::kOutOfMemory, "no memory to start the decompression");
-    }
-    gzbuffer(stream.get(), kStreamBufferBytes);
 
     NiftiVolumeInfo read;
-    NiftiStatus status = readHeader(stream.get(), read);
+    NiftiStatus status = readHeader(stream, read);
     if (status.ok())
         status = chooseNiftiVolume(read, volumeIndex);
     if (status.ok())
         status = checkCompressedBound(read, compressedBytes);
     if (status.ok())
-        status = skipToData(stream.get(), read);
+        status = skipToData(stream, read);
     if (status.ok())
-        status = readVolume(stream.get(), read, held);
-    if (status.ok() && !read.moreVolumes)
-        status = checkStreamEnd(stream.get());
+        status = readVolume(stream, read, held);
+    if (status.ok())
+        status = checkStreamEnd(stream);
     if (!status.ok()) {
         held.reset(0, 0);
         return status;

@@ -14,14 +14,15 @@ namespace slicegraft {
 constexpr std::int64_t kMaxDeflateRatio = 1032;
 
 // Reads a gzip-compressed NIfTI file from the open descriptor fd (which
-// stays open; the stream reads through a duplicate), compressedBytes long.
-// The header is decoded and checked first; a header whose volume ends
-// beyond what compressedBytes can hold is refused before anything is
-// allocated. The raw elements of volume volumeIndex (from 0; the volumes
-// before it are read and dropped) then stream into held, in host byte order,
-// as they arrive; the stream stops with a reason at its first damaged byte or
-// when it ends short. When nothing follows that volume, the stream is read to
-// its end so that zlib checks its CRC.
+// stays open; it is read by offset from its start), compressedBytes long.
+// The header is decoded and checked first; a header whose volume ends beyond
+// what compressedBytes can hold is refused before anything is allocated. The
+// raw elements of volume volumeIndex (from 0; the volumes before it are read
+// and dropped) then stream into held, in host byte order, as they arrive; the
+// stream stops with a reason at its first damaged byte or when it ends short.
+// The rest of the stream is then read and dropped, so that inflate checks
+// every member's CRC-32 and length: a mismatch, or a stream cut before its
+// check sum, is refused.
 NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
                           HeldSlices& held);
 

@@ -182,9 +182,54 @@ NiftiAffine affineOf(const nifti_dmat44& matrix)
     return affine;
 }
 
+// The qform's fields as the file holds them. The library reads a quaternion
+// parameter or an offset that is not finite as 0, and a pixdim[1..3] of 0 or
+// not finite as 1: its qform would place the volume on a grid the file does
+// not give.
+struct QformFields {
+    double quatern[kSpatialAxes];  // quatern_b, c, d
+    double offset[kSpatialAxes];   // qoffset_x, y, z
+    double pixdim[kSpatialAxes];   // pixdim[1..3]
+};
+
+template <typename Header> QformFields qformFieldsOf(const Header& header)
+{
+    return {{header.quatern_b, header.quatern_c, header.quatern_d},
+            {header.qoffset_x, header.qoffset_y, header.qoffset_z},
+            {header.pixdim[1], header.pixdim[2], header.pixdim[3]}};
+}
+
+bool sizeReplacedByLibrary(double size)
+{
+    return size == 0.0 || !std::isfinite(size);
+}
+
+// The library's qform where it took every field as the file has it; else
+// the library's matrix of the fields as they are, each axis whose pixdim it
+// replaced scaled by that pixdim: not finite or of zero length, so that the
+// affine's check refuses it as it refuses such an sform.
+NiftiAffine qformAffine(const nifti_image& image, const QformFields& fields)
+{
+    bool replaced = false;
+    for (int axis = 0; axis < kSpatialAxes; ++axis)
+        replaced = replaced || !std::isfinite(fields.quatern[axis]) || !std::isfinite(fields.offset[axis]) ||
+            sizeReplacedByLibrary(fields.pixdim[axis]);
+    if (!replaced)
+        return affineOf(image.qto_xyz);
+    NiftiAffine affine =
+        affineOf(nifti_quatern_to_dmat44(fields.quatern[0], fields.quatern[1], fields.quatern[2], fields.offset[0],
+                                         fields.offset[1], fields.offset[2], image.dx, image.dy, image.dz, image.qfac));
+    for (int axis = 0; axis < kSpatialAxes; ++axis)
+        if (sizeReplacedByLibrary(fields.pixdim[axis]))
+            for (int row = 0; row < kSpatialAxes; ++row)
+                affine.m[row][axis] *= fields.pixdim[axis];
+    return affine;
+}
+
 // The library's image record gives the transforms (the qform built from its
-// quaternion) and the voxel size as it reads them.
-void readGeometry(const nifti_image& image, NiftiGeometry& geometry)
+// quaternion, checked against the fields as the file holds them) and the
+// voxel size as it reads them.
+void readGeometry(const nifti_image& image, const QformFields& qform, NiftiGeometry& geometry)
 {
     geometry = NiftiGeometry();
     geometry.voxelSize[0] = image.dx;
@@ -197,7 +242,7 @@ void readGeometry(const nifti_image& image, NiftiGeometry& geometry)
     } else if (image.qform_code > 0) {
         geometry.transform = NiftiTransform::kQform;
         geometry.transformCode = image.qform_code;
-        geometry.rasAffine = affineOf(image.qto_xyz);
+        geometry.rasAffine = qformAffine(image, qform);
     } else {
         return;
     }
@@ -253,7 +298,7 @@ template <typename Header> NiftiStatus readFields(const Header& header, NiftiLay
     const LibraryImage image = convertHeader(firstVolume);
     if (!image)
         return niftiFailure(NiftiError::kHeaderRejected, "the NIfTI library cannot decode the header");
-    readGeometry(*image, info.geometry);
+    readGeometry(*image, qformFieldsOf(header), info.geometry);
     return niftiSuccess();
 }
 

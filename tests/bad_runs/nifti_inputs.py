@@ -8,9 +8,10 @@ standard reference (8 x 8 x 4 files: columns along +x, rows along +y, 1 mm
 apart, files 2 mm apart from (-120, -110, 10) in LPS), stored as dcm2niix
 stores it (rows from the last), unless the case says otherwise.
 
-Cases: same_grid, truncated_gz, offset_past_end, dims_overflow, bad_magic,
-nan_sform, sheared, rgb24, too_wide (NIfTI-2, 70000 columns), large_uint8
-(512 x 512 x 128 zeros, 1 mm voxels, its slices along the files);
+Cases: same_grid, truncated_gz, changed_byte_gz, cut_trailer_gz, members_gz,
+tiny_slope, offset_past_end, dims_overflow, bad_magic, nan_sform, nan_qform,
+qform_pixdim_zero, sheared, rgb24, too_wide (NIfTI-2, 70000 columns),
+large_uint8 (512 x 512 x 128 zeros, 1 mm voxels, its slices along the files);
 three_volumes (a 4-D file of three volumes, volume v the ramp plus 1000 v),
 three_volumes_gz (the same, gzip), three_volumes_cut (cut one slice into its
 second volume), three_volumes_cut_gz (the same, gzip), two_along_dim5 (dim[4]
@@ -74,6 +75,30 @@ def main():
         cut = next(n for n in range(len(compressed))
                    if len(zlib.decompressobj(zlib.MAX_WBITS | 16).decompress(compressed[:n])) == wanted)
         write(path, compressed[:cut])
+    elif case == 'changed_byte_gz':
+        # 600 volumes stored uncompressed (level 0): one changed byte of the
+        # first volume leaves the stream readable, and only the check sum at
+        # its end, 300 kB on, tells.
+        volumes = nib.Nifti1Image(np.repeat(ramp(SHAPE)[..., np.newaxis], 600, axis=3), SAME_GRID)
+        volumes.set_sform(SAME_GRID, code=1)
+        whole = bytes(image_bytes(volumes))
+        compressed = bytearray(gzip.compress(whole, compresslevel=0, mtime=0))
+        data_at = compressed.find(whole[:1000]) + int(volumes.header['vox_offset'])
+        compressed[data_at + 20] ^= 0x65
+        write(path, compressed)
+    elif case == 'cut_trailer_gz':
+        write(path, gzip.compress(bytes(body), mtime=0)[:-4])
+    elif case == 'members_gz':
+        # Three members, as `cat a.gz b.gz c.gz` makes them.
+        write(path, b''.join(gzip.compress(bytes(part), mtime=0) for part in (body[:300], body[300:600], body[600:])))
+    elif case == 'tiny_slope':
+        # Elements 0..3 scaled by 1e-40 (in float32 71362 * 2^-149): a span
+        # far below what single precision can map.
+        write(path, image_bytes(nib.Nifti1Image(ramp(SHAPE) % 4, SAME_GRID, standard().header)))
+        tiny = bytearray(open(path, 'rb').read())
+        patch(tiny, header, 'scl_slope', 1e-40)
+        patch(tiny, header, 'scl_inter', 0.0)
+        write(path, tiny)
     elif case == 'offset_past_end':
         patch(body, header, 'vox_offset', 100000.0)
         write(path, body)
@@ -86,6 +111,14 @@ def main():
         write(path, body)
     elif case == 'nan_sform':
         patch(body, header, 'srow_x', float('nan'), 1)
+        write(path, body)
+    elif case in ('nan_qform', 'qform_pixdim_zero'):
+        # The qform alone places the volume.
+        patch(body, header, 'sform_code', 0)
+        if case == 'nan_qform':
+            patch(body, header, 'qoffset_y', float('nan'))
+        else:
+            patch(body, header, 'pixdim', 0.0, 3)
         write(path, body)
     elif case == 'sheared':
         sheared = SAME_GRID.copy()

@@ -63,6 +63,21 @@ std::vector<BadRun> niftiSourceRows()
         {"nifti_truncated_gzip", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "truncated_gz"); }, 1,
          sourceError("vol.nii.gz: the decompressed image data end after 100 of the 512 bytes of the first volume"),
          "out", kNoOutputFolder},
+        // The check sums that close each gzip member: a changed byte that
+        // leaves the stream readable, or a trailer cut off.
+        {"nifti_gzip_with_a_changed_byte",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "changed_byte_gz"); }, 1,
+         sourceError("vol.nii.gz: the gzip data are damaged: incorrect data check"), "out", kNoOutputFolder},
+        {"nifti_gzip_without_its_length", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "cut_trailer_gz"); },
+         1, sourceError("vol.nii.gz: the gzip data end before their check sum (a file cut short)"), "out",
+         kNoOutputFolder},
+        {"nifti_gzip_of_three_members", [](RowSetup& s) { return niftiArguments(s, "vol.nii.gz", "members_gz"); }, 0,
+         "", "out", 4},
+        // Voxels 0 to 3 * 1e-40: the map's scale is beyond single precision;
+        // 0, 1, 2, 3 become 0, 683, 1365 and 2048 as 0..3 would.
+        {"nifti_of_a_span_too_small_for_a_single_precision_scale",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "tiny_slope"); }, 0, "", "out", 4,
+         pixelWordsAre({0, 683, 1365, 2048})},
         {"nifti_vox_offset_past_the_end", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "offset_past_end"); },
          1, sourceError("vol.nii: vox_offset is 100000, beyond the end of the 864-byte file"), "out", kNoOutputFolder},
         {"nifti_dimensions_that_overflow", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "dims_overflow"); }, 1,
@@ -139,6 +154,13 @@ std::vector<BadRun> niftiSourceRows()
         // The header's geometry.
         {"nifti_nan_in_the_sform", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_sform"); }, 1,
          std::string(kPlacementError) + ": the affine holds nan in row 1, column 2", "out", kNoOutputFolder},
+        // The qform as the file holds it, not as the NIfTI library reads it
+        // (a NaN as 0, a pixdim of 0 as 1).
+        {"nifti_nan_in_the_qform", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "nan_qform"); }, 1,
+         std::string(kPlacementError) + ": the affine holds nan in row 2, column 4", "out", kNoOutputFolder},
+        {"nifti_qform_with_a_pixdim_of_zero",
+         [](RowSetup& s) { return niftiArguments(s, "vol.nii", "qform_pixdim_zero"); }, 1,
+         std::string(kPlacementError) + ": the affine's k axis has zero length", "out", kNoOutputFolder},
         {"nifti_sheared_affine", [](RowSetup& s) { return niftiArguments(s, "vol.nii", "sheared"); }, 1,
          std::string(kPlacementError) +
              ": the affine is sheared: its i and j axes are 91.1458 degrees apart (|cosine| 0.02, more than 1e-04)",

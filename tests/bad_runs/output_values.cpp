@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -155,6 +156,27 @@ OutputCheck slicesFromTheFirst()
                 return "output " + std::to_string(i) + " is " + name;
         }
         return std::string();
+    };
+}
+
+OutputCheck pixelWordsAre(const std::vector<std::uint16_t>& words)
+{
+    return [words](const RunResult& run) -> std::string {
+        std::set<std::uint16_t> found;
+        for (const std::string& output : run.outputs) {
+            const std::unique_ptr<DcmFileFormat> file = loadDicomFile(output);
+            const Uint16* pixels = nullptr;
+            unsigned long count = 0;
+            if (file == nullptr || file->getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad())
+                return output + " has no pixel words";
+            found.insert(pixels, pixels + count);
+        }
+        if (std::vector<std::uint16_t>(found.begin(), found.end()) == words)
+            return std::string();
+        std::string text = "the pixel words are";
+        for (const std::uint16_t word : found)
+            text += " " + std::to_string(word);
+        return text;
     };
 }
 

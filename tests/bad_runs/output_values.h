@@ -5,6 +5,7 @@
 // wrong value rather than a failed run.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ OutputCheck reportsText(const std::string& text);
 // Output i is slice i (its name begins with i in three or more digits): the
 // slices before a failure, none skipped.
 OutputCheck slicesFromTheFirst();
+
+// The distinct pixel words of all outputs, in increasing order, are words.
+OutputCheck pixelWordsAre(const std::vector<std::uint16_t>& words);
 
 // Every check in turn; the first complaint.
 OutputCheck allOf(const std::vector<OutputCheck>& checks);

@@ -192,6 +192,16 @@ std::vector<BadRun> sourceVolumeRows()
              return standardArguments();
          },
          1, kSourceError, "out", kNoOutputFolder},
+        // A span so small (3 * 2^-140, below 2048 / FLT_MAX) that the map's
+        // scale is beyond single precision: 0, 1, 2 and 3 * 2^-140 become
+        // 0, 2048 / 3 = 682.67 -> 683, 1365.33 -> 1365 and 2048.
+        {"float_volume_of_a_span_too_small_for_a_single_precision_scale",
+         [](RowSetup& s) {
+             writeStandardInputs(s);
+             EXPECT_TRUE(writeVolumeOf(s.path("vol"), 8, 8, 4, kFloat, {0.0, 0x1p-140, 0x1p-139, 0x3p-140}));
+             return standardArguments();
+         },
+         0, "", "out", 4, pixelWordsAre({0, 683, 1365, 2048})},
         {"float_volume_without_a_finite_voxel",
          [](RowSetup& s) {
              writeStandardInputs(s);

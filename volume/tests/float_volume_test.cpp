@@ -270,12 +270,38 @@ TEST(FloatVolumeRescale, MapsEveryVoxelOfALongVolume)
         ASSERT_EQ(volume.voxels()[i], (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 512.0f : 2048.0f)) << i;
 }
 
+// Spans below (high - low) / FLT_MAX, whose scale is beyond single precision:
+// scale and offset stay in double precision.
+// 0..2^-149: scale 2048 * 2^149 = 2^160, offset 0.
+// 2^-149..3 * 2^-149: scale 2048 / 2^-148 = 2^159, offset -2^-149 * 2^159 =
+//   -1024; 2 * 2^-149 -> 2048 - 1024 = 1024.
+// -2^-140..2^-140 onto 5..10: scale 5 / 2^-139, offset 5 + 2^-140 * 5 *
+//   2^139 = 7.5; 0 -> 7.5.
+// 0..2^-117 (2048 / 2^-117 = 2^128 is just beyond FLT_MAX): 2^-118 -> 1024;
+//   0..2^-116 (scale 2^127) stays in single precision and maps alike.
+TEST(FloatVolumeRescale, MapsASpanTooSmallForASinglePrecisionScale)
+{
+    const std::vector<RescaleCase> cases = {
+        {{0, 0x1p-149f, 0}, 0, 2048, {0, 2048, 0}},
+        {{0x1p-149f, 0x3p-149f, 0x2p-149f}, 0, 2048, {0, 2048, 1024}},
+        {{-0x1p-140f, 0x1p-140f, 0}, 5, 10, {5, 10, 7.5f}},
+        {{0, 0x1p-117f, 0x1p-118f}, 0, 2048, {0, 2048, 1024}},
+        {{0, 0x1p-116f, 0x1p-117f}, 0, 2048, {0, 2048, 1024}},
+        // Beside NaN and the infinities, which take their ends.
+        {{0, kNaN, 0x1p-149f, kInfinity, -kInfinity}, 0, 2048, {0, 0, 2048, 2048, 0}},
+    };
+    for (const RescaleCase& c : cases) {
+        FloatVolume volume = volumeOf(static_cast<std::int32_t>(c.values.size()), 1, 1, c.values);
+        rescaleIntensity(volume, c.low, c.high);
+        EXPECT_EQ(voxelsOf(volume), c.expected) << c.values[0] << " " << c.values[1];
+    }
+}
+
 TEST(FloatVolumeRescale, GivesLowWithoutAFiniteNonZeroRange)
 {
     const std::vector<RescaleCase> cases = {
         {{7, 7, 7}, 0, 2048, {0, 0, 0}},
         {{7, 7, 7}, 5, 10, {5, 5, 5}},
-        {{0, 0x1p-149f, 0}, 0, 2048, {0, 0, 0}},  // a scale beyond single precision
         // Beside NaN and the infinities, which still take their ends.
         {{7, kNaN, 7, kInfinity, -kInfinity}, 0, 2048, {0, 0, 0, 2048, 0}},
         {{7, kNaN, 7, kInfinity, -kInfinity}, 5, 10, {5, 5, 5, 10, 5}},

@@ -59,6 +59,10 @@ const BadFile kBadFiles[] = {
     // Damaged compression.
     {"bad_corrupt.nii.gz", NiftiError::kCorruptCompression, "the gzip data are damaged"},
     {"bad_crc.nii.gz", NiftiError::kCorruptCompression, "incorrect data check"},
+    {"bad_length.nii.gz", NiftiError::kCorruptCompression, "incorrect length check"},
+    {"bad_crc_4d.nii.gz", NiftiError::kCorruptCompression, "incorrect data check"},
+    {"bad_cut_trailer.nii.gz", NiftiError::kCorruptCompression, "the gzip data end before their check sum"},
+    {"bad_cut_after_image.nii.gz", NiftiError::kCorruptCompression, "the gzip data end before their check sum"},
 };
 
 // The pairs, opened by their two files.
