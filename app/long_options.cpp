@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "output/instance_uids.h"
-#include "output/series_value_text.h"
+#include "dicom/instance_uids.h"
+#include "dicom/series_value_text.h"
 #include <filesystem>
 
 namespace slicegraft {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "volume/analyze_header.h"
+#include "volume/analyze/analyze_header.h"
 
 namespace slicegraft {
 

@@ -1,8 +1,8 @@
 #include "app/placement_choice.h"
 
 #include "common/console_messages.h"
-#include "output/grid_match.h"
-#include "output/reference_grid_reading.h"
+#include "geometry/grid_match.h"
+#include "reference/reference_grid_reading.h"
 
 namespace slicegraft {
 

@@ -5,12 +5,12 @@
 
 #include "app/source_file.h"
 #include "common/conversion_settings.h"
-#include "output/own_grid_placement.h"
-#include "output/placement_grids.h"
-#include "output/placement_status.h"
-#include "output/world_resampling.h"
+#include "geometry/own_grid_placement.h"
+#include "geometry/placement_grids.h"
+#include "geometry/placement_status.h"
+#include "geometry/world_resampling.h"
 #include "reference/reference_series.h"
-#include "volume/nifti_geometry.h"
+#include "volume/nifti/nifti_geometry.h"
 #include "volume/reordered_view.h"
 
 namespace slicegraft {

@@ -7,7 +7,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "output/derivation_description.h"
+#include "writing/derivation_description.h"
 
 namespace slicegraft {
 

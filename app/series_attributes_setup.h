@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "output/kept_values.h"
-#include "output/output_status.h"
-#include "output/series_attributes.h"
-#include "output/slice_words.h"
+#include "pixels/intensity_map.h"
+#include "pixels/kept_values.h"
+#include "pixels/slice_words.h"
 #include "reference/reference_series.h"
-#include "volume/intensity_map.h"
+#include "writing/series_attributes.h"
+#include "writing/writing_status.h"
 
 namespace slicegraft {
 

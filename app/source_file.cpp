@@ -6,7 +6,7 @@
 
 #include "app/pair_failure_reason.h"
 #include "common/console_messages.h"
-#include "volume/analyze_header.h"
+#include "volume/analyze/analyze_header.h"
 
 namespace slicegraft {
 

@@ -7,9 +7,9 @@
 
 #include "app/source_opening.h"
 #include "common/conversion_settings.h"
-#include "volume/analyze_slice_source.h"
-#include "volume/nifti_geometry.h"
-#include "volume/nifti_slice_source.h"
+#include "volume/analyze/analyze_slice_source.h"
+#include "volume/nifti/nifti_geometry.h"
+#include "volume/nifti/nifti_slice_source.h"
 
 namespace slicegraft {
 

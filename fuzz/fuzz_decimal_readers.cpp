@@ -10,9 +10,9 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "common/decimal_prefix.h"
+#include "dicom/attribute_readers.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
-#include "reference/attribute_readers.h"
 #include "reference/reference_series.h"
 #include "reference/series_order.h"
 

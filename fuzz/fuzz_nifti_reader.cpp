@@ -10,8 +10,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
+#include "volume/nifti/nifti_reader.h"
 #include "volume/nifti_elements.h"
-#include "volume/nifti_reader.h"
 #include "volume/tests/nifti_slice_read.h"
 
 namespace slicegraft {

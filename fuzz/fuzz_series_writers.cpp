@@ -8,13 +8,11 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcvrds.h>
 
+#include "dicom/unknown_vr.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
-#include "output/geometry_mapping.h"
-#include "output/resliced_slice_writer.h"
-#include "output/same_geometry_slice_writer.h"
-#include "output/slice_output.h"
-#include "output/slice_words.h"
+#include "geometry/centred_placement.h"
+#include "pixels/slice_words.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 #include "reference/pixel_decoders.h"
@@ -24,10 +22,12 @@
 #include "reference/series_admission.h"
 #include "reference/series_loader.h"
 #include "reference/series_order.h"
-#include "reference/unknown_vr.h"
 #include "volume/resampled_view.h"
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
+#include "writing/resliced_slice_writer.h"
+#include "writing/same_geometry_slice_writer.h"
+#include "writing/slice_output.h"
 
 namespace slicegraft {
 

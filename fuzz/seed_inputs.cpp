@@ -12,7 +12,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include "fuzz/nifti_seed_inputs.h"
-#include "reference/nesting_depth_scan.h"
+#include "reference/nesting/nesting_depth_scan.h"
 #include "tests/fixtures/fixture_analyze.h"
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_nesting.h"

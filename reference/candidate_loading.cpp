@@ -8,8 +8,8 @@
 
 #include "reference/folder_listing.h"
 #include "reference/loaded_header.h"
-#include "reference/nesting_byte_source.h"
-#include "reference/nesting_depth_scan.h"
+#include "reference/nesting/nesting_byte_source.h"
+#include "reference/nesting/nesting_depth_scan.h"
 #include "reference/regular_file.h"
 
 namespace slicegraft {

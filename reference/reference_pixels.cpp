@@ -12,7 +12,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "common/console_messages.h"
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/series_admission.h"
 
 namespace slicegraft {

@@ -6,7 +6,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "common/console_messages.h"
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/pixel_decoders.h"
 
 namespace slicegraft {

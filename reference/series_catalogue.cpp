@@ -9,7 +9,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "common/path_join.h"
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/candidate_loading.h"
 #include "reference/series_membership.h"
 #include "reference/series_orientation.h"

@@ -11,7 +11,7 @@
 
 #include "common/console_messages.h"
 #include "common/path_join.h"
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/candidate_loading.h"
 #include "reference/series_membership.h"
 

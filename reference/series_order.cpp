@@ -9,7 +9,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/slice_normal.h"
 
 namespace slicegraft {

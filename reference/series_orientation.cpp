@@ -6,7 +6,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 
 namespace slicegraft {
 

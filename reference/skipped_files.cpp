@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/conversion_settings.h"
-#include "reference/nesting_depth_scan.h"
+#include "reference/nesting/nesting_depth_scan.h"
 
 namespace slicegraft {
 

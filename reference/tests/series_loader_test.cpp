@@ -18,7 +18,7 @@
 #include <dcmtk/oflog/oflog.h>
 #include <gtest/gtest.h>
 
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/tests/candidate_files.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"

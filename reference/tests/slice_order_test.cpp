@@ -10,7 +10,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <gtest/gtest.h>
 
-#include "reference/attribute_readers.h"
+#include "dicom/attribute_readers.h"
 #include "reference/reference_series.h"
 #include "reference/series_order.h"
 

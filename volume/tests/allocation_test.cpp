@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "pixels/element_range.h"
+#include "pixels/intensity_map_view.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "volume/analyze_copy.h"
-#include "volume/analyze_header.h"
-#include "volume/analyze_slice_source.h"
-#include "volume/element_range.h"
-#include "volume/intensity_map_view.h"
+#include "volume/analyze/analyze_copy.h"
+#include "volume/analyze/analyze_header.h"
+#include "volume/analyze/analyze_slice_source.h"
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/allocation_probe.h"

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "pixels/intensity_map_view.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "volume/analyze_copy.h"
-#include "volume/analyze_slice_source.h"
-#include "volume/intensity_map_view.h"
+#include "volume/analyze/analyze_copy.h"
+#include "volume/analyze/analyze_slice_source.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/float_volume.h"

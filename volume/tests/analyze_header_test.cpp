@@ -1,4 +1,4 @@
-#include "volume/analyze_header.h"
+#include "volume/analyze/analyze_header.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "volume/analyze_header.h"
+#include "volume/analyze/analyze_header.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/bad_pairs.h"

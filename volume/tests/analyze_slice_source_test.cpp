@@ -15,7 +15,7 @@
 
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "volume/analyze_slice_source.h"
+#include "volume/analyze/analyze_slice_source.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/bad_pairs.h"

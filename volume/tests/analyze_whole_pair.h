@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "volume/analyze_header.h"
+#include "volume/analyze/analyze_header.h"
 
 namespace slicegraft {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/element_range.h"
-#include "volume/intensity_map_view.h"
+#include "pixels/element_range.h"
+#include "pixels/intensity_map_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"

@@ -7,7 +7,7 @@
 
 #include <newmat/newmat.h>
 
-#include "volume/analyze_header.h"
+#include "volume/analyze/analyze_header.h"
 #include "volume/volume_grid.h"
 #include "volume/volume_status.h"
 

@@ -2,10 +2,10 @@
 #include <memory>
 #include <new>
 
+#include "pixels/intensity_map.h"
+#include "pixels/intensity_scan.h"
 #include "volume/byte_swap.h"
 #include "volume/element_conversion.h"
-#include "volume/intensity_map.h"
-#include "volume/intensity_scan.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"

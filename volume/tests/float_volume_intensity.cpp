@@ -1,5 +1,5 @@
-#include "volume/intensity_map.h"
-#include "volume/intensity_scan.h"
+#include "pixels/intensity_map.h"
+#include "pixels/intensity_scan.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"
 

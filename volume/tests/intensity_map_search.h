@@ -1,9 +1,9 @@
 #ifndef SLICEGRAFT_VOLUME_TESTS_INTENSITY_MAP_SEARCH_H
 #define SLICEGRAFT_VOLUME_TESTS_INTENSITY_MAP_SEARCH_H
 
-#include "volume/intensity_map.h"
-#include "volume/intensity_map_view.h"
-#include "volume/intensity_scan.h"
+#include "pixels/intensity_map.h"
+#include "pixels/intensity_map_view.h"
+#include "pixels/intensity_scan.h"
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
 #include "volume/volume_status.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/nifti_held_slices.h"
-#include "volume/nifti_reader.h"
+#include "volume/nifti/nifti_held_slices.h"
+#include "volume/nifti/nifti_reader.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/nifti_fixture_set.h"
 

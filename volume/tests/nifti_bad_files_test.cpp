@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/nifti_reader.h"
+#include "volume/nifti/nifti_reader.h"
 #include "volume/tests/nifti_fixture_set.h"
 
 namespace slicegraft {

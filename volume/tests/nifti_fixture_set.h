@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "volume/nifti_reader.h"
+#include "volume/nifti/nifti_reader.h"
 
 namespace slicegraft {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/nifti_geometry.h"
+#include "volume/nifti/nifti_geometry.h"
 
 namespace slicegraft {
 

@@ -12,7 +12,7 @@
 
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "volume/nifti_reader.h"
+#include "volume/nifti/nifti_reader.h"
 #include "volume/tests/nifti_fixture_set.h"
 #include "volume/tests/nifti_slice_read.h"
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "volume/nifti_reader.h"
-#include "volume/nifti_status.h"
+#include "volume/nifti/nifti_reader.h"
+#include "volume/nifti/nifti_status.h"
 
 namespace slicegraft {
 

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 #include <newmat/newmat.h>
 
+#include "pixels/intensity_map_view.h"
+#include "pixels/intensity_scan.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
-#include "volume/analyze_header.h"
-#include "volume/analyze_slice_source.h"
-#include "volume/intensity_map_view.h"
-#include "volume/intensity_scan.h"
+#include "volume/analyze/analyze_header.h"
+#include "volume/analyze/analyze_slice_source.h"
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/analyze_bytes.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/intensity_map_view.h"
+#include "pixels/intensity_map_view.h"
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"

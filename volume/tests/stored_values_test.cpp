@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "volume/element_range.h"
-#include "volume/intensity_map_view.h"
-#include "volume/intensity_scan.h"
+#include "pixels/element_range.h"
+#include "pixels/intensity_map_view.h"
+#include "pixels/intensity_scan.h"
 #include "volume/row_bands.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"

@@ -1,0 +1,35 @@
+#ifndef SLICEGRAFT_WRITING_RESLICED_SLICE_WRITER_H
+#define SLICEGRAFT_WRITING_RESLICED_SLICE_WRITER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/centred_placement.h"
+#include "geometry/resliced_layout.h"
+#include "pixels/slice_words.h"
+#include "writing/slice_output.h"
+#include "writing/writing_status.h"
+
+class DcmFileFormat;
+
+namespace slicegraft {
+
+// Rewrites the template's geometry (the layout's attributes) and pixel data
+// (16-bit words, OW) for output slice b and saves it; attempt.outputPath
+// receives its path. sliceBuffer is reused from call to call. Refuses (with
+// the refusal as its reason) a template that prepareReferenceFile refuses. A
+// slice that the volume cannot deliver saves nothing and comes back as the
+// volume's failure (SourceFailed, its reason).
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReslicedLayout& layout, const SeriesOutput& output, SliceAttempt& attempt,
+                                std::vector<std::uint16_t>& sliceBuffer);
+
+// The same with the volume centred on the reference (CentredLayout).
+OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
+                                const ReferenceGeometry& geometry, const SeriesOutput& output, SliceAttempt& attempt,
+                                std::vector<std::uint16_t>& sliceBuffer);
+
+}  // namespace slicegraft
+
+#endif
