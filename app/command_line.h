@@ -5,6 +5,8 @@
 
 #include "common/conversion_settings.h"
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why a command line is refused. Each refusal prints the usage text; the
@@ -22,12 +24,7 @@ enum class CommandLineProblem {
 
 // The outcome of the parse: the problem and the line printed after the usage
 // text (empty for the refusals that print none).
-struct CommandLineStatus {
-    CommandLineProblem problem = CommandLineProblem::kNone;
-    std::string reason;
-
-    bool ok() const { return problem == CommandLineProblem::kNone; }
-};
+using CommandLineStatus = Status<CommandLineProblem>;
 
 // Fills settings and programName from the process's arguments. Accepted when
 // the command line names exactly two of the reference folder and source

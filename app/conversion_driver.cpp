@@ -99,14 +99,14 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
 {
     VolumeStatus status = file.open(settings.sourcePath, format, placement, settings.volume - 1);
     if (!status) {
-        printVolumeFailure(kSourceReadError, status.reason);
+        printVolumeFailure(kSourceReadError, status.reason());
         return false;
     }
     for (const std::string& note : file.notes())
         printInformation(note);
     const NiftiAffineCheck placed = choosePlacement(placement, file, settings.voxelSize, choice);
-    if (!placed.usable()) {
-        printVolumeFailure(kHeaderPlacementError, placed.reason);
+    if (!placed.ok()) {
+        printVolumeFailure(kHeaderPlacementError, placed.reason());
         return false;
     }
     SliceSource& source = file.source();
@@ -115,7 +115,7 @@ bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, P
     if (status)
         status = findIntensityRange(source, voxels, range, settings.keepValues);
     if (!status)
-        printVolumeFailure(kSourceReadError, status.reason);
+        printVolumeFailure(kSourceReadError, status.reason());
     return status.ok();
 }
 
@@ -138,7 +138,7 @@ bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled
         return true;
     const VolumeStatus status = resampled.open(columns, rows, series.count());
     if (!status) {
-        printVolumeFailure(kResampleError, status.reason);
+        printVolumeFailure(kResampleError, status.reason());
         return false;
     }
     pixels = &resampled;
@@ -185,7 +185,7 @@ OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference)
     const ReferenceStatus unchanged = checkUnchangedOnDisk(reference);
     if (unchanged)
         return OutputStatus::done();
-    return OutputStatus::failed(OutputFailure::ReferenceChanged, unchanged.reason);
+    return OutputStatus::failed(OutputFailure::ReferenceChanged, unchanged.reason());
 }
 
 OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
@@ -254,10 +254,10 @@ bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, 
         setUpSeriesAttributes(seriesRequestOf(settings), resliced, series, pixels, output.series);
     if (prepared)
         return true;
-    if (prepared.failure == OutputFailure::SourceFailed)
-        printVolumeFailure(kSourceReadError, prepared.reason);
+    if (prepared.kind() == OutputFailure::SourceFailed)
+        printVolumeFailure(kSourceReadError, prepared.reason());
     else
-        printError(prepared.reason);
+        printError(prepared.reason());
     return false;
 }
 
@@ -282,12 +282,12 @@ int writeOutputSeries(const ConversionSettings& settings, const ReferenceSeries&
     installInterruptionCleanup();
     SliceAttempt attempt;
     const OutputStatus written = writeSlices(output, attempt);
-    if (written.failure == OutputFailure::SourceFailed) {
-        printVolumeFailure(kSourceReadError, written.reason);
+    if (written.kind() == OutputFailure::SourceFailed) {
+        printVolumeFailure(kSourceReadError, written.reason());
         return kExitFailure;
     }
     if (!written) {
-        printError(written.reason);
+        printError(written.reason());
         printError(formatMessage("Error writing %s", failedFileOf(attempt).c_str()));
         return kExitFailure;
     }
@@ -331,7 +331,7 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
     HeaderPlan plan;
     const PlacementStatus planned = planHeaderPlacement(choice.world, series, settings.rescale, plan);
     if (!planned.ok()) {
-        printVolumeFailure(kHeaderPlacementError, planned.reason);
+        printVolumeFailure(kHeaderPlacementError, planned.reason());
         return kExitFailure;
     }
     HeaderViews views;
@@ -341,7 +341,7 @@ int writeByHeader(const ConversionSettings& settings, const PlacementChoice& cho
     if (status)
         status = words.prepare();
     if (!status) {
-        printVolumeFailure(kSourceReadError, status.reason);
+        printVolumeFailure(kSourceReadError, status.reason());
         return kExitFailure;
     }
     printInformation(plan.note);
@@ -380,8 +380,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
     const CommandLineStatus parsed = parseCommandLine(argc, argv, settings, programName);
     if (!parsed.ok()) {
         printUsage(programName);
-        if (!parsed.reason.empty())
-            printError(parsed.reason);
+        if (!parsed.reason().empty())
+            printError(parsed.reason());
         return kExitUsage;
     }
     if (settings.listSeries) {
@@ -437,7 +437,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
             listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);
         !listed) {
         printSkippedFiles(skipped);
-        printError(listed.reason);
+        printError(listed.reason());
         return kExitFailure;
     }
 
@@ -455,9 +455,9 @@ int convert(int argc, const char* const* argv, RunStep& step)
     skipped.addAll(loaded.skipped);
     printSkippedFiles(skipped);
     if (!loaded.status)
-        printError(loaded.status.reason);
+        printError(loaded.status.reason());
     if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
-        printError(admitted.reason);
+        printError(admitted.reason());
         return kExitFailure;
     }
     orderReferenceSeries(series);
@@ -476,13 +476,13 @@ int convert(int argc, const char* const* argv, RunStep& step)
     SliceWords words(*pixels);
     const VolumeStatus prepared = words.prepare();
     if (!prepared) {
-        printVolumeFailure(pixels == &resampled ? kResampleError : kSourceReadError, prepared.reason);
+        printVolumeFailure(pixels == &resampled ? kResampleError : kSourceReadError, prepared.reason());
         return kExitFailure;
     }
 
     step.doing = "placing the volume in the reference geometry";
     ReferenceGeometry geometry;
-    const GeometryResult derived = deriveGeometry(pixels->grid(), series, geometry);
+    const GeometryStatus derived = deriveGeometry(pixels->grid(), series, geometry);
 
     // An empty series measures nothing and matches nothing.
     WriteMode mode;
@@ -490,8 +490,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
         mode = WriteMode::SameGeometry;
     } else if (derived) {
         mode = WriteMode::Resliced;
-    } else if (derived.failure == GeometryFailure::MixedOrientations) {
-        printError(derived.reason);
+    } else if (derived.kind() == GeometryFailure::MixedOrientations) {
+        printError(derived.reason());
         return kExitFailure;
     } else {
         printError(formatMessage(

@@ -36,9 +36,9 @@ std::string missingFileReason(const std::string& headerName, const std::string& 
 
 std::string pairFailureReason(const VolumeStatus& status, const std::string& headerName, const std::string& imageName)
 {
-    if (!status.reason.empty())
-        return status.reason;
-    switch (status.failure) {
+    if (!status.reason().empty())
+        return status.reason();
+    switch (status.kind()) {
     case VolumeFailure::PairFileMissing: return missingFileReason(headerName, imageName);
     case VolumeFailure::PairNameTooLong:
         return "the path is longer than the " + std::to_string(kMaxAnalyzePathLength) + " characters of a pair's name";

@@ -56,7 +56,7 @@ NiftiAffineCheck choosePlacement(Placement placement, const SourceFile& file, co
                                     choice.voxelSize[0], choice.voxelSize[1], choice.voxelSize[2]);
         return NiftiAffineCheck();
     }
-    if (!geometry.check.usable())
+    if (!geometry.check.ok())
         return geometry.check;
     choice.rule = PlacementRule::Header;
     for (int k = 0; k < 3; ++k) {
@@ -74,7 +74,7 @@ PlacementStatus planHeaderPlacement(const VolumeWorldGrid& volume, const Referen
     ReferenceGrid reference;
     std::string problem;
     if (!readReferenceGrid(series, reference, problem))
-        return placementRefusal(PlacementProblem::kReferenceDegenerate, problem);
+        return PlacementStatus::failed(PlacementProblem::kReferenceDegenerate, problem);
 
     if (resample) {
         plan.mode = HeaderMode::Resampled;

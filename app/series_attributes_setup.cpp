@@ -49,7 +49,7 @@ OutputStatus findSeriesPixelRange(const WrittenPixels& pixels, PixelValueRange& 
         }
     }
     const VolumeStatus scanned = scanPixelWords(*pixels.words, range);
-    return scanned ? OutputStatus::done() : OutputStatus::sourceFailure(scanned.reason);
+    return scanned ? OutputStatus::done() : sourceFailure(scanned.reason());
 }
 
 }  // namespace

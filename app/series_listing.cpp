@@ -71,7 +71,7 @@ int listReferenceSeries(const ConversionSettings& settings)
             listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);
         !listed) {
         printSkippedFiles(skipped);
-        printError(listed.reason);
+        printError(listed.reason());
         return kExitFailure;
     }
     const std::string table =

@@ -49,7 +49,8 @@ VolumeStatus SourceFile::open(const std::string& path, SourceFormat format, Plac
         : std::string();
     if (!status) {
         if (pairOfNiftiName)
-            status.reason = pairRead + ": " + pairFailureReason(status, headerName, imageName);
+            return VolumeStatus::failed(status.kind(),
+                                        pairRead + ": " + pairFailureReason(status, headerName, imageName));
         return status;
     }
     if (pairOfNiftiName && pathExists(path))
@@ -88,7 +89,7 @@ VolumeStatus SourceFile::openVolume(const std::string& path, SourceFormat format
             return status;
         }
         // A header without NIfTI's magic is an Analyze one, read as always.
-        if (status.failure != VolumeFailure::NotNifti)
+        if (status.kind() != VolumeFailure::NotNifti)
             return status;
     }
     const VolumeStatus status = analyzeFile_.open(path, volumeIndex);

@@ -25,7 +25,7 @@ int fuzzCommandLine(const std::uint8_t* data, std::size_t size)
     const CommandLineStatus parsed =
         parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, programName);
     const bool accepted = parsed.ok();
-    requireThat(!(accepted && !parsed.reason.empty()), "an accepted command line has no refusal reason");
+    requireThat(!(accepted && !parsed.reason().empty()), "an accepted command line has no refusal reason");
 
     // Arguments are read as C strings: a zero byte ends each one.
     bool anyTooLong = false;

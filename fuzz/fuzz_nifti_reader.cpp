@@ -71,10 +71,10 @@ bool sameVoxels(const std::vector<float>& a, const std::vector<float>& b)
 void checkGeometry(const NiftiGeometry& geometry)
 {
     const bool none = geometry.transform == NiftiTransform::kNone;
-    requireThat(!none || (geometry.transformCode == 0 && geometry.check.usable()),
+    requireThat(!none || (geometry.transformCode == 0 && geometry.check.ok()),
                 "a file without a transform has no code and nothing to refuse");
     requireThat(none || geometry.transformCode > 0, "a transform comes from a positive code");
-    requireThat(geometry.check.usable() == geometry.check.reason.empty(), "a refused affine says why");
+    requireThat(geometry.check.ok() == geometry.check.reason().empty(), "a refused affine says why");
     const NiftiAffine lps = rasToLps(geometry.rasAffine);
     for (int column = 0; column < 4; ++column) {
         requireThat(std::memcmp(&lps.m[2][column], &geometry.rasAffine.m[2][column], sizeof(double)) == 0,
@@ -130,7 +130,7 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     const NiftiStatus status = mode == kPair ? reader.openPair(header, image) : reader.open(path);
     if (!status.ok()) {
         requireThat(!reader.isOpen() && reader.heldBytes() == 0, "a refused file leaves the reader empty");
-        requireThat(!status.reason.empty(), "a refusal says why");
+        requireThat(!status.reason().empty(), "a refusal says why");
         return 0;
     }
 

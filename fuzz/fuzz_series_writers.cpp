@@ -119,7 +119,7 @@ void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, s
 {
     RampVolume ramp;
     ReferenceGeometry measured;
-    deriveGeometry(ramp.grid(), series, measured);
+    (void)deriveGeometry(ramp.grid(), series, measured);  // filled as far as it gets
     const std::int64_t referenceVoxels =
         static_cast<std::int64_t>(measured.refRows) * measured.refColumns * measured.refSliceCount;
     ResampledView resampled(ramp);

@@ -33,24 +33,21 @@ NEWMAT::ColumnVector singlePrecisionVector(const double values[3])
     return vector;
 }
 
-GeometryResult failed()
+GeometryStatus failed()
 {
-    GeometryResult result;
-    result.failure = GeometryFailure::Unusable;
-    return result;
+    return GeometryStatus::failed(GeometryFailure::Unusable, std::string());
 }
 
 // Resliced slices take the middle file's normal and the first file's
 // orientation: both hold only when every file lies in one plane orientation.
-GeometryResult mixedOrientations(const ReferenceSeries& series, std::int32_t other, std::int32_t middle)
+GeometryStatus mixedOrientations(const ReferenceSeries& series, std::int32_t other, std::int32_t middle)
 {
     OFString seriesUid;
     series.file(middle)->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, seriesUid, 0, OFFalse);
-    GeometryResult result;
-    result.failure = GeometryFailure::MixedOrientations;
-    result.reason = "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
-        series[other].path + " differs from " + series[middle].path + "); resliced output needs one orientation";
-    return result;
+    return GeometryStatus::failed(GeometryFailure::MixedOrientations,
+                                  "Reference series " + std::string(seriesUid.c_str()) + " mixes image orientations (" +
+                                      series[other].path + " differs from " + series[middle].path +
+                                      "); resliced output needs one orientation");
 }
 
 }  // namespace
@@ -75,7 +72,7 @@ bool isSameGeometry(const ReferenceGeometry& geometry)
         geometry.refRows == geometry.volumeDims[1] && geometry.refSliceCount == geometry.volumeDims[2];
 }
 
-GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry)
+GeometryStatus deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry)
 {
     const std::int32_t fileCount = series.count();
     geometry.refSliceCount = fileCount;
@@ -166,7 +163,7 @@ GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& s
     // decimal string can hold.
     const bool finite = std::isfinite(geometry.sliceLocationBase) && std::isfinite(geometry.outputOrigin[0]) &&
         std::isfinite(geometry.outputOrigin[1]) && std::isfinite(geometry.outputOrigin[2]);
-    return finite ? GeometryResult() : failed();
+    return finite ? GeometryStatus() : failed();
 }
 
 }  // namespace slicegraft

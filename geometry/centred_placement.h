@@ -9,6 +9,8 @@
 #include "reference/reference_series.h"
 #include "volume/volume_grid.h"
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // The reference series measured and the volume placed into its patient frame.
@@ -47,20 +49,14 @@ enum class GeometryFailure {
 };
 
 // The outcome of deriving the geometry: derived, or the failure with its reason.
-struct GeometryResult {
-    GeometryFailure failure = GeometryFailure::None;
-    std::string reason;
-
-    bool ok() const { return failure == GeometryFailure::None; }
-    explicit operator bool() const { return ok(); }
-};
+using GeometryStatus = Status<GeometryFailure>;
 
 // Measures the ordered reference series and places the centre of a volume of
 // this grid (as it will be written: resampled already when -r asks for that)
 // on the series' centre. Derived when every value was obtained, the slice
 // normal has a direction and every file of the series has the middle file's
 // orientation; geometry is filled as far as the step got.
-GeometryResult deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry);
+GeometryStatus deriveGeometry(const VolumeGrid& volume, const ReferenceSeries& series, ReferenceGeometry& geometry);
 
 // Same-geometry mode: the series has files, and the volume's x, y and z sizes
 // are the reference's columns, rows and number of files.

@@ -35,9 +35,9 @@ OwnGridPlacement placeOnOwnGrid(const VolumeWorldGrid& volumeGrid, const Referen
     const std::int32_t rows = volume.dims[axes.row.volumeAxis];
     if (rows > kLargestSliceSide || columns > kLargestSliceSide) {
         placement.status =
-            placementRefusal(PlacementProblem::kSliceTooLarge,
-                             formatMessage("the volume's slices would have %d rows and %d columns, more than %d", rows,
-                                           columns, kLargestSliceSide));
+            PlacementStatus::failed(PlacementProblem::kSliceTooLarge,
+                                    formatMessage("the volume's slices would have %d rows and %d columns, more than %d",
+                                                  rows, columns, kLargestSliceSide));
         return placement;
     }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why a volume cannot be placed by its header against a reference series.
@@ -21,20 +23,7 @@ enum class PlacementProblem {
 
 // The outcome of a placement step: no problem, or the problem with a reason a
 // user can read (the values that decided it), for the driver to print.
-struct PlacementStatus {
-    PlacementProblem problem = PlacementProblem::kNone;
-    std::string reason;
-
-    bool ok() const { return problem == PlacementProblem::kNone; }
-};
-
-inline PlacementStatus placementRefusal(PlacementProblem problem, std::string reason)
-{
-    PlacementStatus status;
-    status.problem = problem;
-    status.reason = std::move(reason);
-    return status;
-}
+using PlacementStatus = Status<PlacementProblem>;
 
 }  // namespace slicegraft
 

@@ -17,7 +17,7 @@ bool isPositiveFinite(double value)
 
 PlacementStatus degenerate(const std::string& reason)
 {
-    return placementRefusal(PlacementProblem::kReferenceDegenerate, reason);
+    return PlacementStatus::failed(PlacementProblem::kReferenceDegenerate, reason);
 }
 
 PlacementStatus unitDirection(const char* name, const Vector3& cosines, Vector3& unit)

@@ -10,7 +10,7 @@ PlacementStatus referenceInVoxels(const VolumeFrame& volume, const ReferenceGrid
     try {
         result.fileOrigins.resize(static_cast<std::size_t>(reference.fileCount));
     } catch (const std::bad_alloc&) {
-        return placementRefusal(PlacementProblem::kOutOfMemory, "out of memory for the reference's positions");
+        return PlacementStatus::failed(PlacementProblem::kOutOfMemory, "out of memory for the reference's positions");
     }
     for (std::int32_t s = 0; s < reference.fileCount; ++s)
         result.fileOrigins[s] = voxelOfWorld(volume, grid.positions[s]);

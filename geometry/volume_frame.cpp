@@ -76,22 +76,23 @@ PlacementStatus describeVolume(const VolumeWorldGrid& grid, VolumeFrame& frame)
 {
     for (int k = 0; k < kAxes; ++k)
         if (grid.dims[k] < 1)
-            return placementRefusal(
+            return PlacementStatus::failed(
                 PlacementProblem::kVolumeSize,
                 formatMessage("the volume is %d x %d x %d voxels", grid.dims[0], grid.dims[1], grid.dims[2]));
 
     const NiftiAffineCheck check = checkNiftiAffine(grid.lps);
-    if (!check.usable())
-        return placementRefusal(problemOf(check.problem), check.reason);
+    if (!check.ok())
+        return PlacementStatus::failed(problemOf(check.kind()), check.reason());
 
     if (!withinReach(grid))
-        return placementRefusal(
+        return PlacementStatus::failed(
             PlacementProblem::kAffineOutOfRange,
             formatMessage("the affine places voxels more than %.0e mm from the origin", kLargestCoordinate));
 
     VolumeFrame measured;
     if (!invert(grid.lps, measured.inverse))
-        return placementRefusal(PlacementProblem::kAffineSingular, "the affine's axes are too short to be inverted");
+        return PlacementStatus::failed(PlacementProblem::kAffineSingular,
+                                       "the affine's axes are too short to be inverted");
     for (int k = 0; k < kAxes; ++k) {
         measured.dims[k] = grid.dims[k];
         const Vector3 column = columnOf(grid.lps, k);

@@ -14,7 +14,7 @@ VolumeStatus WorldResampledView::open()
 {
     grid_ = VolumeGrid();
     if (!plan_.status.ok())
-        return badSliceRequest("the resampling was refused: " + plan_.status.reason);
+        return badSliceRequest("the resampling was refused: " + plan_.status.reason());
     wholeSource_ = !(plan_.parallel && plan_.fileAxis == kThirdAxis);
     const VolumeStatus status = held_.allocate(wholeSource_ ? source_.grid().dims[kThirdAxis] : 1);
     if (!status)

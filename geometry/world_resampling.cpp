@@ -112,7 +112,8 @@ WorldResampling planWorldResampling(const VolumeWorldGrid& volumeGrid, const Ref
     try {
         fillTables(plan);
     } catch (const std::bad_alloc&) {
-        plan.status = placementRefusal(PlacementProblem::kOutOfMemory, "out of memory for the resampling tables");
+        plan.status =
+            PlacementStatus::failed(PlacementProblem::kOutOfMemory, "out of memory for the resampling tables");
     }
     return plan;
 }

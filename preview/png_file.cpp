@@ -169,7 +169,7 @@ public:
                 break;
             }
             fd.release();  // the stream closes it now
-            return PreviewStatus::success();
+            return PreviewStatus::done();
         }
         return PreviewStatus::failed(PreviewFailure::WriteFailed,
                                      "cannot create a file in " + folder + ": " + errnoText(error));
@@ -195,7 +195,7 @@ public:
                                          "cannot rename " + path_ + " to " + target + ": " + errnoText(errno));
         pending_.reset();
         path_.clear();
-        return PreviewStatus::success();
+        return PreviewStatus::done();
     }
 
 private:
@@ -213,7 +213,7 @@ PreviewStatus checkReplaceable(const std::string& path)
     static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     struct stat entry { };
     if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode))
-        return PreviewStatus::success();  // nothing to lose; a path that cannot be looked at fails its write
+        return PreviewStatus::done();  // nothing to lose; a path that cannot be looked at fails its write
     if (S_ISDIR(entry.st_mode))
         return PreviewStatus::failed(PreviewFailure::PathRefused, path + " is a folder");
     RegularFile file;
@@ -221,7 +221,7 @@ PreviewStatus checkReplaceable(const std::string& path)
     if (S_ISREG(entry.st_mode) && file.open(path) &&
         (file.identity().size == 0 ||
          (file.readAt(0, start, sizeof start) && std::memcmp(start, kPngSignature, sizeof start) == 0)))
-        return PreviewStatus::success();
+        return PreviewStatus::done();
     return PreviewStatus::failed(PreviewFailure::PathRefused,
                                  path + " exists and is not a PNG file, which is all a preview replaces");
 }

@@ -94,7 +94,7 @@ PreviewStatus loadPngLibrary()
 {
     if (!loadedPng().problem().empty())
         return PreviewStatus::failed(PreviewFailure::NoLibrary, loadedPng().problem());
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 const PngLibrary& pngLibrary()

@@ -41,7 +41,7 @@ PreviewStatus prepareRow(const PreviewRow& row, PreparedRow& prepared)
     prepared.referenceWindow = row.referenceWindow ? *row.referenceWindow : windowOfValues(prepared.reference);
     prepared.outputWindow = windowOfValues(prepared.output);
     prepared.label = slicePositionLabel(positionAlongNormal(row.output.plane));
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 void drawLabel(RgbImage& picture, int left, int top, const std::string& text)
@@ -110,7 +110,7 @@ PreviewStatus composePreviewPicture(const std::vector<PreviewRow>& rows, RgbImag
                       row.outputWindow);
         top += row.scale.height + kRowGap;
     }
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 PreviewStatus writePreviewPicture(const std::string& path, const std::vector<PreviewRow>& rows)

@@ -19,7 +19,7 @@ namespace {
 
 PreviewStatus changedDuringTheRun(const std::string& path)
 {
-    return PreviewStatus::failed(PreviewFailure::ReferenceChanged, referenceChanged(path).reason);
+    return PreviewStatus::failed(PreviewFailure::ReferenceChanged, referenceChanged(path).reason());
 }
 
 // The reference side of a row: the file's stored pixel values, its plane and window.
@@ -28,13 +28,13 @@ PreviewStatus showReference(const ReferenceFile& reference, PreviewRow& row)
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(reference, pixels);
     if (!read)
-        return PreviewStatus::failed(PreviewFailure::ReferenceUnreadable, read.reason);
+        return PreviewStatus::failed(PreviewFailure::ReferenceUnreadable, read.reason());
     DcmDataset* dataset = reference.file->getDataset();
     row.reference.plane = slicePlaneOf(dataset);
     row.reference.signedWords = hasSignedPixels(dataset);
     row.reference.words = std::move(pixels);
     row.referenceWindow = storedDisplayWindowOf(dataset);
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 // The reference file a same-geometry slice was written over, as it is on disk now.
@@ -70,7 +70,7 @@ PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const Refe
                                          formatMessage("output slice %d was not written", slice.index));
         PreviewRow row;
         row.output = slice.image;
-        PreviewStatus status = PreviewStatus::success();
+        PreviewStatus status = PreviewStatus::done();
         if (!slice.referencePath.empty()) {
             status = showWrittenOver(slice, row);
         } else {
@@ -85,7 +85,7 @@ PreviewStatus previewRowsOf(const std::vector<RecordedSlice>& slices, const Refe
             return status;
         rows.push_back(std::move(row));
     }
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 }  // namespace slicegraft

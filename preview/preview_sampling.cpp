@@ -64,7 +64,7 @@ PreviewStatus nearestReferenceSlice(const std::vector<SlicePlane>& referencePlan
     if (!found)
         return PreviewStatus::failed(PreviewFailure::UnusablePlane,
                                      "no reference slice has a usable position, orientation and spacing");
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 GridSelection wholeGrid(const SlicePlane& grid)
@@ -100,7 +100,7 @@ PreviewStatus shapeFor(const GridSelection& shown, const SlicePlane& grid, Sampl
     const std::size_t count = shown.rows.size() * shown.columns.size();
     sampled.values.assign(count, 0);
     sampled.covered.assign(count, 0);
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ PreviewStatus sampleOntoGrid(const PreviewSliceImage& reference, const SlicePlan
             ++at;
         }
     }
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 PreviewStatus storedValuesOf(const PreviewSliceImage& image, const GridSelection& shown, SampledSlice& values)
@@ -157,7 +157,7 @@ PreviewStatus storedValuesOf(const PreviewSliceImage& image, const GridSelection
             values.covered[at] = 1;
             ++at;
         }
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 }  // namespace slicegraft

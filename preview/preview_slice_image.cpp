@@ -14,7 +14,7 @@ PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what)
         return PreviewStatus::failed(PreviewFailure::Inconsistent,
                                      std::string(what) + " holds " + std::to_string(image.words.size()) +
                                          " words for " + std::to_string(pixelCount) + " pixels");
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 }  // namespace slicegraft

@@ -36,7 +36,7 @@ PreviewStatus checkSlicePlane(const SlicePlane& plane, const char* what)
         length(plane.rowDirection) < kShortestDirection || length(plane.columnDirection) < kShortestDirection ||
         length(cross(unit(plane.rowDirection), unit(plane.columnDirection))) < kShortestDirection)
         return PreviewStatus::failed(PreviewFailure::UnusablePlane, name + " has no usable image orientation");
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 PlaneAxes planeAxes(const SlicePlane& plane)

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why a preview step failed.
@@ -22,24 +24,7 @@ enum class PreviewFailure {
 
 // The outcome of a preview step: success, or the failure with its reason
 // (a phrase for the driver's error line, without the "Error:" prefix).
-class [[nodiscard]] PreviewStatus {
-public:
-    static PreviewStatus success() { return PreviewStatus(PreviewFailure::None, std::string()); }
-    static PreviewStatus failed(PreviewFailure failure, std::string reason)
-    {
-        return PreviewStatus(failure, std::move(reason));
-    }
-
-    bool ok() const { return failure_ == PreviewFailure::None; }
-    PreviewFailure failure() const { return failure_; }
-    const std::string& reason() const { return reason_; }
-
-private:
-    PreviewStatus(PreviewFailure failure, std::string reason) : failure_(failure), reason_(std::move(reason)) { }
-
-    PreviewFailure failure_;
-    std::string reason_;
-};
+using PreviewStatus = Status<PreviewFailure>;
 
 }  // namespace slicegraft
 

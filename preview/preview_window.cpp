@@ -54,7 +54,7 @@ PreviewStatus windowFromCenterWidth(double center, double width, double slope, d
     const double b = (highest - intercept) / slope;
     window.lower = std::min(a, b);
     window.upper = std::max(a, b);
-    return PreviewStatus::success();
+    return PreviewStatus::done();
 }
 
 }  // namespace slicegraft

@@ -168,8 +168,8 @@ ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, F
 {
     const bool listedAny = recursive ? listTree(folder, list, skipped) : listFolder(folder, list, skipped);
     if (!listedAny)
-        return ReferenceStatus::refused(ReferenceProblem::NoFiles, "No files found in specified DICOM folder");
-    return ReferenceStatus::fine();
+        return ReferenceStatus::failed(ReferenceProblem::NoFiles, "No files found in specified DICOM folder");
+    return ReferenceStatus::done();
 }
 
 bool hasPart10Marker(const RegularFile& file)

@@ -15,14 +15,14 @@ bool isUnchangedOnDisk(const ReferenceFile& reference)
 ReferenceStatus checkUnchangedOnDisk(const ReferenceFile& reference)
 {
     if (isUnchangedOnDisk(reference))
-        return ReferenceStatus::fine();
+        return ReferenceStatus::done();
     return referenceChanged(reference.path);
 }
 
 ReferenceStatus referenceChanged(const std::string& path)
 {
-    return ReferenceStatus::refused(ReferenceProblem::Changed,
-                                    formatMessage("Reference file %s changed during the run", path.c_str()));
+    return ReferenceStatus::failed(ReferenceProblem::Changed,
+                                   formatMessage("Reference file %s changed during the run", path.c_str()));
 }
 
 }  // namespace slicegraft

@@ -24,7 +24,7 @@ constexpr std::uint16_t kSingleSample = 1;
 
 ReferenceStatus refusal(ReferenceProblem problem, const std::string& path, const char* why)
 {
-    return ReferenceStatus::refused(problem, formatMessage("Reference file %s: %s", path.c_str(), why));
+    return ReferenceStatus::failed(problem, formatMessage("Reference file %s: %s", path.c_str(), why));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<
     if (DcmXfer(copy->getOriginalXfer()).isEncapsulated()) {
         const OFCondition decoded = copy->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
         if (decoded.bad())
-            return ReferenceStatus::refused(
+            return ReferenceStatus::failed(
                 ReferenceProblem::UndecodedPixelData,
                 formatMessage("Reference file %s: its pixel data do not decode (%s)", path.c_str(), decoded.text()));
     }
@@ -68,7 +68,7 @@ ReferenceStatus readReferencePixels(const ReferenceFile& reference, std::vector<
     if (element->getUint16Array(values).bad() || values == nullptr)
         return refusal(ReferenceProblem::UnreadablePixelData, path, "its pixel data cannot be read");
     pixels.assign(values, values + words);
-    return ReferenceStatus::fine();
+    return ReferenceStatus::done();
 }
 
 }  // namespace slicegraft

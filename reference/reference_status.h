@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why a check or read of reference files failed.
@@ -23,16 +25,7 @@ enum class ReferenceProblem {
 
 // The outcome of a check or read of reference files: fine, or the problem
 // and its reason in one line for the driver to print.
-struct ReferenceStatus {
-    ReferenceProblem problem = ReferenceProblem::None;
-    std::string reason;
-
-    bool ok() const { return problem == ReferenceProblem::None; }
-    explicit operator bool() const { return ok(); }
-
-    static ReferenceStatus fine();
-    static ReferenceStatus refused(ReferenceProblem problem, std::string why);
-};
+using ReferenceStatus = Status<ReferenceProblem>;
 
 }  // namespace slicegraft
 

@@ -21,11 +21,11 @@ ReferenceStatus admitReferenceFile(const ReferenceFile& reference)
 {
     DcmDataset* dataset = reference.file ? reference.file->getDataset() : nullptr;
     if (dataset == nullptr)
-        return ReferenceStatus::fine();
+        return ReferenceStatus::done();
     const std::string& path = reference.path;
     const double frames = readDecimal(dataset, DCM_NumberOfFrames);
     if (frames > kSingleFrame)
-        return ReferenceStatus::refused(
+        return ReferenceStatus::failed(
             ReferenceProblem::MultiFrame,
             formatMessage("Reference file %s is a multi-frame image (%g frames); reference files must hold one "
                           "slice each",
@@ -33,12 +33,12 @@ ReferenceStatus admitReferenceFile(const ReferenceFile& reference)
     const E_TransferSyntax syntax = dataset->getOriginalXfer();
     if (!canDecodePixelData(syntax)) {
         const DcmXfer named(syntax);
-        return ReferenceStatus::refused(
+        return ReferenceStatus::failed(
             ReferenceProblem::UndecodableSyntax,
             formatMessage("Reference file %s holds pixel data compressed as %s (%s), which this program cannot decode",
                           path.c_str(), named.getXferName(), named.getXferID()));
     }
-    return ReferenceStatus::fine();
+    return ReferenceStatus::done();
 }
 
 ReferenceStatus admitReferenceSeries(const ReferenceSeries& series)
@@ -48,7 +48,7 @@ ReferenceStatus admitReferenceSeries(const ReferenceSeries& series)
         if (!admitted)
             return admitted;
     }
-    return ReferenceStatus::fine();
+    return ReferenceStatus::done();
 }
 
 }  // namespace slicegraft

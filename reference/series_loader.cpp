@@ -97,7 +97,7 @@ SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNa
 
     summary.otherSeries = static_cast<std::int32_t>(otherSeries.size());
     if (series.empty())
-        summary.status = ReferenceStatus::refused(ReferenceProblem::NoSeriesFile, noSeriesFileMessage(request));
+        summary.status = ReferenceStatus::failed(ReferenceProblem::NoSeriesFile, noSeriesFileMessage(request));
     return summary;
 }
 

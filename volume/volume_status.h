@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why a step of the volume failed.
@@ -36,13 +38,7 @@ enum class VolumeFailure {
 // The outcome of a step of the volume: the failure and a reason that a user
 // can read (empty for the Analyze pair's failures and NoVolume), for the
 // driver to print.
-struct VolumeStatus {
-    VolumeFailure failure = VolumeFailure::None;
-    std::string reason;
-
-    bool ok() const { return failure == VolumeFailure::None; }
-    explicit operator bool() const { return ok(); }
-};
+using VolumeStatus = Status<VolumeFailure>;
 
 // The failures with their reasons.
 // A failure whose reason text stays empty (see VolumeFailure).

@@ -55,12 +55,12 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
         const VolumeStatus packed = layout.packPixels(volume, b, words);
         if (!packed)
-            return OutputStatus::sourceFailure(packed.reason);
+            return sourceFailure(packed.reason());
     } else {
         sliceBuffer.resize(wordCount);
         const VolumeStatus packed = layout.packPixels(volume, b, sliceBuffer.data());
         if (!packed)
-            return OutputStatus::sourceFailure(packed.reason);
+            return sourceFailure(packed.reason());
         // A new value of VR OW, whatever the template held.
         const OFCondition put =
             dataset->putAndInsertUint16Array(DCM_PixelData, sliceBuffer.data(), static_cast<unsigned long>(wordCount));

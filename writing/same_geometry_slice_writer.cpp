@@ -89,7 +89,7 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
         return volume.readRows(rows, words + static_cast<std::size_t>(rows.firstRow) * nx);
     });
     if (!read)
-        return OutputStatus::sourceFailure(read.reason);
+        return sourceFailure(read.reason());
 
     widenStoredBitsWhenNeeded(dataset, format);
     return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series,

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why an output step failed.
@@ -24,24 +26,13 @@ enum class OutputFailure {
 
 // The outcome of an output step: done, or the failure with its reason in one
 // line for the driver to print. The output code itself prints nothing.
-struct OutputStatus {
-    OutputFailure failure = OutputFailure::None;
-    std::string reason;
+using OutputStatus = Status<OutputFailure>;
 
-    bool ok() const { return failure == OutputFailure::None; }
-    explicit operator bool() const { return ok(); }
-
-    static OutputStatus done() { return OutputStatus(); }
-    static OutputStatus failed(OutputFailure failure, std::string why)
-    {
-        OutputStatus status;
-        status.failure = failure;
-        status.reason = std::move(why);
-        return status;
-    }
-    // The volume's failure (its reason) for a slice it could not deliver.
-    static OutputStatus sourceFailure(std::string why) { return failed(OutputFailure::SourceFailed, std::move(why)); }
-};
+// The volume's failure (its reason) for a slice it could not deliver.
+inline OutputStatus sourceFailure(std::string why)
+{
+    return OutputStatus::failed(OutputFailure::SourceFailed, std::move(why));
+}
 
 }  // namespace slicegraft
 

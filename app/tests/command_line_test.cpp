@@ -48,7 +48,7 @@ bool parse(const std::vector<std::string>& arguments, ConversionSettings& settin
     const CommandLineStatus parsed =
         parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
     if (problem != nullptr)
-        *problem = parsed.reason;
+        *problem = parsed.reason();
     return parsed.ok();
 }
 
@@ -310,8 +310,8 @@ TEST(LongOptions, SingleDashLongNamesAreRefused)
             std::string programName;
             const CommandLineStatus status =
                 parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
-            EXPECT_EQ(status.problem, CommandLineProblem::kUnknownOption);
-            EXPECT_EQ(status.reason, reason);
+            EXPECT_EQ(status.kind(), CommandLineProblem::kUnknownOption);
+            EXPECT_EQ(status.reason(), reason);
             EXPECT_FALSE(settings.rescale);
         }
         EXPECT_EQ(singleDashLongOption(("-" + name).c_str()), &option);
@@ -498,15 +498,15 @@ TEST(CommandLineRefusal, NamesItsProblem)
         std::string programName;
         const CommandLineStatus status =
             parseCommandLine(static_cast<int>(argv.size()), argv.data(), settings, programName);
-        EXPECT_EQ(status.problem, c.problem) << c.name;
-        EXPECT_EQ(status.reason, c.reason) << c.name;
+        EXPECT_EQ(status.kind(), c.problem) << c.name;
+        EXPECT_EQ(status.reason(), c.reason) << c.name;
     }
 
     const std::string longName = "/usr/" + std::string(300, 'p');
     const char* const longProgram[] = {longName.c_str(), "-R", "r", "-S", "s"};
     ConversionSettings settings;
     std::string programName;
-    EXPECT_EQ(parseCommandLine(5, longProgram, settings, programName).problem, CommandLineProblem::kTextTooLong);
+    EXPECT_EQ(parseCommandLine(5, longProgram, settings, programName).kind(), CommandLineProblem::kTextTooLong);
 }
 
 TEST(ProgramName, TooLongRefusesTheCommandLine)

@@ -40,9 +40,9 @@ TEST(PlacementChoiceOfAFile, TakesTheHeadersRuleOrRefusesItsAffineWithItsReason)
         ASSERT_TRUE(file.open(niftiFixturePath(c.file), SourceFormat::NiftiFile, c.placement)) << c.file;
         PlacementChoice choice;
         const NiftiAffineCheck check = choosePlacement(c.placement, file, kCommandLineVoxelSize, choice);
-        EXPECT_EQ(check.problem, c.problem) << c.file;
-        EXPECT_EQ(check.reason.empty(), c.problem == NiftiAffineProblem::kNone) << c.file;
-        if (!check.usable())
+        EXPECT_EQ(check.kind(), c.problem) << c.file;
+        EXPECT_EQ(check.reason().empty(), c.problem == NiftiAffineProblem::kNone) << c.file;
+        if (!check.ok())
             continue;
         EXPECT_EQ(choice.rule, c.rule) << c.file;
         if (c.rule == PlacementRule::Header)

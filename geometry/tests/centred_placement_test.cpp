@@ -130,7 +130,7 @@ TEST(DeriveGeometry, AnEmptySeriesFailsWithoutReadingAFile)
     OwnedSeries owned;
     VolumeGrid volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    EXPECT_EQ(deriveGeometry(volume, owned.series, g).failure, GeometryFailure::Unusable);
+    EXPECT_EQ(deriveGeometry(volume, owned.series, g).kind(), GeometryFailure::Unusable);
     EXPECT_EQ(g.refSliceCount, 0);
     EXPECT_EQ(g.volumeDims[0], 0);
 }
@@ -170,7 +170,7 @@ TEST(DeriveGeometry, FailsAndRecordsAsFarAsItGot)
         if (c.voxelSize)
             volume.setVoxelSize(1.0f, 1.0f, 1.0f);
         ReferenceGeometry g;
-        EXPECT_EQ(deriveGeometry(volume, owned.series, g).failure, GeometryFailure::Unusable);
+        EXPECT_EQ(deriveGeometry(volume, owned.series, g).kind(), GeometryFailure::Unusable);
         EXPECT_EQ(g.refSliceCount, 2);
         EXPECT_EQ(g.volumeDims[0], c.dimensions ? 4 : 0);
         EXPECT_EQ(g.sliceThickness, c.thickness ? 3.0 : 0.0);
@@ -212,9 +212,9 @@ TEST(DeriveGeometry, FailsOnANormalWithoutLength)
         fillSeries(owned, reference, {"0", "2"});
         VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
         ReferenceGeometry g;
-        const GeometryResult result = deriveGeometry(volume, owned.series, g);
-        EXPECT_EQ(result.failure, GeometryFailure::Unusable);  // the driver's position/orientation error
-        EXPECT_EQ(result.reason, "");
+        const GeometryStatus result = deriveGeometry(volume, owned.series, g);
+        EXPECT_EQ(result.kind(), GeometryFailure::Unusable);  // the driver's position/orientation error
+        EXPECT_EQ(result.reason(), "");
     }
 }
 
@@ -241,10 +241,10 @@ TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
     for (std::int32_t i = 0; i < owned.series.count(); ++i)
         owned.series.file(i)->getDataset()->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.13");
     ReferenceGeometry g;
-    const GeometryResult result = deriveGeometry(volume, owned.series, g);
-    EXPECT_EQ(result.failure, GeometryFailure::MixedOrientations);
+    const GeometryStatus result = deriveGeometry(volume, owned.series, g);
+    EXPECT_EQ(result.kind(), GeometryFailure::MixedOrientations);
     // Files made in memory have no path to name.
-    EXPECT_EQ(result.reason,
+    EXPECT_EQ(result.reason(),
               "Reference series 1.2.3.13 mixes image orientations ( differs from ); resliced output needs one "
               "orientation");
 }
@@ -275,7 +275,7 @@ TEST(DeriveGeometry, CountsMoreThan65535FilesWithoutWrapping)
     ASSERT_EQ(series.count(), count);
     VolumeGrid volume = volumeWithVoxelSize(4, 4, 1, 1.0f, 1.0f, 1.0f);
     ReferenceGeometry g;
-    deriveGeometry(volume, series, g);
+    (void)deriveGeometry(volume, series, g);  // filled as far as it gets
     EXPECT_EQ(g.refSliceCount, 65537);
     EXPECT_EQ(g.volumeDims[2], 1);
     EXPECT_FALSE(isSameGeometry(g));  // one slice is not 65,537 files

@@ -33,7 +33,7 @@ void expectSameGrid(const VolumeWorldGrid& volume, const ReferenceGrid& referenc
                     std::initializer_list<MappedPixel> pixels)
 {
     const GridMatch match = matchReferenceGrid(volume, reference);
-    ASSERT_TRUE(match.status.ok()) << match.status.reason;
+    ASSERT_TRUE(match.status.ok()) << match.status.reason();
     ASSERT_TRUE(match.sameGrid()) << match.difference;
     EXPECT_TRUE(match.difference.empty());
     EXPECT_LE(match.largestDeviation, 1e-5);
@@ -207,11 +207,11 @@ TEST(GridMatch, RefusalsComeFirst)
 {
     VolumeWorldGrid sheared = lasVolume(5);
     sheared.lps.m[0][1] = 0.1;
-    EXPECT_EQ(matchReferenceGrid(sheared, axialReference(5)).status.problem, PlacementProblem::kAffineSheared);
+    EXPECT_EQ(matchReferenceGrid(sheared, axialReference(5)).status.kind(), PlacementProblem::kAffineSheared);
     ReferenceGrid flat = axialReference(5);
     flat.columnCosines = kX;
     const GridMatch match = matchReferenceGrid(lasVolume(5), flat);
-    EXPECT_EQ(match.status.problem, PlacementProblem::kReferenceDegenerate);
+    EXPECT_EQ(match.status.kind(), PlacementProblem::kReferenceDegenerate);
     EXPECT_FALSE(match.sameGrid());
 }
 
@@ -224,7 +224,7 @@ TEST(GridMatch, PositionsBeyondAnyIndexAreNoMatch)
     for (Vector3& position : reference.positions)
         position.x = 9e8;
     const GridMatch match = matchReferenceGrid(tiny, reference);
-    ASSERT_TRUE(match.status.ok()) << match.status.reason;
+    ASSERT_TRUE(match.status.ok()) << match.status.reason();
     EXPECT_EQ(match.outcome, GridMatchOutcome::kOffGrid);
     EXPECT_FALSE(match.largestDeviation <= 0.01);
 }

@@ -38,7 +38,7 @@ TEST(OwnGridPlacement, AShiftedResampledVolumeKeepsItsOwnGrid)
     // pixel is voxel (0, 2, s): (-10, -18 - 2, 29 + 1.5 s).
     const VolumeWorldGrid volume = volumeGrid(2, 3, 6, {1, 0, 0}, {0, -1, 0}, {0, 0, 1.5}, {-10, -18, 29});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
-    ASSERT_TRUE(placement.status.ok()) << placement.status.reason;
+    ASSERT_TRUE(placement.status.ok()) << placement.status.reason();
     EXPECT_EQ(placement.axes, sliceAxes(0, false, 1, true, 2, false));
     EXPECT_EQ(placement.rows, 3);
     EXPECT_EQ(placement.columns, 2);
@@ -137,12 +137,12 @@ TEST(OwnGridPlacement, RefusesSlicesThatDicomCannotHold)
 {
     const VolumeWorldGrid wide = volumeGrid(70000, 3, 2, kX, kY, kZ, {0, 0, 0});
     const OwnGridPlacement placement = placeOnOwnGrid(wide, axialReference());
-    EXPECT_EQ(placement.status.problem, PlacementProblem::kSliceTooLarge);
-    EXPECT_EQ(placement.status.reason, "the volume's slices would have 3 rows and 70000 columns, more than 65535");
+    EXPECT_EQ(placement.status.kind(), PlacementProblem::kSliceTooLarge);
+    EXPECT_EQ(placement.status.reason(), "the volume's slices would have 3 rows and 70000 columns, more than 65535");
     // Along the slice axis any count will do.
     EXPECT_TRUE(placeOnOwnGrid(volumeGrid(4, 3, 70000, kX, kY, kZ, {0, 0, 0}), axialReference()).status.ok());
     // And the affine's refusals come first.
-    EXPECT_EQ(placeOnOwnGrid(volumeGrid(4, 3, 2, kX, kX, kZ, {0, 0, 0}), axialReference()).status.problem,
+    EXPECT_EQ(placeOnOwnGrid(volumeGrid(4, 3, 2, kX, kX, kZ, {0, 0, 0}), axialReference()).status.kind(),
               PlacementProblem::kAffineSingular);
 }
 

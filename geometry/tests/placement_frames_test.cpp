@@ -96,8 +96,8 @@ TEST(VolumeFrame, RefusesWhatCannotPlaceAVolume)
         SCOPED_TRACE(c.what);
         VolumeFrame frame;
         const PlacementStatus status = describeVolume(c.grid, frame);
-        EXPECT_EQ(status.problem, c.problem);
-        EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
+        EXPECT_EQ(status.kind(), c.problem);
+        EXPECT_NE(status.reason().find(c.reason), std::string::npos) << status.reason();
     }
     // The furthest voxels decide, not a bound: from z = 6e8 down 4 steps of
     // 3e8 ends at -6e8, within the limit on either side.
@@ -171,11 +171,11 @@ TEST(ReferenceFrame, RefusesADegenerateGrid)
         ReferenceFrame frame;
         const PlacementStatus status = describeReference(grid, frame);
         if (*c.reason == '\0') {
-            EXPECT_TRUE(status.ok()) << status.reason;
+            EXPECT_TRUE(status.ok()) << status.reason();
             continue;
         }
-        EXPECT_EQ(status.problem, PlacementProblem::kReferenceDegenerate);
-        EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
+        EXPECT_EQ(status.kind(), PlacementProblem::kReferenceDegenerate);
+        EXPECT_NE(status.reason().find(c.reason), std::string::npos) << status.reason();
     }
 }
 

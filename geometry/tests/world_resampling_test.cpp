@@ -56,7 +56,7 @@ TEST(WorldResampling, ParallelAxesGiveOneTablePerAxis)
     //   b = -(-20 + 0.8 i + 18) / 1  = 2 - 0.8 i   -> 2, 1 (1.2), 0 (0.4)
     //   c = (30 + 2 s - 29) / 1.5    = (1 + 2 s) / 1.5 -> 1 (0.67), 2, 3 (3.33), 5 (4.67), outside (6)
     const WorldResampling plan = planWorldResampling(coarseVolume(), axialReference());
-    ASSERT_TRUE(plan.status.ok()) << plan.status.reason;
+    ASSERT_TRUE(plan.status.ok()) << plan.status.reason();
     ASSERT_TRUE(plan.parallel);
     EXPECT_EQ(plan.columnAxis, 0);
     EXPECT_EQ(plan.rowAxis, 1);
@@ -187,10 +187,10 @@ TEST(WorldResampling, RefusalsPassThrough)
 {
     VolumeWorldGrid notFinite = coarseVolume();
     notFinite.lps.m[2][3] = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(planWorldResampling(notFinite, axialReference()).status.problem, PlacementProblem::kAffineNotFinite);
+    EXPECT_EQ(planWorldResampling(notFinite, axialReference()).status.kind(), PlacementProblem::kAffineNotFinite);
     ReferenceGrid noColumns = axialReference();
     noColumns.columns = 0;
-    EXPECT_EQ(planWorldResampling(coarseVolume(), noColumns).status.problem, PlacementProblem::kReferenceDegenerate);
+    EXPECT_EQ(planWorldResampling(coarseVolume(), noColumns).status.kind(), PlacementProblem::kReferenceDegenerate);
 }
 
 }  // namespace slicegraft

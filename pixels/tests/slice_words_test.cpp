@@ -116,8 +116,8 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
             ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
             : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
         EXPECT_FALSE(written.ok());
-        EXPECT_EQ(written.failure, OutputFailure::SourceFailed);
-        EXPECT_EQ(written.reason, "the test volume changed while it was being read (its size or modification time)");
+        EXPECT_EQ(written.kind(), OutputFailure::SourceFailed);
+        EXPECT_EQ(written.reason(), "the test volume changed while it was being read (its size or modification time)");
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
 }

@@ -72,7 +72,7 @@ TEST_F(PngFileTest, WritesAPngUnderItsNameAndNothingElse)
 TEST_F(PngFileTest, AFolderThatCannotBeWrittenGivesTheReasonAndNoFile)
 {
     const PreviewStatus missing = writePngFile(path("absent/preview.png"), noisyPicture(4, 3));
-    EXPECT_EQ(missing.failure(), PreviewFailure::WriteFailed);
+    EXPECT_EQ(missing.kind(), PreviewFailure::WriteFailed);
     EXPECT_EQ(missing.reason(), "cannot create a file in " + path("absent") + ": No such file or directory");
 
     std::ofstream(path("plain")) << "x";
@@ -97,7 +97,7 @@ TEST_F(PngFileTest, WhatThePathNamesIsReplacedOnlyWhenNothingIsLost)
 {
     fs::create_directories(path("taken"));
     const PreviewStatus folder = writePngFile(path("taken"), noisyPicture(4, 3));
-    EXPECT_EQ(folder.failure(), PreviewFailure::PathRefused);
+    EXPECT_EQ(folder.kind(), PreviewFailure::PathRefused);
     EXPECT_EQ(folder.reason(), path("taken") + " is a folder");
     EXPECT_TRUE(fs::is_empty(path("taken")));
 
@@ -106,7 +106,7 @@ TEST_F(PngFileTest, WhatThePathNamesIsReplacedOnlyWhenNothingIsLost)
     for (const char* name : {"volume.img", "short.png"}) {
         const std::string before = contentsOf(path(name));
         const PreviewStatus refused = writePngFile(path(name), noisyPicture(4, 3));
-        EXPECT_EQ(refused.failure(), PreviewFailure::PathRefused);
+        EXPECT_EQ(refused.kind(), PreviewFailure::PathRefused);
         EXPECT_EQ(refused.reason(), path(name) + " exists and is not a PNG file, which is all a preview replaces");
         EXPECT_EQ(contentsOf(path(name)), before) << name;
     }
@@ -152,14 +152,14 @@ TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
 {
     ASSERT_TRUE(writePngFile(path("preview.png"), noisyPicture(4, 3)).ok());
     const std::string before = contentsOf(path("preview.png"));
-    PreviewStatus status = PreviewStatus::success();
+    PreviewStatus status = PreviewStatus::done();
     {
         // About 360 KB of incompressible pixels against a limit of 64 KB: the
         // write fails inside libpng, which jumps back out of it.
         FileSizeLimit limit(64 * 1024);
         status = writePngFile(path("preview.png"), noisyPicture(400, 300));
     }
-    EXPECT_EQ(status.failure(), PreviewFailure::WriteFailed);
+    EXPECT_EQ(status.kind(), PreviewFailure::WriteFailed);
     EXPECT_EQ(status.reason(), "cannot write " + path("preview.png") + ": File too large");
     EXPECT_EQ(entries(), std::vector<std::string>{"preview.png"});
     EXPECT_EQ(contentsOf(path("preview.png")), before);
@@ -167,11 +167,11 @@ TEST_F(PngFileTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
 
 TEST_F(PngFileTest, NoPathOrNoPictureIsRefused)
 {
-    EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).failure(), PreviewFailure::PathRefused);
+    EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).kind(), PreviewFailure::PathRefused);
     EXPECT_EQ(writePngFile("", noisyPicture(4, 3)).reason(), "the preview path \"\" names no file");
     EXPECT_EQ(writePngFile(path("folder/"), noisyPicture(4, 3)).reason(),
               "the preview path \"" + path("folder/") + "\" names no file");
-    EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).failure(), PreviewFailure::Inconsistent);
+    EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).kind(), PreviewFailure::Inconsistent);
     EXPECT_EQ(writePngFile(path("preview.png"), RgbImage()).reason(), "the preview picture is empty");
     EXPECT_TRUE(entries().empty());
 }

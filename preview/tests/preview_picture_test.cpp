@@ -108,20 +108,20 @@ TEST(PreviewPicture, RefusedRowsLeaveNoPicture)
 {
     RgbImage picture;
     const PreviewStatus empty = composePreviewPicture({}, picture);
-    EXPECT_EQ(empty.failure(), PreviewFailure::Inconsistent);
+    EXPECT_EQ(empty.kind(), PreviewFailure::Inconsistent);
     EXPECT_EQ(empty.reason(), "the preview has no slices to show");
 
     std::vector<PreviewRow> rows = markerCaseRows();
     rows[2].output.words.pop_back();
     const PreviewStatus short_ = composePreviewPicture(rows, picture);
-    EXPECT_EQ(short_.failure(), PreviewFailure::Inconsistent);
+    EXPECT_EQ(short_.kind(), PreviewFailure::Inconsistent);
     EXPECT_EQ(short_.reason(), "the output slice holds 239 words for 240 pixels");
     EXPECT_EQ(picture.width(), 0);
 
     rows = markerCaseRows();
     rows[0].reference.plane.spacingBetweenRows = 0.0;
     const PreviewStatus unusable = composePreviewPicture(rows, picture);
-    EXPECT_EQ(unusable.failure(), PreviewFailure::UnusablePlane);
+    EXPECT_EQ(unusable.kind(), PreviewFailure::UnusablePlane);
     EXPECT_EQ(unusable.reason(), "the reference slice has no positive pixel spacing");
 }
 

@@ -140,7 +140,7 @@ TEST_F(WrittenOverReference, ChangedSinceItWasLoadedIsRefused)
     std::ofstream(files_[0], std::ios::app) << 'x';
     std::vector<PreviewRow> rows;
     const PreviewStatus status = previewRowsOf(recorder_.slices(), empty_, rows);
-    EXPECT_EQ(status.failure(), PreviewFailure::ReferenceChanged);
+    EXPECT_EQ(status.kind(), PreviewFailure::ReferenceChanged);
     EXPECT_EQ(status.reason(), "Reference file " + files_[0] + " changed during the run");
 }
 
@@ -235,7 +235,7 @@ TEST(PreviewRows, ASliceNotWrittenIsNamed)
     ReferenceSeries empty;
     std::vector<PreviewRow> rows;
     const PreviewStatus status = previewRowsOf(recorder.slices(), empty, rows);
-    EXPECT_EQ(status.failure(), PreviewFailure::SliceNotWritten);
+    EXPECT_EQ(status.kind(), PreviewFailure::SliceNotWritten);
     EXPECT_EQ(status.reason(), "output slice 0 was not written");
 }
 

@@ -183,7 +183,7 @@ TEST(PreviewSampling, NearestReferenceSliceTakesTheFirstOfATieAndPassesOverUnusa
     EXPECT_EQ(index, 1u);
 
     const PreviewStatus none = nearestReferenceSlice({unusable}, output, index);
-    EXPECT_EQ(none.failure(), PreviewFailure::UnusablePlane);
+    EXPECT_EQ(none.kind(), PreviewFailure::UnusablePlane);
     EXPECT_EQ(none.reason(), "no reference slice has a usable position, orientation and spacing");
     EXPECT_FALSE(nearestReferenceSlice({}, output, index).ok());
 }
@@ -222,7 +222,7 @@ TEST(PreviewSampling, RefusedSlicesSayWhy)
         reference.words.assign(c.words, 0);
         SampledSlice sampled;
         const PreviewStatus status = sampleOntoGrid(reference, good, wholeGrid(good), sampled);
-        EXPECT_EQ(status.failure(), c.failure) << c.name;
+        EXPECT_EQ(status.kind(), c.failure) << c.name;
         EXPECT_EQ(status.reason(), c.reason) << c.name;
     }
 }

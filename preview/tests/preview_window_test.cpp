@@ -76,7 +76,7 @@ TEST(PreviewWindow, CenterAndWidthBecomeStoredValues)
 TEST(PreviewWindow, UnusableCenterAndWidthAreRefused)
 {
     DisplayWindow window;
-    EXPECT_EQ(windowFromCenterWidth(40.0, 0.5, 1.0, 0.0, window).failure(), PreviewFailure::UnusableWindow);
+    EXPECT_EQ(windowFromCenterWidth(40.0, 0.5, 1.0, 0.0, window).kind(), PreviewFailure::UnusableWindow);
     EXPECT_EQ(windowFromCenterWidth(40.0, 0.5, 1.0, 0.0, window).reason(), "the reference's window width is below 1");
     EXPECT_EQ(windowFromCenterWidth(40.0, 400.0, 0.0, 0.0, window).reason(), "the reference's rescale slope is 0");
     EXPECT_EQ(windowFromCenterWidth(std::numeric_limits<double>::infinity(), 400.0, 1.0, 0.0, window).reason(),

@@ -90,11 +90,11 @@ TEST_P(LosslessReference, IsAdmittedAndDecodesToTheOriginalPixels)
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->file->getDataset()->getOriginalXfer(), fixtures::compressionSyntax(GetParam().compression));
     const ReferenceStatus admitted = admitReferenceFile(*file);
-    EXPECT_TRUE(admitted.ok()) << admitted.reason;
+    EXPECT_TRUE(admitted.ok()) << admitted.reason();
 
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(*file, pixels);
-    ASSERT_TRUE(read.ok()) << read.reason;
+    ASSERT_TRUE(read.ok()) << read.reason();
     EXPECT_EQ(pixels, expectedPixels(options));
     // The loaded file itself is as it was: compressed, its pixel data unread.
     EXPECT_EQ(file->file->getDataset()->getOriginalXfer(), fixtures::compressionSyntax(GetParam().compression));
@@ -139,8 +139,8 @@ TEST_F(CompressedReference, WithoutTheDecodersACompressedFileIsRefused)
     ASSERT_TRUE(file.has_value());
     const std::string path = folder.file("compressed.dcm");
     const ReferenceStatus admitted = admitReferenceFile(*file);
-    EXPECT_EQ(admitted.problem, ReferenceProblem::UndecodableSyntax);
-    EXPECT_EQ(admitted.reason,
+    EXPECT_EQ(admitted.kind(), ReferenceProblem::UndecodableSyntax);
+    EXPECT_EQ(admitted.reason(),
               "Reference file " + path +
                   " holds pixel data compressed as JPEG Lossless, Non-hierarchical, 1st Order "
                   "Prediction (1.2.840.10008.1.2.4.70), which this program cannot decode");
@@ -158,13 +158,13 @@ TEST_F(CompressedReference, Jpeg2000IsRefusedByName)
     std::optional<ReferenceFile> file = loadCandidate(folder.file("j2k.dcm"));
     ASSERT_TRUE(file.has_value());
     const ReferenceStatus admitted = admitReferenceFile(*file);
-    EXPECT_EQ(admitted.problem, ReferenceProblem::UndecodableSyntax);
-    EXPECT_EQ(admitted.reason,
+    EXPECT_EQ(admitted.kind(), ReferenceProblem::UndecodableSyntax);
+    EXPECT_EQ(admitted.reason(),
               "Reference file " + folder.file("j2k.dcm") +
                   " holds pixel data compressed as JPEG 2000 (Lossless only) "
                   "(1.2.840.10008.1.2.4.90), which this program cannot decode");
     std::vector<std::uint16_t> pixels;
-    EXPECT_EQ(readReferencePixels(*file, pixels).reason, admitted.reason);
+    EXPECT_EQ(readReferencePixels(*file, pixels).reason(), admitted.reason());
 }
 
 TEST_F(CompressedReference, MultiFrameFilesAreRefused)
@@ -181,9 +181,9 @@ TEST_F(CompressedReference, MultiFrameFilesAreRefused)
         std::optional<ReferenceFile> file = loadCandidate(folder.file("frames.dcm"));
         ASSERT_TRUE(file.has_value());
         const ReferenceStatus admitted = admitReferenceFile(*file);
-        EXPECT_EQ(admitted.problem, c.admitted ? ReferenceProblem::None : ReferenceProblem::MultiFrame);
+        EXPECT_EQ(admitted.kind(), c.admitted ? ReferenceProblem::None : ReferenceProblem::MultiFrame);
         if (!c.admitted) {
-            EXPECT_EQ(admitted.reason,
+            EXPECT_EQ(admitted.reason(),
                       "Reference file " + folder.file("frames.dcm") + " is a multi-frame image (" +
                           std::to_string(c.frames) + " frames); reference files must hold one slice each");
         }
@@ -198,8 +198,8 @@ TEST_F(CompressedReference, PixelsOfAFileChangedSinceLoadingAreRefused)
     ASSERT_TRUE(writeTextFile(folder.file("compressed.dcm"), "rewritten"));
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(*file, pixels);
-    EXPECT_EQ(read.problem, ReferenceProblem::Changed);
-    EXPECT_EQ(read.reason, "Reference file " + folder.file("compressed.dcm") + " changed during the run");
+    EXPECT_EQ(read.kind(), ReferenceProblem::Changed);
+    EXPECT_EQ(read.reason(), "Reference file " + folder.file("compressed.dcm") + " changed during the run");
 }
 
 TEST_F(CompressedReference, OnlySingleSample16BitPixelsAreRead)
@@ -213,8 +213,8 @@ TEST_F(CompressedReference, OnlySingleSample16BitPixelsAreRead)
     ASSERT_TRUE(file.has_value());
     std::vector<std::uint16_t> pixels;
     const ReferenceStatus read = readReferencePixels(*file, pixels);
-    EXPECT_EQ(read.problem, ReferenceProblem::NotSingleSample16Bit);
-    EXPECT_EQ(read.reason, "Reference file " + folder.file("bytes.dcm") + ": has no single-sample 16-bit pixels");
+    EXPECT_EQ(read.kind(), ReferenceProblem::NotSingleSample16Bit);
+    EXPECT_EQ(read.reason(), "Reference file " + folder.file("bytes.dcm") + ": has no single-sample 16-bit pixels");
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
 
     FileNameList list;
     const ReferenceStatus listed = listReferenceFolder(request.folder, request.recursive, list);
-    EXPECT_EQ(listed.problem, ReferenceProblem::NoFiles);
-    EXPECT_EQ(listed.reason, "No files found in specified DICOM folder");
+    EXPECT_EQ(listed.kind(), ReferenceProblem::NoFiles);
+    EXPECT_EQ(listed.reason(), "No files found in specified DICOM folder");
     EXPECT_EQ(list.count(), 0);
 }
 
@@ -186,10 +186,10 @@ TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
     request.folder = folder.path();
     request.recursive = true;
     FileNameList list;
-    EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).problem, ReferenceProblem::NoFiles);
+    EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).kind(), ReferenceProblem::NoFiles);
     EXPECT_EQ(list.count(), 0);
     request.folder = folder.file("absent");
-    EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).problem, ReferenceProblem::NoFiles);
+    EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).kind(), ReferenceProblem::NoFiles);
 }
 
 TEST(FolderListing, TrailingSeparatorIsAccepted)

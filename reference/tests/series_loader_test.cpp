@@ -128,7 +128,7 @@ TEST_P(LoaderSelectionTest, AcceptsOneSeriesAndOneEchoTime)
     EXPECT_EQ(acceptedNames(), c.accepted);
     EXPECT_EQ(summary.seriesUid, c.finalUid);
     EXPECT_EQ(summary.otherSeries, c.otherSeries);
-    EXPECT_EQ(summary.status.problem, c.accepted.empty() ? ReferenceProblem::NoSeriesFile : ReferenceProblem::None);
+    EXPECT_EQ(summary.status.kind(), c.accepted.empty() ? ReferenceProblem::NoSeriesFile : ReferenceProblem::None);
 }
 
 // Laid out by hand, so that each case reads at a glance.
@@ -280,7 +280,7 @@ TEST_F(SeriesLoaderTest, EmptyListLoadsNothing)
     const SeriesLoadSummary summary = loadReferenceSeries(request, list, series);
     EXPECT_EQ(series.count(), 0);
     EXPECT_EQ(summary.seriesUid, "");
-    EXPECT_EQ(summary.status.problem, ReferenceProblem::NoSeriesFile);
+    EXPECT_EQ(summary.status.kind(), ReferenceProblem::NoSeriesFile);
 }
 
 // The line that the driver prints for a folder without a file of the series,
@@ -308,8 +308,8 @@ TEST_F(SeriesLoaderTest, NamesTheFolderTheSeriesAndTheSubfolders)
             (c.recursive ? " or its subfolders" : "") +
             " (bare data sets without the DICOM Part 10 preamble are not read" +
             (c.recursive ? "" : "; --recursive reads subfolders") + ")";
-        EXPECT_EQ(status.problem, ReferenceProblem::NoSeriesFile) << c.name;
-        EXPECT_EQ(status.reason, expected) << c.name;
+        EXPECT_EQ(status.kind(), ReferenceProblem::NoSeriesFile) << c.name;
+        EXPECT_EQ(status.reason(), expected) << c.name;
     }
 }
 

@@ -52,10 +52,7 @@ double determinant(const Axis axes[kWorldAxes])
 
 NiftiAffineCheck problem(NiftiAffineProblem kind, std::string reason)
 {
-    NiftiAffineCheck check;
-    check.problem = kind;
-    check.reason = std::move(reason);
-    return check;
+    return NiftiAffineCheck::failed(kind, std::move(reason));
 }
 
 }  // namespace

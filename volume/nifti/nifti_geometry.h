@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // An affine map from voxel indices to world millimetres: world coordinate r
@@ -42,12 +44,8 @@ constexpr double kShearTolerance = 1e-4;
 // count as lying in one plane: an angle of 0.00006 degrees out of it.
 constexpr double kSingularTolerance = 1e-6;
 
-struct NiftiAffineCheck {
-    NiftiAffineProblem problem = NiftiAffineProblem::kNone;
-    std::string reason;  // empty when there is no problem
-
-    bool usable() const { return problem == NiftiAffineProblem::kNone; }
-};
+// Usable, or the problem with its reason.
+using NiftiAffineCheck = Status<NiftiAffineProblem>;
 
 NiftiAffineCheck checkNiftiAffine(const NiftiAffine& affine);
 

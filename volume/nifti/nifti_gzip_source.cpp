@@ -28,10 +28,10 @@ bool failed(const GzipRead& result)
 NiftiStatus failedRead(const GzipRead& result)
 {
     if (result.outcome == GzipOutcome::kReadFailed)
-        return niftiFailure(NiftiError::kReadFailed, "cannot read the file: " + result.message);
+        return NiftiStatus::failed(NiftiError::kReadFailed, "cannot read the file: " + result.message);
     if (result.outcome == GzipOutcome::kOutOfMemory)
-        return niftiFailure(NiftiError::kOutOfMemory, "no memory for the decompression");
-    return niftiFailure(NiftiError::kCorruptCompression, "the gzip data are damaged: " + result.message);
+        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory for the decompression");
+    return NiftiStatus::failed(NiftiError::kCorruptCompression, "the gzip data are damaged: " + result.message);
 }
 
 // The header: 348 bytes, and the rest of 540 when sizeof_hdr asks for it.
@@ -57,19 +57,21 @@ NiftiStatus checkCompressedBound(const NiftiVolumeInfo& info, std::int64_t compr
         ? std::numeric_limits<std::int64_t>::max()
         : compressedBytes * kMaxDeflateRatio;
     if (info.dataOffset > largest)
-        return niftiFailure(NiftiError::kBadOffset,
-                            formatMessage("vox_offset is %lld, beyond the %lld bytes that a gzip file of %lld "
-                                          "bytes can hold",
-                                          static_cast<long long>(info.dataOffset), static_cast<long long>(largest),
-                                          static_cast<long long>(compressedBytes)));
+        return NiftiStatus::failed(NiftiError::kBadOffset,
+                                   formatMessage("vox_offset is %lld, beyond the %lld bytes that a gzip file of %lld "
+                                                 "bytes can hold",
+                                                 static_cast<long long>(info.dataOffset),
+                                                 static_cast<long long>(largest),
+                                                 static_cast<long long>(compressedBytes)));
     if (info.volumeBytes() > largest - info.volumeStart())
-        return niftiFailure(NiftiError::kDataTooShort,
-                            formatMessage("%s ends at byte %lld, beyond the %lld bytes that a gzip "
-                                          "file of %lld bytes can hold",
-                                          describeNiftiVolume(info).c_str(),
-                                          static_cast<long long>(info.volumeStart() + info.volumeBytes()),
-                                          static_cast<long long>(largest), static_cast<long long>(compressedBytes)));
-    return niftiSuccess();
+        return NiftiStatus::failed(NiftiError::kDataTooShort,
+                                   formatMessage("%s ends at byte %lld, beyond the %lld bytes that a gzip "
+                                                 "file of %lld bytes can hold",
+                                                 describeNiftiVolume(info).c_str(),
+                                                 static_cast<long long>(info.volumeStart() + info.volumeBytes()),
+                                                 static_cast<long long>(largest),
+                                                 static_cast<long long>(compressedBytes)));
+    return NiftiStatus::done();
 }
 
 // Extensions and padding between the header and vox_offset, and the volumes
@@ -86,18 +88,19 @@ NiftiStatus skipToData(GzipMembers& stream, const NiftiVolumeInfo& info)
         if (failed(result))
             return failedRead(result);
         if (result.outcome != GzipOutcome::kComplete && position < info.dataOffset)
-            return niftiFailure(NiftiError::kBadOffset,
-                                formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
-                                              static_cast<long long>(position),
-                                              static_cast<long long>(info.dataOffset)));
+            return NiftiStatus::failed(NiftiError::kBadOffset,
+                                       formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
+                                                     static_cast<long long>(position),
+                                                     static_cast<long long>(info.dataOffset)));
         if (result.outcome != GzipOutcome::kComplete)
-            return niftiFailure(NiftiError::kDataTooShort,
-                                formatMessage("the decompressed image data end at byte %lld, before %s starts at "
-                                              "byte %lld",
-                                              static_cast<long long>(position), describeNiftiVolume(info).c_str(),
-                                              static_cast<long long>(info.volumeStart())));
+            return NiftiStatus::failed(
+                NiftiError::kDataTooShort,
+                formatMessage("the decompressed image data end at byte %lld, before %s starts at "
+                              "byte %lld",
+                              static_cast<long long>(position), describeNiftiVolume(info).c_str(),
+                              static_cast<long long>(info.volumeStart())));
     }
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 NiftiStatus readVolume(GzipMembers& stream, const NiftiVolumeInfo& info, HeldSlices& held)
@@ -110,21 +113,21 @@ NiftiStatus readVolume(GzipMembers& stream, const NiftiVolumeInfo& info, HeldSli
         bool outOfMemory = false;
         unsigned char* chunk = held.addChunk(bytes, outOfMemory);
         if (outOfMemory)
-            return niftiFailure(NiftiError::kOutOfMemory,
-                                formatMessage("no memory for the decompressed image (%lld bytes)",
-                                              static_cast<long long>(info.volumeBytes())));
+            return NiftiStatus::failed(NiftiError::kOutOfMemory,
+                                       formatMessage("no memory for the decompressed image (%lld bytes)",
+                                                     static_cast<long long>(info.volumeBytes())));
         if (chunk == nullptr)
-            return niftiSuccess();
+            return NiftiStatus::done();
         const GzipRead result = stream.read(chunk, bytes);
         arrived += static_cast<std::int64_t>(result.got);
         if (failed(result))
             return failedRead(result);
         if (result.outcome != GzipOutcome::kComplete)
-            return niftiFailure(NiftiError::kDataTooShort,
-                                formatMessage("the decompressed image data end after %lld of the %lld bytes of %s",
-                                              static_cast<long long>(arrived),
-                                              static_cast<long long>(info.volumeBytes()),
-                                              describeNiftiVolume(info).c_str()));
+            return NiftiStatus::failed(
+                NiftiError::kDataTooShort,
+                formatMessage("the decompressed image data end after %lld of the %lld bytes of %s",
+                              static_cast<long long>(arrived), static_cast<long long>(info.volumeBytes()),
+                              describeNiftiVolume(info).c_str()));
         if (info.byteSwapped)
             swapNiftiElements(info.elementType, chunk, bytes / width);
     }
@@ -142,10 +145,10 @@ NiftiStatus checkStreamEnd(GzipMembers& stream)
         if (failed(result))
             return failedRead(result);
         if (result.outcome == GzipOutcome::kCut)
-            return niftiFailure(NiftiError::kCorruptCompression,
-                                "the gzip data end before their check sum (a file cut short)");
+            return NiftiStatus::failed(NiftiError::kCorruptCompression,
+                                       "the gzip data end before their check sum (a file cut short)");
         if (result.outcome == GzipOutcome::kEnded)
-            return niftiSuccess();
+            return NiftiStatus::done();
     }
 }
 
@@ -157,7 +160,7 @@ NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t vol
     held.reset(0, 0);
     GzipMembers stream;
     if (!stream.start(fd))
-        return niftiFailure(NiftiError::kOutOfMemory, "no memory to start the decompression");
+        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
 
     NiftiVolumeInfo read;
     NiftiStatus status = readHeader(stream, read);

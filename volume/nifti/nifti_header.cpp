@@ -65,47 +65,48 @@ NiftiStatus checkMagic(const char* magic, int version, NiftiLayout layout)
     const char* single = version == 1 ? kNifti1Magic : kNifti2Magic;
     const char* pair = version == 1 ? kNifti1PairMagic : kNifti2PairMagic;
     if (layout == NiftiLayout::kSingleFile && std::memcmp(magic, pair, kMagicBytes) == 0)
-        return niftiFailure(NiftiError::kBadMagic,
-                            formatMessage("the magic \"%s\" marks the header of a .hdr/.img pair, not a single file",
-                                          describeMagic(magic, kMagicBytes).c_str()));
+        return NiftiStatus::failed(
+            NiftiError::kBadMagic,
+            formatMessage("the magic \"%s\" marks the header of a .hdr/.img pair, not a single file",
+                          describeMagic(magic, kMagicBytes).c_str()));
     const char* wanted = layout == NiftiLayout::kSingleFile ? single : pair;
     if (std::memcmp(magic, wanted, kMagicBytes) != 0)
-        return niftiFailure(NiftiError::kBadMagic,
-                            formatMessage("the magic \"%s\" is not that of a NIfTI-%d %s (\"%s\")",
-                                          describeMagic(magic, kMagicBytes).c_str(), version,
-                                          layout == NiftiLayout::kSingleFile ? "file" : "pair", wanted));
+        return NiftiStatus::failed(NiftiError::kBadMagic,
+                                   formatMessage("the magic \"%s\" is not that of a NIfTI-%d %s (\"%s\")",
+                                                 describeMagic(magic, kMagicBytes).c_str(), version,
+                                                 layout == NiftiLayout::kSingleFile ? "file" : "pair", wanted));
     if (version == 2 && std::memcmp(magic + kMagicBytes, kNifti2SignatureTail, kMagicBytes) != 0)
-        return niftiFailure(NiftiError::kBadMagic,
-                            "the NIfTI-2 signature after \"n+2\" is damaged (a copy that changed line ends?)");
-    return niftiSuccess();
+        return NiftiStatus::failed(NiftiError::kBadMagic,
+                                   "the NIfTI-2 signature after \"n+2\" is damaged (a copy that changed line ends?)");
+    return NiftiStatus::done();
 }
 
 NiftiStatus unsupportedType(int code)
 {
     if (!nifti_is_valid_datatype(code))
-        return niftiFailure(NiftiError::kUnsupportedType,
-                            formatMessage("datatype %d is not a NIfTI element type", code));
+        return NiftiStatus::failed(NiftiError::kUnsupportedType,
+                                   formatMessage("datatype %d is not a NIfTI element type", code));
     std::string name = nifti_datatype_to_string(code);
     if (name.compare(0, sizeof(kLibraryTypePrefix) - 1, kLibraryTypePrefix) == 0)
         name.erase(0, sizeof(kLibraryTypePrefix) - 1);
-    return niftiFailure(NiftiError::kUnsupportedType,
-                        formatMessage("the element type %s (datatype %d) is not supported: only uint8, int8, "
-                                      "int16, uint16, int32, uint32, float32 and float64 are read",
-                                      name.c_str(), code));
+    return NiftiStatus::failed(NiftiError::kUnsupportedType,
+                               formatMessage("the element type %s (datatype %d) is not supported: only uint8, int8, "
+                                             "int16, uint16, int32, uint32, float32 and float64 are read",
+                                             name.c_str(), code));
 }
 
 NiftiStatus readDims(const std::int64_t dim[8], NiftiVolumeInfo& info)
 {
     const std::int64_t dimCount = dim[0];
     if (dimCount < 1 || dimCount > kMaxDimCount)
-        return niftiFailure(
+        return NiftiStatus::failed(
             NiftiError::kBadDimensions,
             formatMessage("dim[0] is %lld: a NIfTI file has 1 to 7 dimensions", static_cast<long long>(dimCount)));
     for (int d = 1; d <= dimCount; ++d)
         if (dim[d] < 1)
-            return niftiFailure(NiftiError::kBadDimensions,
-                                formatMessage("dim[%d] is %lld: every size up to dim[0] must be at least 1", d,
-                                              static_cast<long long>(dim[d])));
+            return NiftiStatus::failed(NiftiError::kBadDimensions,
+                                       formatMessage("dim[%d] is %lld: every size up to dim[0] must be at least 1", d,
+                                                     static_cast<long long>(dim[d])));
 
     // Sizes past dim[0] do not count: such an axis has one voxel.
     std::int64_t sizes[kSpatialAxes];
@@ -116,11 +117,12 @@ NiftiStatus readDims(const std::int64_t dim[8], NiftiVolumeInfo& info)
     for (std::int64_t size : sizes)
         fits = fits && size <= kMaxVoxelCount;
     if (!fits || gridElementCount({sizes[0], sizes[1], sizes[2]}) < 0)
-        return niftiFailure(NiftiError::kTooManyVoxels,
-                            formatMessage("the first volume's %lld x %lld x %lld voxels are more than the %lld "
-                                          "the program can take",
-                                          static_cast<long long>(sizes[0]), static_cast<long long>(sizes[1]),
-                                          static_cast<long long>(sizes[2]), static_cast<long long>(kMaxVoxelCount)));
+        return NiftiStatus::failed(NiftiError::kTooManyVoxels,
+                                   formatMessage("the first volume's %lld x %lld x %lld voxels are more than the %lld "
+                                                 "the program can take",
+                                                 static_cast<long long>(sizes[0]), static_cast<long long>(sizes[1]),
+                                                 static_cast<long long>(sizes[2]),
+                                                 static_cast<long long>(kMaxVoxelCount)));
     for (int axis = 0; axis < kSpatialAxes; ++axis)
         info.dims[axis] = static_cast<std::int32_t>(sizes[axis]);
     // Every 3-D volume in storage order: dim[4] fastest, then dim[5..7].
@@ -130,22 +132,22 @@ NiftiStatus readDims(const std::int64_t dim[8], NiftiVolumeInfo& info)
             dim[d] > kMaxNiftiVolumeCount / info.volumeCount ? kMaxNiftiVolumeCount : info.volumeCount * dim[d];
     info.volumeIndex = 0;
     info.moreVolumes = info.volumeCount > 1;
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 NiftiStatus readScaling(double slope, double intercept, NiftiScaling& scaling)
 {
     scaling = NiftiScaling();
     if (!std::isfinite(slope) || slope == 0.0)
-        return niftiSuccess();
+        return NiftiStatus::done();
     // nibabel refuses this pair too: the slope says scale, the intercept cannot.
     if (!std::isfinite(intercept))
-        return niftiFailure(NiftiError::kBadScaling,
-                            formatMessage("scl_slope is %g but scl_inter is %g", slope, intercept));
+        return NiftiStatus::failed(NiftiError::kBadScaling,
+                                   formatMessage("scl_slope is %g but scl_inter is %g", slope, intercept));
     scaling.applied = true;
     scaling.slope = slope;
     scaling.intercept = intercept;
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 // A single file's image follows its header; a pair's starts anywhere in its
@@ -153,19 +155,20 @@ NiftiStatus readScaling(double slope, double intercept, NiftiScaling& scaling)
 NiftiStatus readOffset(double offset, std::int64_t headerBytes, NiftiLayout layout, std::int64_t& dataOffset)
 {
     if (!std::isfinite(offset) || offset != std::floor(offset))
-        return niftiFailure(NiftiError::kBadOffset,
-                            formatMessage("vox_offset is %g, not a whole number of bytes", offset));
+        return NiftiStatus::failed(NiftiError::kBadOffset,
+                                   formatMessage("vox_offset is %g, not a whole number of bytes", offset));
     if (layout == NiftiLayout::kPair && offset < 0.0)
-        return niftiFailure(NiftiError::kBadOffset,
-                            formatMessage("vox_offset is %.0f, before the image file's start", offset));
+        return NiftiStatus::failed(NiftiError::kBadOffset,
+                                   formatMessage("vox_offset is %.0f, before the image file's start", offset));
     if (layout == NiftiLayout::kSingleFile && offset < static_cast<double>(headerBytes))
-        return niftiFailure(NiftiError::kBadOffset,
-                            formatMessage("vox_offset is %.0f: the image cannot start inside the %lld-byte header",
-                                          offset, static_cast<long long>(headerBytes)));
+        return NiftiStatus::failed(
+            NiftiError::kBadOffset,
+            formatMessage("vox_offset is %.0f: the image cannot start inside the %lld-byte header", offset,
+                          static_cast<long long>(headerBytes)));
     if (offset >= kBeyondEveryFile)
-        return niftiFailure(NiftiError::kBadOffset, formatMessage("vox_offset is %g, beyond any file", offset));
+        return NiftiStatus::failed(NiftiError::kBadOffset, formatMessage("vox_offset is %g, beyond any file", offset));
     dataOffset = static_cast<std::int64_t>(offset);
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 struct ImageDeleter {
@@ -285,7 +288,7 @@ template <typename Header> NiftiStatus readFields(const Header& header, NiftiLay
         return status;
     // The library's own check, which the checks above should imply.
     if (!libraryAccepts(header))
-        return niftiFailure(NiftiError::kHeaderRejected, "the NIfTI library does not accept the header");
+        return NiftiStatus::failed(NiftiError::kHeaderRejected, "the NIfTI library does not accept the header");
 
     // The library is given the first volume only: its voxel count then never
     // overflows, and it takes pixdim[1..3] of all three axes.
@@ -297,9 +300,9 @@ template <typename Header> NiftiStatus readFields(const Header& header, NiftiLay
         firstVolume.dim[d] = 1;
     const LibraryImage image = convertHeader(firstVolume);
     if (!image)
-        return niftiFailure(NiftiError::kHeaderRejected, "the NIfTI library cannot decode the header");
+        return NiftiStatus::failed(NiftiError::kHeaderRejected, "the NIfTI library cannot decode the header");
     readGeometry(*image, qformFieldsOf(header), info.geometry);
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 template <typename Header>
@@ -323,16 +326,16 @@ NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, Nift
 {
     quietLibrary();
     if (count < sizeof(std::int32_t))
-        return niftiFailure(NiftiError::kHeaderTooShort,
-                            formatMessage("only %zu bytes: too few for a NIfTI header", count));
+        return NiftiStatus::failed(NiftiError::kHeaderTooShort,
+                                   formatMessage("only %zu bytes: too few for a NIfTI header", count));
     const std::size_t size = niftiHeaderSize(bytes, count);
     if (size == 0)
-        return niftiFailure(
+        return NiftiStatus::failed(
             NiftiError::kNotNifti,
             formatMessage("sizeof_hdr is %d: not a NIfTI-1 (348) or NIfTI-2 (540) header", sizeofHeader(bytes, false)));
     const int version = size == kNifti1HeaderBytes ? 1 : 2;
     if (count < size)
-        return niftiFailure(
+        return NiftiStatus::failed(
             NiftiError::kHeaderTooShort,
             formatMessage("only %zu bytes, fewer than the %zu of a NIfTI-%d header", count, size, version));
     // The library reads the version from sizeof_hdr and the magic together.
@@ -340,10 +343,12 @@ NiftiStatus parseHeaderBytes(const unsigned char* bytes, std::size_t count, Nift
         const std::size_t magicAt = version == 1 ? offsetof(nifti_1_header, magic) : offsetof(nifti_2_header, magic);
         const std::string magic = describeMagic(reinterpret_cast<const char*>(bytes) + magicAt, kMagicBytes);
         if (magic.empty())
-            return niftiFailure(NiftiError::kBadMagic,
-                                formatMessage("the header has no NIfTI-%d magic (an Analyze 7.5 header?)", version));
-        return niftiFailure(NiftiError::kBadMagic,
-                            formatMessage("the magic \"%s\" is not that of a NIfTI-%d file", magic.c_str(), version));
+            return NiftiStatus::failed(
+                NiftiError::kBadMagic,
+                formatMessage("the header has no NIfTI-%d magic (an Analyze 7.5 header?)", version));
+        return NiftiStatus::failed(
+            NiftiError::kBadMagic,
+            formatMessage("the magic \"%s\" is not that of a NIfTI-%d file", magic.c_str(), version));
     }
     const bool swapped = sizeofHeader(bytes, false) != static_cast<std::int32_t>(size);
     return version == 1 ? readHeader<nifti_1_header>(bytes, version, swapped, layout, info)
@@ -369,15 +374,15 @@ std::size_t niftiHeaderSize(const unsigned char* bytes, std::size_t count)
 NiftiStatus chooseNiftiVolume(NiftiVolumeInfo& info, std::int64_t volumeIndex)
 {
     if (volumeIndex < 0 || volumeIndex >= info.volumeCount)
-        return niftiFailure(NiftiError::kNoSuchVolume, noSuchVolumeText(volumeIndex, info.volumeCount));
+        return NiftiStatus::failed(NiftiError::kNoSuchVolume, noSuchVolumeText(volumeIndex, info.volumeCount));
     // Below 2^62, the volume's start and end stay within 64 bits.
     if (volumeIndex > (static_cast<std::int64_t>(kBeyondEveryFile) - info.dataOffset) / info.volumeBytes())
-        return niftiFailure(
+        return NiftiStatus::failed(
             NiftiError::kBadOffset,
             formatMessage("volume %lld would start beyond any file", static_cast<long long>(volumeIndex + 1)));
     info.volumeIndex = volumeIndex;
     info.moreVolumes = volumeIndex + 1 < info.volumeCount;
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 std::string describeNiftiVolume(const NiftiVolumeInfo& info)

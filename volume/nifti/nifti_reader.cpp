@@ -43,8 +43,8 @@ const char* fileKind(mode_t mode)
 NiftiStatus readAt(int fd, void* buffer, std::size_t bytes, std::int64_t offset, std::size_t& got)
 {
     if (!readFileAt(fd, buffer, bytes, offset, got))
-        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
-    return niftiSuccess();
+        return NiftiStatus::failed(NiftiError::kReadFailed, systemReason("cannot read the file"));
+    return NiftiStatus::done();
 }
 
 bool startsLikeGzip(int fd)
@@ -71,20 +71,20 @@ NiftiStatus readHeaderAt(int fd, NiftiLayout layout, std::int64_t volumeIndex, N
 NiftiStatus checkImageBytes(const NiftiVolumeInfo& info, std::int64_t fileBytes)
 {
     if (info.dataOffset > fileBytes)
-        return niftiFailure(NiftiError::kBadOffset,
-                            formatMessage("vox_offset is %lld, beyond the end of the %lld-byte %s",
-                                          static_cast<long long>(info.dataOffset), static_cast<long long>(fileBytes),
-                                          info.pair ? "image file" : "file"));
+        return NiftiStatus::failed(NiftiError::kBadOffset,
+                                   formatMessage("vox_offset is %lld, beyond the end of the %lld-byte %s",
+                                                 static_cast<long long>(info.dataOffset),
+                                                 static_cast<long long>(fileBytes), info.pair ? "image file" : "file"));
     const std::int64_t wanted = info.volumeStart() + info.volumeBytes() - info.dataOffset;
     if (fileBytes - info.dataOffset < wanted)
-        return niftiFailure(
+        return NiftiStatus::failed(
             NiftiError::kDataTooShort,
             formatMessage("the %s holds %lld image bytes after vox_offset %lld, fewer than the "
                           "%lld %s %s",
                           info.pair ? "image file" : "file", static_cast<long long>(fileBytes - info.dataOffset),
                           static_cast<long long>(info.dataOffset), static_cast<long long>(wanted),
                           info.volumeIndex == 0 ? "of" : "up to the end of", describeNiftiVolume(info).c_str()));
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 // Opens path without blocking and checks that it is a regular file; fd and
@@ -93,13 +93,13 @@ NiftiStatus openRegular(const std::string& path, int& fd, struct stat& opened)
 {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return niftiFailure(NiftiError::kCannotOpen, systemReason("cannot open the file"));
+        return NiftiStatus::failed(NiftiError::kCannotOpen, systemReason("cannot open the file"));
     if (fstat(fd, &opened) != 0)
-        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+        return NiftiStatus::failed(NiftiError::kReadFailed, systemReason("cannot read the file"));
     if (!S_ISREG(opened.st_mode))
-        return niftiFailure(NiftiError::kNotRegularFile,
-                            formatMessage("the path names %s, not a file", fileKind(opened.st_mode)));
-    return niftiSuccess();
+        return NiftiStatus::failed(NiftiError::kNotRegularFile,
+                                   formatMessage("the path names %s, not a file", fileKind(opened.st_mode)));
+    return NiftiStatus::done();
 }
 
 const NiftiVolumeInfo kClosedInfo;
@@ -123,18 +123,18 @@ struct NiftiReader::State {
     NiftiStatus checkSlice(std::int32_t z) const
     {
         if (z < 0 || z >= info.dims[2])
-            return niftiFailure(NiftiError::kSliceOutOfRange,
-                                formatMessage("slice %d is outside 0..%d", z, info.dims[2] - 1));
-        return niftiSuccess();
+            return NiftiStatus::failed(NiftiError::kSliceOutOfRange,
+                                       formatMessage("slice %d is outside 0..%d", z, info.dims[2] - 1));
+        return NiftiStatus::done();
     }
 
     NiftiStatus checkRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount) const
     {
         NiftiStatus status = checkSlice(z);
         if (status.ok() && (firstRow < 0 || rowCount < 1 || rowCount > info.dims[1] - firstRow))
-            status = niftiFailure(NiftiError::kSliceOutOfRange,
-                                  formatMessage("%d rows from row %d are not within the %d rows of a slice", rowCount,
-                                                firstRow, info.dims[1]));
+            status = NiftiStatus::failed(NiftiError::kSliceOutOfRange,
+                                         formatMessage("%d rows from row %d are not within the %d rows of a slice",
+                                                       rowCount, firstRow, info.dims[1]));
         return status;
     }
 
@@ -150,11 +150,12 @@ struct NiftiReader::State {
         if (!status.ok())
             return status;
         if (got < bytes)
-            return niftiFailure(NiftiError::kFileChanged,
-                                formatMessage("the file ends within slice %d: it changed after it was opened", z));
+            return NiftiStatus::failed(
+                NiftiError::kFileChanged,
+                formatMessage("the file ends within slice %d: it changed after it was opened", z));
         if (info.byteSwapped)
             swapNiftiElements(info.elementType, buffer, static_cast<std::size_t>(info.dims[0]) * rowCount);
-        return niftiSuccess();
+        return NiftiStatus::done();
     }
 };
 
@@ -168,7 +169,7 @@ NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex)
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
     if (!state)
-        return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
+        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to open the file");
 
     NiftiStatus status = openRegular(path, state->fd, state->opened);
     if (!status.ok())
@@ -189,7 +190,7 @@ NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex)
             return status;
     }
     state_ = std::move(state);
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::string& imagePath, std::int64_t volumeIndex)
@@ -197,7 +198,7 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
     if (!state)
-        return niftiFailure(NiftiError::kOutOfMemory, "no memory to open the file");
+        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to open the file");
 
     int headerFd = -1;
     struct stat headerStat = {};
@@ -209,15 +210,13 @@ NiftiStatus NiftiReader::openPair(const std::string& headerPath, const std::stri
         return status;
 
     status = openRegular(imagePath, state->fd, state->opened);
-    if (!status.ok()) {
-        status.reason = "the image file: " + status.reason;
-        return status;
-    }
+    if (!status.ok())
+        return NiftiStatus::failed(status.kind(), "the image file: " + status.reason());
     status = checkImageBytes(state->info, state->opened.st_size);
     if (!status.ok())
         return status;
     state_ = std::move(state);
-    return niftiSuccess();
+    return NiftiStatus::done();
 }
 
 bool NiftiReader::isOpen() const
@@ -239,7 +238,7 @@ NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std:
                                      std::size_t bufferBytes)
 {
     if (!state_)
-        return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+        return NiftiStatus::failed(NiftiError::kNotOpen, "no NIfTI file is open");
     const NiftiStatus status = state_->checkRows(z, firstRow, rowCount);
     if (!status.ok())
         return status;
@@ -247,12 +246,12 @@ NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std:
     const std::size_t rowBytes = static_cast<std::size_t>(info.dims[0]) * niftiElementWidth(info.elementType);
     const std::size_t bytes = rowBytes * static_cast<std::size_t>(rowCount);
     if (buffer == nullptr || bufferBytes < bytes)
-        return niftiFailure(NiftiError::kBufferTooSmall,
-                            formatMessage("%d rows take %zu bytes; the buffer has %zu", rowCount, bytes,
-                                          buffer == nullptr ? std::size_t{0} : bufferBytes));
+        return NiftiStatus::failed(NiftiError::kBufferTooSmall,
+                                   formatMessage("%d rows take %zu bytes; the buffer has %zu", rowCount, bytes,
+                                                 buffer == nullptr ? std::size_t{0} : bufferBytes));
     if (state_->fd < 0) {
         std::memcpy(buffer, state_->held.slice(z) + rowBytes * static_cast<std::size_t>(firstRow), bytes);
-        return niftiSuccess();
+        return NiftiStatus::done();
     }
     return state_->readPlainRows(z, firstRow, rowCount, buffer);
 }
@@ -260,18 +259,18 @@ NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std:
 NiftiStatus NiftiReader::checkUnchanged() const
 {
     if (!state_)
-        return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+        return NiftiStatus::failed(NiftiError::kNotOpen, "no NIfTI file is open");
     if (state_->fd < 0)
-        return niftiSuccess();
+        return NiftiStatus::done();
     struct stat now;
     if (fstat(state_->fd, &now) != 0)
-        return niftiFailure(NiftiError::kReadFailed, systemReason("cannot read the file"));
+        return NiftiStatus::failed(NiftiError::kReadFailed, systemReason("cannot read the file"));
     const struct stat& then = state_->opened;
     if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != then.st_mtim.tv_nsec)
-        return niftiFailure(NiftiError::kFileChanged,
-                            "the file changed after it was opened (size or modification time)");
-    return niftiSuccess();
+        return NiftiStatus::failed(NiftiError::kFileChanged,
+                                   "the file changed after it was opened (size or modification time)");
+    return NiftiStatus::done();
 }
 
 std::size_t NiftiReader::heldBytes() const

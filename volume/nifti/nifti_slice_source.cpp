@@ -13,8 +13,8 @@ constexpr int kShortValues = 65536;
 
 VolumeStatus failureOf(const std::string& name, const NiftiStatus& status)
 {
-    const std::string reason = name + ": " + status.reason;
-    switch (status.error) {
+    const std::string reason = name + ": " + status.reason();
+    switch (status.kind()) {
     case NiftiError::kNone: return VolumeStatus();
     case NiftiError::kNotRegularFile: return {VolumeFailure::NotRegularFile, reason};
     case NiftiError::kOutOfMemory: return {VolumeFailure::OutOfMemory, reason};
@@ -22,7 +22,7 @@ VolumeStatus failureOf(const std::string& name, const NiftiStatus& status)
     case NiftiError::kNotNifti:
     case NiftiError::kBadMagic: return {VolumeFailure::NotNifti, reason};
     case NiftiError::kSliceOutOfRange:
-    case NiftiError::kBufferTooSmall: return badSliceRequest(status.reason);
+    case NiftiError::kBufferTooSmall: return badSliceRequest(status.reason());
     default: return {VolumeFailure::Invalid, reason};
     }
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace slicegraft {
 
 // Why a NIfTI file, or a slice of it, could not be read. The reason text
@@ -31,18 +33,7 @@ enum class NiftiError {
     kFileChanged,      // the file is not what it was when it was opened
 };
 
-struct NiftiStatus {
-    NiftiError error = NiftiError::kNone;
-    std::string reason;
-
-    bool ok() const { return error == NiftiError::kNone; }
-};
-
-inline NiftiStatus niftiSuccess()
-{
-    return NiftiStatus();
-}
-NiftiStatus niftiFailure(NiftiError error, std::string reason);
+using NiftiStatus = Status<NiftiError>;
 
 }  // namespace slicegraft
 

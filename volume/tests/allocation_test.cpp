@@ -89,7 +89,7 @@ TEST(VolumeAllocation, StreamingHoldsNothingOfTheVolumesSize)
             status = resampled.readSlice(k, slice.data(), slice.size());
         const allocation_probe::Report report = allocation_probe::stop();
 
-        ASSERT_TRUE(status) << status.reason;
+        ASSERT_TRUE(status) << status.reason();
         EXPECT_TRUE(copied);
         EXPECT_LE(report.largest, std::max(sliceBytes, kWordTableBytes)) << datatype;
         EXPECT_LT(report.largest, volumeBytes / 8) << datatype;
@@ -125,12 +125,12 @@ TEST(VolumeAllocation, NoMemoryForABufferIsReported)
     const VolumeStatus table = findElementRange(small, band, range);
     allocation_probe::stop();
 
-    EXPECT_EQ(opened.failure, VolumeFailure::OutOfMemory);
-    EXPECT_EQ(opened.reason, "out of memory for 1 row of 30000 voxels (59 KiB)");
+    EXPECT_EQ(opened.kind(), VolumeFailure::OutOfMemory);
+    EXPECT_EQ(opened.reason(), "out of memory for 1 row of 30000 voxels (59 KiB)");
     EXPECT_TRUE(resampledSlice) << "the source slice is 16 KiB";
-    EXPECT_EQ(sliceBuffer.reason, "out of memory for 1024 rows of 1024 voxels (4 MiB)");
-    EXPECT_EQ(table.failure, VolumeFailure::OutOfMemory);
-    EXPECT_EQ(table.reason, "out of memory for the table of element values");
+    EXPECT_EQ(sliceBuffer.reason(), "out of memory for 1024 rows of 1024 voxels (4 MiB)");
+    EXPECT_EQ(table.kind(), VolumeFailure::OutOfMemory);
+    EXPECT_EQ(table.reason(), "out of memory for the table of element values");
 }
 
 }  // namespace slicegraft

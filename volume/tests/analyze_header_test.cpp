@@ -199,9 +199,9 @@ TEST(AnalyzeReadHeader, NeedsAll348Bytes)
     writeFileBytes(folder.file("short.hdr"), Bytes(full.begin(), full.end() - 1));
     AnalyzeHeader header;
     header.record.dim[1] = 99;
-    EXPECT_EQ(header.readHeaderFile(folder.file("short.hdr")).failure, VolumeFailure::HeaderTooShort);
+    EXPECT_EQ(header.readHeaderFile(folder.file("short.hdr")).kind(), VolumeFailure::HeaderTooShort);
     EXPECT_EQ(header.record.dim[1], 99) << "a failed read must leave the record";
-    EXPECT_EQ(header.readHeaderFile(folder.file("missing.hdr")).failure, VolumeFailure::PairFileMissing);
+    EXPECT_EQ(header.readHeaderFile(folder.file("missing.hdr")).kind(), VolumeFailure::PairFileMissing);
     EXPECT_FALSE(header.readHeader(nullptr));
 
     Bytes longer = full;

@@ -107,7 +107,7 @@ TEST_P(AnalyzeSource, DeliversTheVoxelsOfTheWholeVolumeLoadInSlicesAndBands)
             slice.insert(slice.end(), band.data(), band.data() + std::size_t(kNx) * rows.rowCount);
             return status;
         });
-        ASSERT_TRUE(read) << read.reason;
+        ASSERT_TRUE(read) << read.reason();
         const std::vector<float> expected(oracle.voxels() + sliceVoxels * z, oracle.voxels() + sliceVoxels * (z + 1));
         EXPECT_TRUE(sameBits(slice, expected)) << z;
     }
@@ -128,7 +128,7 @@ TEST_P(AnalyzeSource, GivesItsElementsAndTheTableOfTheirVoxels)
     if (c.datatype == 16) {
         EXPECT_EQ(entries, 0);
         std::uint16_t elements[kNx];
-        EXPECT_EQ(source.readElementRows({0, 0, 1}, elements, sizeof elements).failure, VolumeFailure::BadRequest);
+        EXPECT_EQ(source.readElementRows({0, 0, 1}, elements, sizeof elements).kind(), VolumeFailure::BadRequest);
         return;
     }
     ASSERT_EQ(entries, c.datatype == 2 ? 256 : 65536);
@@ -202,15 +202,15 @@ TEST(AnalyzeSourceOpen, RefusesWhatTheWholePairReadRefuses)
         writeBadPair(base, bad);
         AnalyzeSliceSource source;
         const VolumeStatus status = source.open(base);
-        EXPECT_EQ(status.failure, bad.failure) << bad.name;
-        EXPECT_EQ(status.reason, "") << bad.name;
+        EXPECT_EQ(status.kind(), bad.failure) << bad.name;
+        EXPECT_EQ(status.reason(), "") << bad.name;
         EXPECT_EQ(source.grid().dims[0], 0) << bad.name;
         float voxel = 0;
         EXPECT_FALSE(source.readRows({0, 0, 1}, &voxel, 1)) << bad.name;
     }
 
     AnalyzeSliceSource longName;
-    EXPECT_EQ(longName.open(std::string(kMaxAnalyzePathLength + 1, 'a')).failure, VolumeFailure::PairNameTooLong);
+    EXPECT_EQ(longName.open(std::string(kMaxAnalyzePathLength + 1, 'a')).kind(), VolumeFailure::PairNameTooLong);
 
     writePair(folder.file("good"), volumeHeader(ByteOrder::host, 2, 1, 1, 4).bytes,
               imageBytes(4, {1, 2}, ByteOrder::host));
@@ -221,8 +221,8 @@ TEST(AnalyzeSourceOpen, RefusesWhatTheWholePairReadRefuses)
     for (const auto& c : notFiles) {
         AnalyzeSliceSource source;
         const VolumeStatus status = source.open(folder.file(c.first));
-        EXPECT_EQ(status.failure, VolumeFailure::NotRegularFile) << c.first;
-        EXPECT_EQ(status.reason, folder.file(c.second) + " is not a regular file");
+        EXPECT_EQ(status.kind(), VolumeFailure::NotRegularFile) << c.first;
+        EXPECT_EQ(status.reason(), folder.file(c.second) + " is not a regular file");
     }
 }
 
@@ -249,8 +249,8 @@ TEST(AnalyzeSourceRead, RefusesRowsOutsideTheVolumeAndBuffersTooSmall)
     };
     for (const Case& c : cases) {
         const VolumeStatus status = source.readRows(c.rows, voxels.data(), c.capacity);
-        EXPECT_EQ(status.failure, VolumeFailure::BadRequest) << c.reason;
-        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_EQ(status.kind(), VolumeFailure::BadRequest) << c.reason;
+        EXPECT_EQ(status.reason(), c.reason);
     }
     EXPECT_TRUE(source.readRows({1, 0, 3}, voxels.data(), 12));
     EXPECT_EQ(voxels[11], 5.0f);
@@ -298,11 +298,11 @@ TEST(AnalyzeSourceRead, FailsOnceTheImageChanged)
             ASSERT_TRUE(source.readSlice(1, voxels.data(), voxels.size()));
             change.apply(base + ".img");
             const VolumeStatus status = source.readSlice(0, voxels.data(), voxels.size());
-            EXPECT_EQ(status.failure, VolumeFailure::Changed) << change.name;
-            EXPECT_EQ(status.reason, base + ".img changed while it was being read (its size or modification time)");
+            EXPECT_EQ(status.kind(), VolumeFailure::Changed) << change.name;
+            EXPECT_EQ(status.reason(), base + ".img changed while it was being read (its size or modification time)");
             if (datatype == 4) {
                 std::uint16_t elements[12];
-                EXPECT_EQ(source.readElementRows({0, 0, 3}, elements, sizeof elements).failure, VolumeFailure::Changed)
+                EXPECT_EQ(source.readElementRows({0, 0, 3}, elements, sizeof elements).kind(), VolumeFailure::Changed)
                     << change.name;
             }
         }

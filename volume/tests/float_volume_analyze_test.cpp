@@ -118,7 +118,7 @@ TEST(FloatVolumeLoadBadPair, FailsAndLeavesTheVolume)
     for (const BadPair& bad : badPairs()) {
         const std::string base = folder.file(bad.name);
         writeBadPair(base, bad);
-        EXPECT_EQ(volume.loadAnalyze(base).failure, bad.failure) << bad.name;
+        EXPECT_EQ(volume.loadAnalyze(base).kind(), bad.failure) << bad.name;
         EXPECT_EQ(volume.voxelCount(), 2) << bad.name;
         EXPECT_EQ(volume.dims()[0], 2) << bad.name;
         EXPECT_EQ(volume.voxels()[1], 6.0f) << bad.name;

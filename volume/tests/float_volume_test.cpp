@@ -413,14 +413,14 @@ TEST(FloatVolumeResample, ToTheSameDimensionsReproducesTheVolume)
 TEST(FloatVolumeResample, RefusesEmptyVolumesAndSizesAndKeepsTheVolume)
 {
     FloatVolume empty;
-    EXPECT_EQ(empty.resample(2, 2, 2).failure, VolumeFailure::NoVolume);
+    EXPECT_EQ(empty.resample(2, 2, 2).kind(), VolumeFailure::NoVolume);
     EXPECT_FALSE(empty.voxels());
 
     FloatVolume volume = volumeOf(2, 1, 1, {1, 2});
     for (const ResampleRefusal& c : kResampleRefusals) {
         const VolumeStatus status = volume.resample(c.size[0], c.size[1], c.size[2]);
-        EXPECT_EQ(status.failure, c.failure) << c.reason;
-        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_EQ(status.kind(), c.failure) << c.reason;
+        EXPECT_EQ(status.reason(), c.reason);
         EXPECT_EQ(volume.dims()[0], 2);
         EXPECT_EQ(voxelsOf(volume), (std::vector<float>{1, 2}));
     }

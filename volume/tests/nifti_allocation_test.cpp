@@ -54,7 +54,7 @@ TEST(NiftiAllocation, NoMemoryForTheVolumeIsAStatus)
     NiftiReader reader;
     const NiftiStatus gzip = reader.open(niftiFixturePath("bad_stream_ends_early.nii.gz"));
     allocation_probe::stop();
-    EXPECT_EQ(gzip.error, NiftiError::kOutOfMemory) << gzip.reason;
+    EXPECT_EQ(gzip.kind(), NiftiError::kOutOfMemory) << gzip.reason();
     EXPECT_FALSE(reader.isOpen());
 }
 

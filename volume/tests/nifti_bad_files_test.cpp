@@ -93,8 +93,8 @@ TEST(NiftiReaderBadFiles, EachIsRefusedWithItsReason)
     for (const BadFile& file : kBadFiles) {
         SCOPED_TRACE(file.name);
         const NiftiStatus status = openFile(file.name);
-        EXPECT_EQ(static_cast<int>(status.error), static_cast<int>(file.error)) << status.reason;
-        EXPECT_NE(status.reason.find(file.reason), std::string::npos) << status.reason;
+        EXPECT_EQ(static_cast<int>(status.kind()), static_cast<int>(file.error)) << status.reason();
+        EXPECT_NE(status.reason().find(file.reason), std::string::npos) << status.reason();
     }
 }
 
@@ -103,8 +103,8 @@ TEST(NiftiReaderBadFiles, EachPairIsRefusedWithItsReason)
     for (const BadFile& file : kBadPairs) {
         SCOPED_TRACE(file.name);
         const NiftiStatus status = openFile(file.name);
-        EXPECT_EQ(static_cast<int>(status.error), static_cast<int>(file.error)) << status.reason;
-        EXPECT_NE(status.reason.find(file.reason), std::string::npos) << status.reason;
+        EXPECT_EQ(static_cast<int>(status.kind()), static_cast<int>(file.error)) << status.reason();
+        EXPECT_NE(status.reason().find(file.reason), std::string::npos) << status.reason();
     }
 }
 
@@ -113,9 +113,9 @@ TEST(NiftiReaderBadFiles, TheLibraryPrintsNothing)
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     for (const BadFile& file : kBadFiles)
-        openFile(file.name);
+        (void)openFile(file.name);  // only what it prints matters here
     for (const BadFile& file : kBadPairs)
-        openFile(file.name);
+        (void)openFile(file.name);
     for (const NiftiFixture& fixture : goodNiftiFixtures()) {
         NiftiReader reader;
         EXPECT_TRUE(openNiftiFixture(reader, fixture.name).ok()) << fixture.name;

@@ -81,12 +81,12 @@ TEST(NiftiGeometry, AffinesAreCheckedForWhatPlacementNeeds)
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.what);
         const NiftiAffineCheck check = checkNiftiAffine(entry.affine);
-        EXPECT_EQ(static_cast<int>(check.problem), static_cast<int>(entry.problem)) << check.reason;
-        EXPECT_EQ(check.usable(), entry.problem == NiftiAffineProblem::kNone);
+        EXPECT_EQ(static_cast<int>(check.kind()), static_cast<int>(entry.problem)) << check.reason();
+        EXPECT_EQ(check.ok(), entry.problem == NiftiAffineProblem::kNone);
         if (entry.problem == NiftiAffineProblem::kNone)
-            EXPECT_EQ(check.reason, "");
+            EXPECT_EQ(check.reason(), "");
         else
-            EXPECT_NE(check.reason.find(entry.reason), std::string::npos) << check.reason;
+            EXPECT_NE(check.reason().find(entry.reason), std::string::npos) << check.reason();
     }
 }
 

@@ -38,7 +38,7 @@ const char* checkName(const NiftiGeometry& geometry)
 {
     if (geometry.transform == NiftiTransform::kNone)
         return "-";
-    switch (geometry.check.problem) {
+    switch (geometry.check.kind()) {
     case NiftiAffineProblem::kNonFinite: return "nonfinite";
     case NiftiAffineProblem::kSingular: return "singular";
     case NiftiAffineProblem::kSheared: return "sheared";
@@ -69,7 +69,7 @@ void expectInfoAsNibabelReadsIt(const NiftiVolumeInfo& info, const NiftiFixture&
     const NiftiGeometry& geometry = info.geometry;
     EXPECT_STREQ(transformName(geometry.transform), fixture.transform.c_str());
     EXPECT_EQ(geometry.transformCode, fixture.transformCode);
-    EXPECT_STREQ(checkName(geometry), fixture.check.c_str()) << geometry.check.reason;
+    EXPECT_STREQ(checkName(geometry), fixture.check.c_str()) << geometry.check.reason();
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_EQ(geometry.voxelSize[axis], fixture.voxelSize[axis]);
     const double tolerance = geometry.transform == NiftiTransform::kQform ? kQformTolerance : 0.0;
@@ -100,13 +100,13 @@ void expectSlicesAsNibabelReadsThem(NiftiReader& reader, const NiftiFixture& fix
     std::vector<unsigned char> rawSlice(sliceBytes);
     for (std::int32_t z = info.dims[2] - 1; z >= 0; --z) {
         const NiftiStatus status = reader.readRawSlice(z, rawSlice.data(), rawSlice.size());
-        ASSERT_TRUE(status.ok()) << status.reason;
+        ASSERT_TRUE(status.ok()) << status.reason();
         EXPECT_EQ(std::memcmp(rawSlice.data(), raw.data() + sliceBytes * z, sliceBytes), 0) << "raw slice " << z;
     }
     std::vector<float> slice(sliceVoxels);
     for (std::int32_t z = 0; z < info.dims[2]; ++z) {
         const NiftiStatus status = readNiftiSlice(reader, z, slice.data(), slice.size());
-        ASSERT_TRUE(status.ok()) << status.reason;
+        ASSERT_TRUE(status.ok()) << status.reason();
         for (std::size_t i = 0; i < sliceVoxels; ++i)
             EXPECT_TRUE(sameVoxel(slice[i], voxels[sliceVoxels * z + i]))
                 << "slice " << z << " voxel " << i << ": " << slice[i] << " for " << voxels[sliceVoxels * z + i];
@@ -126,7 +126,7 @@ void expectRowsAsNibabelReadsThem(NiftiReader& reader, const NiftiFixture& fixtu
             for (std::int32_t first = 0; first < info.dims[1]; first += band) {
                 const std::int32_t count = std::min(band, info.dims[1] - first);
                 const NiftiStatus status = reader.readRawRows(z, first, count, rows.data(), rowBytes * count);
-                ASSERT_TRUE(status.ok()) << status.reason;
+                ASSERT_TRUE(status.ok()) << status.reason();
                 const std::size_t at = static_cast<std::size_t>(info.sliceBytes()) * z + rowBytes * first;
                 EXPECT_EQ(std::memcmp(rows.data(), raw.data() + at, rowBytes * count), 0)
                     << "slice " << z << " rows " << first << ".." << first + count - 1;
@@ -139,7 +139,7 @@ std::vector<float> firstSlice(const std::string& name)
 {
     NiftiReader reader;
     const NiftiStatus status = reader.open(niftiFixturePath(name));
-    EXPECT_TRUE(status.ok()) << name << ": " << status.reason;
+    EXPECT_TRUE(status.ok()) << name << ": " << status.reason();
     std::vector<float> voxels(static_cast<std::size_t>(reader.info().sliceVoxels()));
     EXPECT_TRUE(readNiftiSlice(reader, 0, voxels.data(), voxels.size()).ok());
     return voxels;
@@ -162,7 +162,7 @@ TEST(NiftiReaderGoodFiles, EveryFileReadsAsNibabelReadsIt)
         SCOPED_TRACE(fixture.name);
         NiftiReader reader;
         const NiftiStatus status = openNiftiFixture(reader, fixture.name);
-        ASSERT_TRUE(status.ok()) << status.reason;
+        ASSERT_TRUE(status.ok()) << status.reason();
         EXPECT_EQ(reader.info().pair, isPairFixture(fixture.name));
         expectInfoAsNibabelReadsIt(reader.info(), fixture);
         expectSlicesAsNibabelReadsThem(reader, fixture);
@@ -230,8 +230,8 @@ TEST(NiftiReaderPaths, AFolderAPipeAndAMissingFileAreRefusedWithoutBlocking)
         SCOPED_TRACE(entry.path);
         NiftiReader reader;
         const NiftiStatus status = reader.open(entry.path);
-        EXPECT_EQ(status.error, entry.error);
-        EXPECT_NE(status.reason.find(entry.reason), std::string::npos) << status.reason;
+        EXPECT_EQ(status.kind(), entry.error);
+        EXPECT_NE(status.reason().find(entry.reason), std::string::npos) << status.reason();
         EXPECT_FALSE(reader.isOpen());
     }
 }
@@ -241,24 +241,24 @@ TEST(NiftiReaderSlices, RequestsOutsideTheVolumeOrTooSmallBuffersAreRefused)
     NiftiReader reader;
     std::vector<float> voxels(12);
     std::vector<unsigned char> raw(24);
-    EXPECT_EQ(readNiftiSlice(reader, 0, voxels.data(), voxels.size()).error, NiftiError::kNotOpen);
+    EXPECT_EQ(readNiftiSlice(reader, 0, voxels.data(), voxels.size()).kind(), NiftiError::kNotOpen);
     ASSERT_TRUE(reader.open(niftiFixturePath("n1_int16_le.nii")).ok());
 
-    EXPECT_EQ(readNiftiSlice(reader, -1, voxels.data(), voxels.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(readNiftiSlice(reader, 5, voxels.data(), voxels.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readRawSlice(5, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(readNiftiSlice(reader, 4, voxels.data(), 11).error, NiftiError::kBufferTooSmall);
-    EXPECT_EQ(readNiftiSlice(reader, 4, nullptr, 12).error, NiftiError::kBufferTooSmall);
-    EXPECT_EQ(reader.readRawSlice(4, raw.data(), 23).error, NiftiError::kBufferTooSmall);
+    EXPECT_EQ(readNiftiSlice(reader, -1, voxels.data(), voxels.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(readNiftiSlice(reader, 5, voxels.data(), voxels.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawSlice(5, raw.data(), raw.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(readNiftiSlice(reader, 4, voxels.data(), 11).kind(), NiftiError::kBufferTooSmall);
+    EXPECT_EQ(readNiftiSlice(reader, 4, nullptr, 12).kind(), NiftiError::kBufferTooSmall);
+    EXPECT_EQ(reader.readRawSlice(4, raw.data(), 23).kind(), NiftiError::kBufferTooSmall);
     EXPECT_TRUE(readNiftiSlice(reader, 4, voxels.data(), voxels.size()).ok());
     EXPECT_TRUE(reader.readRawSlice(4, raw.data(), raw.size()).ok());
 
     // Slices of 4 rows of 3 int16 elements.
-    EXPECT_EQ(reader.readRawRows(4, 3, 2, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readRawRows(4, -1, 1, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readRawRows(4, 0, 0, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readRawRows(5, 0, 1, raw.data(), raw.size()).error, NiftiError::kSliceOutOfRange);
-    EXPECT_EQ(reader.readRawRows(4, 1, 2, raw.data(), 11).error, NiftiError::kBufferTooSmall);
+    EXPECT_EQ(reader.readRawRows(4, 3, 2, raw.data(), raw.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(4, -1, 1, raw.data(), raw.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(4, 0, 0, raw.data(), raw.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(5, 0, 1, raw.data(), raw.size()).kind(), NiftiError::kSliceOutOfRange);
+    EXPECT_EQ(reader.readRawRows(4, 1, 2, raw.data(), 11).kind(), NiftiError::kBufferTooSmall);
     EXPECT_TRUE(reader.readRawRows(4, 1, 2, raw.data(), 12).ok());
 }
 
@@ -277,9 +277,9 @@ TEST(NiftiReaderSlices, AnUncompressedFileThatChangesAfterOpeningIsReported)
     std::vector<float> voxels(static_cast<std::size_t>(info.sliceVoxels()));
     EXPECT_TRUE(readNiftiSlice(reader, 1, voxels.data(), voxels.size()).ok());
     const NiftiStatus cut = readNiftiSlice(reader, 2, voxels.data(), voxels.size());
-    EXPECT_EQ(cut.error, NiftiError::kFileChanged);
-    EXPECT_NE(cut.reason.find("slice 2"), std::string::npos) << cut.reason;
-    EXPECT_EQ(reader.checkUnchanged().error, NiftiError::kFileChanged);
+    EXPECT_EQ(cut.kind(), NiftiError::kFileChanged);
+    EXPECT_NE(cut.reason().find("slice 2"), std::string::npos) << cut.reason();
+    EXPECT_EQ(reader.checkUnchanged().kind(), NiftiError::kFileChanged);
 }
 
 TEST(NiftiReaderSlices, AGzipFileIsHeldWholeOnceOpened)

@@ -11,20 +11,20 @@ namespace slicegraft {
 NiftiStatus readNiftiSlice(NiftiReader& reader, std::int32_t z, float* voxels, std::size_t voxelCount)
 {
     if (!reader.isOpen())
-        return niftiFailure(NiftiError::kNotOpen, "no NIfTI file is open");
+        return NiftiStatus::failed(NiftiError::kNotOpen, "no NIfTI file is open");
     const NiftiVolumeInfo& info = reader.info();
     // A slice outside the volume is refused by the raw read before any buffer.
     if (z < 0 || z >= info.dims[2])
         return reader.readRawSlice(z, nullptr, 0);
     const auto count = static_cast<std::size_t>(info.sliceVoxels());
     if (voxels == nullptr || voxelCount < count)
-        return niftiFailure(NiftiError::kBufferTooSmall,
-                            formatMessage("a slice takes %zu voxels; the buffer has %zu", count, voxelCount));
+        return NiftiStatus::failed(NiftiError::kBufferTooSmall,
+                                   formatMessage("a slice takes %zu voxels; the buffer has %zu", count, voxelCount));
     std::vector<unsigned char> raw;
     try {
         raw.resize(static_cast<std::size_t>(info.sliceBytes()));
     } catch (const std::bad_alloc&) {
-        return niftiFailure(NiftiError::kOutOfMemory, "no memory for one slice");
+        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory for one slice");
     }
     const NiftiStatus status = reader.readRawSlice(z, raw.data(), raw.size());
     if (status.ok())

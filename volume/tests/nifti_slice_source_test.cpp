@@ -41,7 +41,7 @@ std::vector<float> voxelsByBands(SliceSource& source)
                 static_cast<std::size_t>(rows.firstRow) * grid.dims[0];
             return source.readRows(rows, voxels.data() + at, voxels.size() - at);
         });
-        EXPECT_TRUE(status) << status.reason;
+        EXPECT_TRUE(status) << status.reason();
     }
     return voxels;
 }
@@ -67,7 +67,7 @@ TEST(NiftiSliceSource, EveryGoodFileGivesNibabelsVoxels)
         SCOPED_TRACE(fixture.name);
         NiftiSliceSource source;
         const VolumeStatus status = openFixture(source, fixture.name);
-        ASSERT_TRUE(status) << status.reason;
+        ASSERT_TRUE(status) << status.reason();
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(source.grid().dims[k], fixture.dims[k]);
         EXPECT_FALSE(source.grid().hasVoxelSize);
@@ -112,7 +112,7 @@ TEST(NiftiSliceSource, WiderElementsHaveNoTable)
     NiftiSliceSource source;
     ASSERT_TRUE(source.open(niftiFixturePath("n1_float32_le.nii")));
     std::vector<float> row(3);
-    EXPECT_EQ(source.readElementRows({0, 0, 1}, row.data(), row.size() * sizeof(float)).failure,
+    EXPECT_EQ(source.readElementRows({0, 0, 1}, row.data(), row.size() * sizeof(float)).kind(),
               VolumeFailure::BadRequest);
 }
 
@@ -135,16 +135,16 @@ TEST(NiftiSliceSource, RefusalsNameTheFile)
         SCOPED_TRACE(c.name);
         NiftiSliceSource source;
         const VolumeStatus status = openFixture(source, c.name);
-        EXPECT_EQ(status.failure, c.failure);
-        EXPECT_NE(status.reason.find(c.reason), std::string::npos) << status.reason;
+        EXPECT_EQ(status.kind(), c.failure);
+        EXPECT_NE(status.reason().find(c.reason), std::string::npos) << status.reason();
     }
     ScratchFolder folder;
     const std::string pipe = folder.file("pipe.nii");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     NiftiSliceSource source;
     const VolumeStatus status = source.open(pipe);
-    EXPECT_EQ(status.failure, VolumeFailure::NotRegularFile);
-    EXPECT_EQ(status.reason, pipe + ": the path names a pipe, not a file");
+    EXPECT_EQ(status.kind(), VolumeFailure::NotRegularFile);
+    EXPECT_EQ(status.reason(), pipe + ": the path names a pipe, not a file");
 }
 
 // The file is checked after every read: a size or time that moved fails the
@@ -162,8 +162,8 @@ TEST(NiftiSliceSource, AFileThatChangesFailsItsNextRead)
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     ASSERT_EQ(truncate(path.c_str(), before.st_size + 1), 0);
     const VolumeStatus changed = source.readSlice(0, slice.data(), slice.size());
-    EXPECT_EQ(changed.failure, VolumeFailure::Changed);
-    EXPECT_EQ(changed.reason, path + " changed while it was being read (its size or modification time)");
+    EXPECT_EQ(changed.kind(), VolumeFailure::Changed);
+    EXPECT_EQ(changed.reason(), path + " changed while it was being read (its size or modification time)");
 }
 
 }  // namespace slicegraft

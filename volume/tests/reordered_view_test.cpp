@@ -94,7 +94,7 @@ std::vector<std::uint16_t> allElements(SliceSource& source)
             elements.insert(elements.end(), band.begin(), band.begin() + rows.rowCount * grid.dims[0]);
             return read;
         });
-        EXPECT_TRUE(status) << status.reason;
+        EXPECT_TRUE(status) << status.reason();
     }
     return elements;
 }
@@ -188,7 +188,7 @@ TEST(ReorderedView, RefusesAnOrderThatIsNotAPermutationAndPassesOnFailures)
     AxisOrder twice;
     twice.axes[1] = {0, false};
     ReorderedView bad(source, twice);
-    EXPECT_EQ(bad.open().failure, VolumeFailure::BadRequest);
+    EXPECT_EQ(bad.open().kind(), VolumeFailure::BadRequest);
 
     AxisOrder order;
     order.axes[0].reversed = true;
@@ -197,9 +197,9 @@ TEST(ReorderedView, RefusesAnOrderThatIsNotAPermutationAndPassesOnFailures)
     std::vector<float> slice(9);
     EXPECT_TRUE(view.readSlice(0, slice.data(), slice.size()));
     source.failAtRead = source.reads;
-    EXPECT_EQ(view.readSlice(1, slice.data(), slice.size()).failure, VolumeFailure::Changed);
-    EXPECT_EQ(view.readSlice(3, slice.data(), slice.size()).failure, VolumeFailure::BadRequest);
-    EXPECT_EQ(view.readSlice(0, slice.data(), 8).failure, VolumeFailure::BadRequest);
+    EXPECT_EQ(view.readSlice(1, slice.data(), slice.size()).kind(), VolumeFailure::Changed);
+    EXPECT_EQ(view.readSlice(3, slice.data(), slice.size()).kind(), VolumeFailure::BadRequest);
+    EXPECT_EQ(view.readSlice(0, slice.data(), 8).kind(), VolumeFailure::BadRequest);
 }
 
 }  // namespace slicegraft

@@ -187,8 +187,8 @@ TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
 
         FloatVolume volume;
         const VolumeStatus whole = volume.loadAnalyzeRescaled(base + ".img", kLow, kHigh);
-        EXPECT_EQ(whole.failure, c.failure) << c.name;
-        EXPECT_EQ(whole.reason, expected) << c.name;
+        EXPECT_EQ(whole.kind(), c.failure) << c.name;
+        EXPECT_EQ(whole.reason(), expected) << c.name;
 
         AnalyzeSliceSource source;
         VolumeStatus streamed = source.open(base + ".img");
@@ -198,8 +198,8 @@ TEST(RescaledLoadFailure, GivesItsReasonAsTheWholeLoadDoes)
         IntensityMap map;
         if (streamed)
             streamed = findIntensityMap(source, band, kLow, kHigh, map);
-        EXPECT_EQ(streamed.failure, c.failure) << c.name;
-        EXPECT_EQ(streamed.reason, expected) << c.name;
+        EXPECT_EQ(streamed.kind(), c.failure) << c.name;
+        EXPECT_EQ(streamed.reason(), expected) << c.name;
     }
 }
 

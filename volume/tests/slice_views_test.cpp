@@ -48,7 +48,7 @@ IntensityMap mapOf(SliceSource& source)
     EXPECT_TRUE(allocateBand(source.grid(), band));
     IntensityMap map;
     const VolumeStatus found = findIntensityMap(source, band, kLow, kHigh, map);
-    EXPECT_TRUE(found) << found.reason;
+    EXPECT_TRUE(found) << found.reason();
     return map;
 }
 
@@ -119,8 +119,8 @@ TEST(IntensityMapView, RefusesAVolumeWithoutAFiniteVoxel)
     ASSERT_TRUE(allocateBand(source.grid(), band));
     IntensityMap map;
     const VolumeStatus status = findIntensityMap(source, band, kLow, kHigh, map);
-    EXPECT_EQ(status.failure, VolumeFailure::NoFiniteVoxel);
-    EXPECT_EQ(status.reason, "no voxel holds a finite value (all are NaN or infinite)");
+    EXPECT_EQ(status.kind(), VolumeFailure::NoFiniteVoxel);
+    EXPECT_EQ(status.reason(), "no voxel holds a finite value (all are NaN or infinite)");
 }
 
 TEST(IntensityMapView, PassesOnTheSourcesFailure)
@@ -132,7 +132,7 @@ TEST(IntensityMapView, PassesOnTheSourcesFailure)
     std::vector<float> slice(64);
     EXPECT_TRUE(mapped.readSlice(0, slice.data(), slice.size()));
     EXPECT_TRUE(mapped.readSlice(1, slice.data(), slice.size()));
-    EXPECT_EQ(mapped.readSlice(2, slice.data(), slice.size()).failure, VolumeFailure::Changed);
+    EXPECT_EQ(mapped.readSlice(2, slice.data(), slice.size()).kind(), VolumeFailure::Changed);
 }
 
 namespace {
@@ -212,8 +212,8 @@ TEST(ResampledView, KeepsTheVoxelSizeAndRefusesSizesItCannotTake)
 
     for (const ResampleRefusal& c : kResampleRefusals) {
         const VolumeStatus status = resampled.open(c.size[0], c.size[1], c.size[2]);
-        EXPECT_EQ(status.failure, c.failure) << c.reason;
-        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_EQ(status.kind(), c.failure) << c.reason;
+        EXPECT_EQ(status.reason(), c.reason);
         float voxel = 0;
         EXPECT_FALSE(resampled.readRows({0, 0, 1}, &voxel, 1)) << "a refused view gives nothing";
     }

@@ -62,7 +62,7 @@ std::vector<float> sliceOf(SliceSource& source, std::int32_t s)
 TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
 {
     const OwnGridPlacement placement = placeOnOwnGrid(coarseVolume(), axialReference());
-    ASSERT_TRUE(placement.status.ok()) << placement.status.reason;
+    ASSERT_TRUE(placement.status.ok()) << placement.status.reason();
     TestVolume volume(2, 3, 6, indexPlusOne);
     ReorderedView view(volume.source, viewOrderOf(placement.axes));
     ASSERT_TRUE(view.open());
@@ -122,7 +122,7 @@ TEST(WorldResampledView, GivesTheREADMEsResampledVoxels)
 {
     const VolumeWorldGrid grid = inSinglePrecision(coarseVolume());
     const WorldResampling plan = planWorldResampling(grid, axialReference());
-    ASSERT_TRUE(plan.status.ok()) << plan.status.reason;
+    ASSERT_TRUE(plan.status.ok()) << plan.status.reason();
     TestVolume volume(2, 3, 6, indexPlusOne);
     WorldResampledView view(volume.source, plan, 0.0f);
     ASSERT_TRUE(view.open());

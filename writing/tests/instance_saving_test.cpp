@@ -76,8 +76,8 @@ TEST(SaveOutputInstance, ReportsAFailedSaveWithItsPathAndReason)
     std::unique_ptr<DcmFileFormat> file = InMemoryReference().make();
     std::string path;
     const OutputStatus saved = saveOutputInstance(3, "1.2.3", *file, "/nonexistent-folder-of-slicegraft", path);
-    EXPECT_EQ(saved.failure, OutputFailure::SaveFailed);
-    EXPECT_EQ(saved.reason, "No such file or directory");
+    EXPECT_EQ(saved.kind(), OutputFailure::SaveFailed);
+    EXPECT_EQ(saved.reason(), "No such file or directory");
     EXPECT_EQ(path.substr(0, 39), "/nonexistent-folder-of-slicegraft/003_1");
 }
 

@@ -80,7 +80,7 @@ TEST(ReferencePixelData, BecomeWordsOfTheSlice)
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
         const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
-        ASSERT_TRUE(written.ok()) << written.reason;
+        ASSERT_TRUE(written.ok()) << written.reason();
 
         DcmFileFormat saved;
         ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
@@ -120,8 +120,8 @@ TEST(ReferencePixelData, OfOddLengthAreRefused)
         output.outputRoot = folder + "/out";
         output.seriesUid = "1.2.826.0.1.7";
         const OutputStatus written = writeSameGeometrySlice(0, reference, volume.words, output, attempt);
-        EXPECT_EQ(written.failure, OutputFailure::PixelDataMismatch);
-        EXPECT_EQ(written.reason,
+        EXPECT_EQ(written.kind(), OutputFailure::PixelDataMismatch);
+        EXPECT_EQ(written.reason(),
                   "Reference file ref-0 has no uncompressed 16-bit pixel data of 64 columns by 64 rows");
         EXPECT_EQ(failedFileOf(attempt), "ref-0");
     }

@@ -206,7 +206,7 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
         const OutputStatus written = resliced
             ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, attempt, buffer)
             : writeSameGeometrySlice(1, *file, volume.words, output, attempt);
-        ASSERT_TRUE(written.ok()) << written.reason;
+        ASSERT_TRUE(written.ok()) << written.reason();
         DcmFileFormat saved;
         ASSERT_TRUE(saved.loadFile(attempt.outputPath.c_str()).good());
         EXPECT_EQ(valueText(saved.getDataset(), DCM_SmallestImagePixelValue), "16");
@@ -257,8 +257,8 @@ TEST(SliceWriters, AcceptSingleSample16BitAndDescribeTheirPixels)
                 ? writeReslicedSlice(*file, volume.words, 0, axialGeometry(4, 4, 2), output, attempt, buffer)
                 : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "only the driver prints";
-            EXPECT_EQ(written.failure, c.failure);
-            EXPECT_EQ(written.reason, c.reason);
+            EXPECT_EQ(written.kind(), c.failure);
+            EXPECT_EQ(written.reason(), c.reason);
             if (!written.ok()) {
                 EXPECT_EQ(failedFileOf(attempt), "ref-0");
                 EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -324,8 +324,8 @@ TEST(WriteSameGeometrySlice, RefusesPixelDataItCannotHold)
         SeriesOutput output = outputInto(folder);
         SliceAttempt attempt{"ref-0", {}, ""};
         const OutputStatus written = writeSameGeometrySlice(0, *file, volume.words, output, attempt);
-        EXPECT_EQ(written.failure, OutputFailure::PixelDataMismatch);
-        EXPECT_EQ(written.reason.rfind("Reference file ref-0 ", 0), 0u) << written.reason;
+        EXPECT_EQ(written.kind(), OutputFailure::PixelDataMismatch);
+        EXPECT_EQ(written.reason().rfind("Reference file ref-0 ", 0), 0u) << written.reason();
         EXPECT_EQ(failedFileOf(attempt), "ref-0");
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
@@ -343,8 +343,8 @@ TEST(WriteSameGeometrySlice, RefusesASliceOutsideTheVolume)
         const SeriesOutput output = outputInto(folder);
         SliceAttempt attempt{"ref-0", {}, ""};
         const OutputStatus written = writeSameGeometrySlice(s, *file, volume.words, output, attempt);
-        EXPECT_EQ(written.failure, OutputFailure::SliceOutOfRange);
-        EXPECT_EQ(written.reason, "Slice " + std::to_string(s) + " is outside the volume's 2 slices");
+        EXPECT_EQ(written.kind(), OutputFailure::SliceOutOfRange);
+        EXPECT_EQ(written.reason(), "Slice " + std::to_string(s) + " is outside the volume's 2 slices");
         EXPECT_EQ(failedFileOf(attempt), "ref-0");
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }

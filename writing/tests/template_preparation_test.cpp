@@ -122,7 +122,7 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         const OutputStatus written = resliced
             ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
             : writeSameGeometrySlice(0, *file, volume.words, output, attempt);
-        ASSERT_TRUE(written.ok()) << written.reason;
+        ASSERT_TRUE(written.ok()) << written.reason();
         EXPECT_EQ(metaSyntax(attempt.outputPath), UID_LittleEndianExplicitTransferSyntax);
         std::unique_ptr<DcmFileFormat> saved = loaded(attempt.outputPath);
         ASSERT_NE(saved, nullptr);

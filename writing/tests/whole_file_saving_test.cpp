@@ -172,14 +172,14 @@ TEST(SaveWholeFile, ReplacesAFileOfItsNameAndFailsCleanOnAFolderOrNone)
         const std::string holdsFolder = freshFolder("existing_folder");
         std::filesystem::create_directory(holdsFolder + "/" + kName);
         const OutputStatus onFolder = saveWholeFile(*file, holdsFolder, kName, way.temporary);
-        EXPECT_EQ(onFolder.failure, OutputFailure::SaveFailed);
-        EXPECT_EQ(onFolder.reason, "Is a directory");
+        EXPECT_EQ(onFolder.kind(), OutputFailure::SaveFailed);
+        EXPECT_EQ(onFolder.reason(), "Is a directory");
         EXPECT_EQ(namesIn(holdsFolder), std::set<std::string>{kName});
         EXPECT_TRUE(std::filesystem::is_empty(holdsFolder + "/" + kName));
 
         const OutputStatus noFolder = saveWholeFile(*file, "/nonexistent-folder-of-slicegraft", kName, way.temporary);
-        EXPECT_EQ(noFolder.failure, OutputFailure::SaveFailed);
-        EXPECT_EQ(noFolder.reason, "No such file or directory");
+        EXPECT_EQ(noFolder.kind(), OutputFailure::SaveFailed);
+        EXPECT_EQ(noFolder.reason(), "No such file or directory");
     }
 }
 
