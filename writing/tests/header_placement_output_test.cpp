@@ -1,6 +1,7 @@
-// Header placement as the writers see it: the README's worked examples, the
-// grid read from a reference series, slices on the volume's own grid with
-// their attributes, and the volume resampled by world position as a source.
+// Header placement as the writers see it: the output contract's worked
+// examples (docs/contract.md), the grid read from a reference series, slices
+// on the volume's own grid with their attributes, and the volume resampled by
+// world position as a source.
 
 #include <cmath>
 #include <cstdio>
@@ -24,14 +25,14 @@ namespace slicegraft {
 
 namespace {
 
-// The README's series: 5 files of 3 rows x 4 columns, PixelSpacing 0.8\0.5,
+// The contract's series: 5 files of 3 rows x 4 columns, PixelSpacing 0.8\0.5,
 // orientation 1\0\0\0\1\0, file s at (-10, -20, 30 + 2s).
 ReferenceGrid axialReference()
 {
     return referenceGrid(3, 4, 0.8, 0.5, kX, kY, {-10, -20, 30}, {0, 0, 2}, 5);
 }
 
-// The README's other grid: 2 x 3 x 6 voxels of 1 x 1 x 1.5 mm, RAS affine
+// The contract's other grid: 2 x 3 x 6 voxels of 1 x 1 x 1.5 mm, RAS affine
 // rows (-1, 0, 0, 10), (0, 1, 0, 18), (0, 0, 1.5, 29): voxel (a, b, c) at
 // (-10 + a, -18 - b, 29 + 1.5 c) in LPS.
 VolumeWorldGrid coarseVolume()
@@ -59,7 +60,7 @@ std::vector<float> sliceOf(SliceSource& source, std::int32_t s)
 
 }  // namespace
 
-TEST(OwnGridLayout, WritesTheREADMEsOtherGridExample)
+TEST(OwnGridLayout, WritesTheContractsOtherGridExample)
 {
     const OwnGridPlacement placement = placeOnOwnGrid(coarseVolume(), axialReference());
     ASSERT_TRUE(placement.status.ok()) << placement.status.reason();
@@ -116,9 +117,9 @@ TEST(OwnGridLayout, WritesNoNegativeZero)
     EXPECT_EQ(formatPlacedDecimal(-123456.5, 11), "-123456.50000000");
 }
 
-// The README's -r example: pixel (i, j) of file s takes voxel
+// The contract's -r example: pixel (i, j) of file s takes voxel
 // (a, b, c) = (columns 0, 1, 1, outside; rows 2, 1, 0; files 1, 2, 3, 5, outside).
-TEST(WorldResampledView, GivesTheREADMEsResampledVoxels)
+TEST(WorldResampledView, GivesTheContractsResampledVoxels)
 {
     const VolumeWorldGrid grid = inSinglePrecision(coarseVolume());
     const WorldResampling plan = planWorldResampling(grid, axialReference());
@@ -153,7 +154,7 @@ TEST(WorldResampledView, GivesTheREADMEsResampledVoxels)
 // order, resamples to the very voxels that reordering it gives.
 TEST(WorldResampledView, ASameGridGivesTheReorderedVoxels)
 {
-    // The README's same grid, stored as dcm2niix stores it (rows reversed),
+    // The contract's same grid, stored as dcm2niix stores it (rows reversed),
     // then with its slices along the first axis.
     const VolumeWorldGrid stacked = volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30});
     const VolumeWorldGrid permuted = volumeGrid(5, 4, 3, {0, 0, 2}, {0.5, 0, 0}, {0, -0.8, 0}, {-10, -18.4, 30});
