@@ -11,8 +11,7 @@ namespace slicegraft {
 // value 0 (None) means done; each area names its own (VolumeFailure,
 // ReferenceProblem, ...) and its status Status<ThatKind>. The code that fails
 // prints nothing.
-template <class Kind>
-class [[nodiscard]] Status {
+template <class Kind> class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Kind kind, std::string reason) : kind_(kind), reason_(std::move(reason)) { }
