@@ -167,6 +167,83 @@ TEST(GridMatch, EveryFilesPositionCounts)
         << match.difference;
 }
 
+TEST(GridMatch, EveryCornerOfEveryFileCounts)
+{
+    // Each row puts one corner pixel off its voxel while the others stay on.
+    struct Case {
+        const char* what;
+        VolumeWorldGrid volume;
+        void (*spoil)(ReferenceGrid&);
+        double deviation;   // in voxel steps, by hand
+        const char* where;  // a part of the difference
+    };
+    const Case cases[] = {
+        // Voxel rows 0.81 mm apart from row 0 at y = -20: the first row's
+        // corners are on their voxels, the last row's (y = -18.4) at index
+        // 1.6 / 0.81 = 1.97531, 0.02469 from voxel row 2, in every file.
+        {"the last row", volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, 0.81, 0}, {0, 0, 2}, {-10, -20, 30}),
+         [](ReferenceGrid&) {}, 2 - 1.6 / 0.81, "pixel (row 2, column 0) of reference file 0 lies 0.0247"},
+        // The last file 0.05 mm up (0.025 of a 2 mm step); the files before it are on.
+        {"the last file", volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}),
+         [](ReferenceGrid& g) { g.positions[4].z += 0.05; }, 0.025, "of reference file 4 lies 0.025"},
+        // The first file 0.05 mm down; the files after it are on.
+        {"the first file", volumeGrid(4, 3, 5, {0.5, 0, 0}, {0, -0.8, 0}, {0, 0, 2}, {-10, -18.4, 30}),
+         [](ReferenceGrid& g) { g.positions[0].z -= 0.05; }, 0.025, "of reference file 0 lies 0.025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReferenceGrid reference = axialReference(5);
+        c.spoil(reference);
+        const GridMatch match = matchReferenceGrid(c.volume, reference);
+        ASSERT_TRUE(match.status.ok()) << match.status.reason;
+        EXPECT_EQ(match.outcome, GridMatchOutcome::kOffGrid);
+        EXPECT_NEAR(match.largestDeviation, c.deviation, 1e-9);
+        EXPECT_NE(match.difference.find(c.where), std::string::npos) << match.difference;
+    }
+}
+
+TEST(GridMatch, TheToleranceIsAHundredthOfAVoxelStepAlongEachAxis)
+{
+    // One middle file moved by 0.009 or 0.011 of a voxel step along each
+    // volume axis in turn: 0.5 mm columns (x), 0.8 mm rows (y), 2 mm files
+    // (z). The steps differ from 1 mm, so a tolerance of 0.01 mm would refuse
+    // the 0.018 mm row and keep the 0.0055 mm one.
+    struct Case {
+        double dx, dy, dz;  // mm
+        bool sameGrid;
+    };
+    const Case cases[] = {
+        {0.0045, 0, 0, true},   // 0.009 of 0.5 mm
+        {0.0055, 0, 0, false},  // 0.011 of 0.5 mm
+        {0, 0.0072, 0, true},   // 0.009 of 0.8 mm
+        {0, 0.0088, 0, false},  // 0.011 of 0.8 mm
+        {0, 0, 0.018, true},    // 0.009 of 2 mm
+        {0, 0, 0.022, false},   // 0.011 of 2 mm
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moved by (" << c.dx << ", " << c.dy << ", " << c.dz << ") mm");
+        ReferenceGrid reference = axialReference(5);
+        reference.positions[2] = reference.positions[2] + Vector3{c.dx, c.dy, c.dz};
+        const GridMatch match = matchReferenceGrid(lasVolume(5), reference);
+        ASSERT_TRUE(match.status.ok()) << match.status.reason;
+        EXPECT_EQ(match.sameGrid(), c.sameGrid) << match.difference;
+        EXPECT_NEAR(match.largestDeviation, c.sameGrid ? 0.009 : 0.011, 1e-5);
+    }
+}
+
+TEST(GridMatch, ADeviationOfExactlyTheToleranceIsWithinIt)
+{
+    // Unit voxels from the origin and a reference 0.01 mm along x: column 0
+    // of every file lies at index 0.01, the same double as the tolerance
+    // (column 3 at 3.01, which rounds to a little less than 0.01 from 3).
+    const VolumeWorldGrid volume = volumeGrid(4, 3, 5, kX, kY, kZ, {0, 0, 0});
+    const ReferenceGrid reference = referenceGrid(3, 4, 1, 1, kX, kY, {0.01, 0, 0}, {0, 0, 1}, 5);
+    const GridMatch match = matchReferenceGrid(volume, reference);
+    ASSERT_TRUE(match.status.ok()) << match.status.reason;
+    EXPECT_EQ(match.largestDeviation, 0.01);
+    EXPECT_TRUE(match.sameGrid()) << match.difference;
+}
+
 TEST(GridMatch, ASpacingOffBySoLittleShowsAtTheFarCorner)
 {
     // 512 columns: a column step 4e-5 too long puts column 511 0.02 voxel off.

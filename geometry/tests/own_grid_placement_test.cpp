@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,29 @@ TEST(OwnGridPlacement, AnObliqueVolumeAgainstAnObliqueSeries)
     const OwnGridSlice last = ownGridSlice(placement, 4);
     expectVector(last.imagePosition, {1.96 + 4 * 1.08, 0.72 - 4 * 1.44, 1.8 + 4 * 2.4}, 1e-12);
     EXPECT_NEAR(last.sliceLocation, 13.8, 1e-12);
+}
+
+TEST(OwnGridPlacement, SliceLocationIsAlongTheReferencesNormalNotTheSlices)
+{
+    // An axial series (normal +z) and a volume turned 30 degrees about x:
+    // axis 1 (1 mm) along (0, c, 1/2), axis 2 (2 mm) along (0, -1/2, c),
+    // c = cos 30 = sqrt(3)/2, voxel (0, 0, 0) at (5, 10, 20). Axis 2 is
+    // closest to +z (cosine c), axis 0 to the rows, axis 1 to the columns.
+    // Slice k starts at voxel (0, 0, k) = (5, 10 - k, 20 + k sqrt(3)): its
+    // location along +z is 20 + k sqrt(3), 25.196152422706632 for k = 3.
+    // Along the slice's own normal (0, -1/2, c) it would be
+    // -(10 - k) / 2 + (20 + k sqrt(3)) c = 10 sqrt(3) - 5 + 2k: 12.32 and 18.32.
+    const double c = std::sqrt(3.0) / 2;
+    const VolumeWorldGrid volume = volumeGrid(2, 3, 4, kX, {0, c, 0.5}, {0, -1, 2 * c}, {5, 10, 20});
+    const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
+    ASSERT_TRUE(placement.status.ok()) << placement.status.reason;
+    EXPECT_EQ(placement.axes, sliceAxes(0, false, 1, false, 2, false));
+    expectVector(placement.rowCosines, kX, 1e-15);
+    expectVector(placement.columnCosines, {0, c, 0.5}, 1e-15);
+    expectVector(placement.referenceNormal, kZ, 0.0);
+    EXPECT_NEAR(placement.sliceStep, 2.0, 1e-15);
+    expectSlice(placement, 0, {5, 10, 20}, 20);
+    expectSlice(placement, 3, {5, 7, 20 + 3 * std::sqrt(3.0)}, 25.196152422706632);
 }
 
 TEST(OwnGridPlacement, ASagittalSeriesAgainstAnAxiallyStoredVolume)

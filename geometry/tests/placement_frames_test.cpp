@@ -163,6 +163,49 @@ TEST(ReferenceFrame, RefusesADegenerateGrid)
              g.rowCosines = {1.0005, 0, 0};
          },
          ""},
+        // Lengths either side of kUnitCosineTolerance (1e-3), long and short.
+        {"row cosines 1.0011 long",
+         [](ReferenceGrid& g) {
+             g.rowCosines = {1.0011, 0, 0};
+         },
+         "row cosines (1.0011, 0, 0) are not a unit vector"},
+        {"row cosines 1.0009 long",
+         [](ReferenceGrid& g) {
+             g.rowCosines = {1.0009, 0, 0};
+         },
+         ""},
+        {"column cosines 0.9989 long",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {0, 0.9989, 0};
+         },
+         "column cosines (0, 0.9989, 0) are not a unit vector"},
+        {"column cosines 0.9991 long",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {0, 0.9991, 0};
+         },
+         ""},
+        // Unit cosines whose |cosine| with the row's (x) is either side of
+        // kShearTolerance (1e-4), and further out on both sides.
+        {"cosine 2e-4 from perpendicular",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {2e-4, std::sqrt(1 - 4e-8), 0};
+         },
+         "not perpendicular (|cosine| 0.0002,"},
+        {"cosine 1.1e-4 from perpendicular",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {-1.1e-4, std::sqrt(1 - 1.21e-8), 0};
+         },
+         "not perpendicular (|cosine| 0.00011,"},
+        {"cosine 0.9e-4 from perpendicular",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {0.9e-4, std::sqrt(1 - 0.81e-8), 0};
+         },
+         ""},
+        {"cosine 5e-5 from perpendicular",
+         [](ReferenceGrid& g) {
+             g.columnCosines = {-5e-5, std::sqrt(1 - 25e-10), 0};
+         },
+         ""},
     };
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.what);
