@@ -195,7 +195,7 @@ TEST(GridMatch, EveryCornerOfEveryFileCounts)
         ReferenceGrid reference = axialReference(5);
         c.spoil(reference);
         const GridMatch match = matchReferenceGrid(c.volume, reference);
-        ASSERT_TRUE(match.status.ok()) << match.status.reason;
+        ASSERT_TRUE(match.status.ok()) << match.status.reason();
         EXPECT_EQ(match.outcome, GridMatchOutcome::kOffGrid);
         EXPECT_NEAR(match.largestDeviation, c.deviation, 1e-9);
         EXPECT_NE(match.difference.find(c.where), std::string::npos) << match.difference;
@@ -225,7 +225,7 @@ TEST(GridMatch, TheToleranceIsAHundredthOfAVoxelStepAlongEachAxis)
         ReferenceGrid reference = axialReference(5);
         reference.positions[2] = reference.positions[2] + Vector3{c.dx, c.dy, c.dz};
         const GridMatch match = matchReferenceGrid(lasVolume(5), reference);
-        ASSERT_TRUE(match.status.ok()) << match.status.reason;
+        ASSERT_TRUE(match.status.ok()) << match.status.reason();
         EXPECT_EQ(match.sameGrid(), c.sameGrid) << match.difference;
         EXPECT_NEAR(match.largestDeviation, c.sameGrid ? 0.009 : 0.011, 1e-5);
     }
@@ -239,7 +239,7 @@ TEST(GridMatch, ADeviationOfExactlyTheToleranceIsWithinIt)
     const VolumeWorldGrid volume = volumeGrid(4, 3, 5, kX, kY, kZ, {0, 0, 0});
     const ReferenceGrid reference = referenceGrid(3, 4, 1, 1, kX, kY, {0.01, 0, 0}, {0, 0, 1}, 5);
     const GridMatch match = matchReferenceGrid(volume, reference);
-    ASSERT_TRUE(match.status.ok()) << match.status.reason;
+    ASSERT_TRUE(match.status.ok()) << match.status.reason();
     EXPECT_EQ(match.largestDeviation, 0.01);
     EXPECT_TRUE(match.sameGrid()) << match.difference;
 }

@@ -125,7 +125,7 @@ TEST(OwnGridPlacement, SliceLocationIsAlongTheReferencesNormalNotTheSlices)
     const double c = std::sqrt(3.0) / 2;
     const VolumeWorldGrid volume = volumeGrid(2, 3, 4, kX, {0, c, 0.5}, {0, -1, 2 * c}, {5, 10, 20});
     const OwnGridPlacement placement = placeOnOwnGrid(volume, axialReference());
-    ASSERT_TRUE(placement.status.ok()) << placement.status.reason;
+    ASSERT_TRUE(placement.status.ok()) << placement.status.reason();
     EXPECT_EQ(placement.axes, sliceAxes(0, false, 1, false, 2, false));
     expectVector(placement.rowCosines, kX, 1e-15);
     expectVector(placement.columnCosines, {0, c, 0.5}, 1e-15);
