@@ -30,9 +30,7 @@
 #include "common/interruption_cleanup.h"
 #include "dicom/attribute_readers.h"
 #include "dicom/unknown_vr.h"
-#include "geometry/centred_layout.h"
 #include "geometry/centred_placement.h"
-#include "geometry/own_grid_layout.h"
 #include "geometry/world_resampled_view.h"
 #include "pixels/default_range.h"
 #include "pixels/intensity_map_view.h"
@@ -42,6 +40,7 @@
 #include "preview/preview_recorder.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
+#include "reference/image_plane_reading.h"
 #include "reference/pixel_decoders.h"
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
@@ -53,6 +52,8 @@
 #include "volume/resampled_view.h"
 #include "volume/row_bands.h"
 #include "volume/slice_buffer.h"
+#include "writing/centred_layout.h"
+#include "writing/own_grid_layout.h"
 #include "writing/recycled_pixel_data.h"
 #include "writing/resliced_slice_writer.h"
 #include "writing/same_geometry_slice_writer.h"
@@ -481,7 +482,7 @@ int convert(int argc, const char* const* argv, RunStep& step)
     }
 
     step.doing = "placing the volume in the reference geometry";
-    ReferenceGeometry geometry;
+    CentredPlacement geometry;
     const GeometryStatus derived = deriveGeometry(pixels->grid(), series, geometry);
 
     // An empty series measures nothing and matches nothing.

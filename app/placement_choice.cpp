@@ -2,7 +2,7 @@
 
 #include "common/console_messages.h"
 #include "geometry/grid_match.h"
-#include "reference/reference_grid_reading.h"
+#include "reference/image_plane_reading.h"
 
 namespace slicegraft {
 

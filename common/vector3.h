@@ -5,7 +5,8 @@
 
 namespace slicegraft {
 
-// A point or direction in the patient frame (mm), for the preview's geometry.
+// A point or direction in the patient frame (mm): the one 3-vector of every
+// geometry, the reference's image planes, the volume's axes and the preview's.
 struct Vector3 {
     double x = 0.0;
     double y = 0.0;
@@ -28,6 +29,8 @@ inline double dot(const Vector3& a, const Vector3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+// a x b in double precision (centred placement's single-precision normal is
+// geometry/centred_placement.h's singlePrecisionNormal).
 inline Vector3 cross(const Vector3& a, const Vector3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

@@ -15,6 +15,7 @@
 #include "pixels/slice_words.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
+#include "reference/image_plane_reading.h"
 #include "reference/pixel_decoders.h"
 #include "reference/reference_file.h"
 #include "reference/reference_pixels.h"
@@ -98,7 +99,7 @@ void writeResliced(const ReferenceSeries& series, const std::string& outputRoot,
     RampVolume ramp;
     SliceWords volume(ramp);
     requireThat(volume.prepare().ok(), "the words of a small volume can be read");
-    ReferenceGeometry geometry;
+    CentredPlacement geometry;
     if (!deriveGeometry(volume.grid(), series, geometry))
         return;
     DcmFileFormat templateFile(*series.file(0));
@@ -118,7 +119,7 @@ void writeResliced(const ReferenceSeries& series, const std::string& outputRoot,
 void writeSameGeometry(ReferenceSeries& series, const std::string& outputRoot, std::vector<std::string>& saved)
 {
     RampVolume ramp;
-    ReferenceGeometry measured;
+    CentredPlacement measured;
     (void)deriveGeometry(ramp.grid(), series, measured);  // filled as far as it gets
     const std::int64_t referenceVoxels =
         static_cast<std::int64_t>(measured.refRows) * measured.refColumns * measured.refSliceCount;

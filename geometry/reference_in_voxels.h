@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/placement_frames.h"
 #include "geometry/placement_status.h"
-#include "geometry/reference_frame.h"
-#include "geometry/volume_frame.h"
 
 namespace slicegraft {
 

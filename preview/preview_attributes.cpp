@@ -7,14 +7,12 @@
 #include <dcmtk/dcmdata/dcitem.h>
 
 #include "dicom/attribute_readers.h"
+#include "reference/image_plane_reading.h"
 
 namespace slicegraft {
 
 namespace {
 
-constexpr int kPositionValues = 3;
-constexpr int kOrientationValues = 6;
-constexpr int kSpacingValues = 2;
 constexpr unsigned short kSignedRepresentation = 1;
 constexpr double kIdentitySlope = 1.0;
 constexpr double kIdentityIntercept = 0.0;
@@ -36,23 +34,14 @@ SlicePlane slicePlaneOf(DcmItem* dataset)
     SlicePlane plane;
     if (dataset == nullptr)
         return plane;
-    plane.rows = readUint16(dataset, DCM_Rows);
-    plane.columns = readUint16(dataset, DCM_Columns);
-    double position[kPositionValues];
-    if (readDecimals(dataset, DCM_ImagePositionPatient, position, kPositionValues))
-        plane.position = {position[0], position[1], position[2]};
-    else
-        plane.position = {kNoPosition, kNoPosition, kNoPosition};
-    double orientation[kOrientationValues];
-    if (readDecimals(dataset, DCM_ImageOrientationPatient, orientation, kOrientationValues)) {
-        plane.rowDirection = {orientation[0], orientation[1], orientation[2]};
-        plane.columnDirection = {orientation[3], orientation[4], orientation[5]};
-    }
-    double spacing[kSpacingValues];
-    if (readDecimals(dataset, DCM_PixelSpacing, spacing, kSpacingValues)) {
-        plane.spacingBetweenRows = spacing[0];
-        plane.spacingBetweenColumns = spacing[1];
-    }
+    const ImagePlane read = readImagePlane(dataset);
+    plane.rows = read.rows;
+    plane.columns = read.columns;
+    plane.position = read.hasPosition ? read.position : Vector3{kNoPosition, kNoPosition, kNoPosition};
+    plane.rowDirection = read.rowCosines;
+    plane.columnDirection = read.columnCosines;
+    plane.spacingBetweenRows = read.pixelSpacing[0];
+    plane.spacingBetweenColumns = read.pixelSpacing[1];
     return plane;
 }
 

@@ -10,11 +10,10 @@
 
 #include "common/path_join.h"
 #include "dicom/attribute_readers.h"
+#include "geometry/image_plane.h"
 #include "reference/candidate_loading.h"
+#include "reference/image_plane_reading.h"
 #include "reference/series_membership.h"
-#include "reference/series_orientation.h"
-#include "reference/slice_normal.h"
-#include "reference/slice_plane.h"
 
 namespace slicegraft {
 
@@ -24,7 +23,7 @@ namespace {
 struct SeriesTally {
     SeriesSummary summary;
     bool haveOrientation = false;
-    double orientation[kOrientationValues] = {};
+    ImagePlane orientation;  // the first file's with an orientation
     bool mixed = false;
 };
 
@@ -47,13 +46,13 @@ void addEchoTime(DcmItem* dataset, std::vector<double>& echoTimes)
 
 void addOrientation(DcmItem* dataset, SeriesTally& tally)
 {
-    double cosines[kOrientationValues];
-    if (!readDecimals(dataset, DCM_ImageOrientationPatient, cosines, kOrientationValues))
+    const ImagePlane plane = readImagePlane(dataset);
+    if (!plane.hasOrientation)
         return;
     if (!tally.haveOrientation) {
-        std::copy(cosines, cosines + kOrientationValues, tally.orientation);
+        tally.orientation = plane;
         tally.haveOrientation = true;
-    } else if (!isSameOrientation(cosines, tally.orientation)) {
+    } else if (!isSameOrientation(plane, tally.orientation)) {
         tally.mixed = true;
     }
 }
@@ -64,10 +63,8 @@ std::string orientationName(const SeriesTally& tally)
         return "mixed";
     if (!tally.haveOrientation)
         return std::string();
-    const double* u = tally.orientation;
-    const double* w = tally.orientation + 3;
-    const double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    return isUsableNormal(normal) ? slicePlaneName(normal) : std::string();
+    Vector3 normal;
+    return sliceNormalOf(tally.orientation, normal) ? slicePlaneName(normal) : std::string();
 }
 
 }  // namespace

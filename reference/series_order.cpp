@@ -10,7 +10,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom/attribute_readers.h"
-#include "reference/slice_normal.h"
+#include "geometry/image_plane.h"
+#include "reference/image_plane_reading.h"
 
 namespace slicegraft {
 
@@ -97,8 +98,9 @@ void orderReferenceSeries(ReferenceSeries& series)
         return;
     }
 
-    double normal[3] = {0.0, 0.0, 0.0};
-    const bool oriented = series.file(0) != nullptr && readSliceNormal(series.file(0)->getDataset(), normal);
+    Vector3 normal;
+    const bool oriented =
+        series.file(0) != nullptr && sliceNormalOf(readImagePlane(series.file(0)->getDataset()), normal);
     bool allLocated = true;
     bool allPlaced = oriented;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -106,7 +108,7 @@ void orderReferenceSeries(ReferenceSeries& series)
         key.location = readSliceLocationKey(series.file(i));
         allLocated = allLocated && key.location.readable;
         if (oriented && series.file(i) != nullptr)
-            key.placed = readPositionAlong(series.file(i)->getDataset(), normal, key.distance);
+            key.placed = positionAlong(readImagePlane(series.file(i)->getDataset()), normal, key.distance);
         allPlaced = allPlaced && key.placed;
     }
 

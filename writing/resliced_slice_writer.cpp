@@ -7,7 +7,7 @@
 #include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "geometry/centred_layout.h"
+#include "writing/centred_layout.h"
 #include "writing/instance_saving.h"
 #include "writing/template_preparation.h"
 
@@ -73,7 +73,7 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, const SeriesOutput& output, SliceAttempt& attempt,
+                                const CentredPlacement& geometry, const SeriesOutput& output, SliceAttempt& attempt,
                                 std::vector<std::uint16_t>& sliceBuffer)
 {
     return writeReslicedSlice(templateFile, volume, b, CentredLayout(geometry), output, attempt, sliceBuffer);

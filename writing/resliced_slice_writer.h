@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geometry/centred_placement.h"
-#include "geometry/resliced_layout.h"
 #include "pixels/slice_words.h"
+#include "writing/resliced_layout.h"
 #include "writing/slice_output.h"
 #include "writing/writing_status.h"
 
@@ -27,7 +27,7 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
 
 // The same with the volume centred on the reference (CentredLayout).
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,
-                                const ReferenceGeometry& geometry, const SeriesOutput& output, SliceAttempt& attempt,
+                                const CentredPlacement& geometry, const SeriesOutput& output, SliceAttempt& attempt,
                                 std::vector<std::uint16_t>& sliceBuffer);
 
 }  // namespace slicegraft

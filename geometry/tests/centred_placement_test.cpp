@@ -1,41 +1,13 @@
 #include "geometry/centred_placement.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
-#include "tests/support/in_memory_reference.h"
+#include <gtest/gtest.h>
 
 namespace slicegraft {
 
 namespace {
-
-// A series of count files with the given slice locations (the first file
-// comes first), all else from the template.
-void fillSeries(OwnedSeries& owned, InMemoryReference reference, const std::vector<std::string>& locations)
-{
-    for (const std::string& location : locations) {
-        reference.sliceLocation = location;
-        owned.add(reference.make());
-    }
-}
-
-VolumeGrid gridOf(int nx, int ny, int nz)
-{
-    VolumeGrid grid;
-    grid.dims[0] = nx;
-    grid.dims[1] = ny;
-    grid.dims[2] = nz;
-    return grid;
-}
-
-VolumeGrid volumeWithVoxelSize(int nx, int ny, int nz, float vx, float vy, float vz)
-{
-    VolumeGrid grid = gridOf(nx, ny, nz);
-    grid.setVoxelSize(vx, vy, vz);
-    return grid;
-}
 
 TEST(MiddleFile, IsTheLowerMiddleOfAnEvenCountAndTheMiddleOfAnOddOne)
 {
@@ -46,244 +18,123 @@ TEST(MiddleFile, IsTheLowerMiddleOfAnEvenCountAndTheMiddleOfAnOddOne)
         EXPECT_EQ(middleFileIndex(c.first), c.second) << c.first;
 }
 
-TEST(CrossProduct, NarrowsCosinesAndComponentsToSinglePrecision)
+TEST(SinglePrecisionNormal, NarrowsCosinesAndComponentsToSinglePrecision)
 {
-    NEWMAT::ColumnVector u(3), w(3);
-    u << 1.0 << 0.0 << 0.0;
-    w << 0.0 << static_cast<float>(0.6) << static_cast<float>(0.8);
-    const NEWMAT::ColumnVector n = crossproduct(u, w);
-    EXPECT_EQ(n(1), 0.0);
-    EXPECT_EQ(n(2), -0.800000011920928955078125);
-    EXPECT_EQ(n(3), 0.60000002384185791015625);
+    // (1, 0, 0) x (0, 0.6, 0.8) = (0, -0.8, 0.6), with 0.6 and 0.8 as floats.
+    const Vector3 n = singlePrecisionNormal({1.0, 0.0, 0.0}, {0.0, 0.6, 0.8});
+    EXPECT_EQ(n.x, 0.0);
+    EXPECT_EQ(n.y, -0.800000011920928955078125);
+    EXPECT_EQ(n.z, 0.60000002384185791015625);
 }
 
-TEST(DeriveGeometry, CentresAVolumeOnTheSeries)
+// The reference's values of a series of four axial files, 512 x 512 pixels at
+// 0.5 mm, 5 mm thick, the middle file at (-120, -110, 35), the first at
+// location 10.
+CentredReference axialReference()
 {
-    // 512 x 512 pixels at 0.5 mm, a volume of 256 x 256 voxels at 1 mm:
-    // row offset = 513*0.5*0.5 - 257*1*0.5 = -0.25, the column offset likewise.
-    InMemoryReference reference;
-    reference.rows = reference.columns = 512;
-    reference.pixelSpacing = "0.5\\0.5";
-    reference.sliceThickness = "5";
-    reference.position = "-120\\-110\\35";
-    reference.withPixelData = false;
-    OwnedSeries owned;
-    fillSeries(owned, reference, {"10", "20", "30", "40"});
-    VolumeGrid volume = volumeWithVoxelSize(256, 256, 6, 1.0f, 1.0f, 3.0f);
-
-    ReferenceGeometry g;
-    ASSERT_TRUE(deriveGeometry(volume, owned.series, g));
-    EXPECT_EQ(g.refSliceCount, 4);
-    EXPECT_EQ(g.refRows, 512);
-    EXPECT_EQ(g.refColumns, 512);
-    EXPECT_EQ(g.volumeDims[0], 256);
-    EXPECT_EQ(g.volumeDims[2], 6);
-    EXPECT_EQ(g.sliceNormal[2], 1.0);
-    // normal offset (5 - 3) * 0.5 = +1, so z = 35 + 1; base = L0 + (3 - 5) * 1 * 0.25.
-    EXPECT_DOUBLE_EQ(g.outputOrigin[0], -120.25);
-    EXPECT_DOUBLE_EQ(g.outputOrigin[1], -110.25);
-    EXPECT_DOUBLE_EQ(g.outputOrigin[2], 36.0);
-    EXPECT_DOUBLE_EQ(g.sliceLocationBase, 9.5);
+    CentredReference reference;
+    reference.fileCount = 4;
+    reference.hasFiles = true;
+    reference.middle.rows = reference.middle.columns = 512;
+    reference.middle.hasPixelSpacing = true;
+    reference.middle.pixelSpacing[0] = reference.middle.pixelSpacing[1] = 0.5;
+    reference.middle.hasOrientation = true;
+    reference.middle.rowCosines = {1.0, 0.0, 0.0};
+    reference.middle.columnCosines = {0.0, 1.0, 0.0};
+    reference.middle.hasPosition = true;
+    reference.middle.position = {-120.0, -110.0, 35.0};
+    reference.sliceThickness = 5.0;
+    reference.firstSliceLocation = 10.0;
+    return reference;
 }
 
-TEST(DeriveGeometry, MatchingGeometryPutsTheOriginOnTheMiddleFile)
+VolumeGrid volumeOf(int nx, int ny, int nz, float vx, float vy, float vz)
 {
-    InMemoryReference reference;
-    reference.rows = 3;
-    reference.columns = 4;
-    reference.pixelSpacing = "0.75\\0.5";
-    reference.sliceThickness = "2";
-    OwnedSeries owned;
-    for (int i = 0; i < 4; ++i) {
-        reference.position = "1.5\\2.5\\" + std::to_string(10 + 2 * i);
-        reference.sliceLocation = std::to_string(10 + 2 * i);
-        owned.add(reference.make());
-    }
-    // x runs along a row: its spacing is PixelSpacing's second value.
-    VolumeGrid volume = volumeWithVoxelSize(4, 3, 4, 0.5f, 0.75f, 2.0f);
-    ReferenceGeometry g;
-    ASSERT_TRUE(deriveGeometry(volume, owned.series, g));
-    EXPECT_EQ(g.pixelSpacing[0], 0.75);
-    EXPECT_EQ(g.pixelSpacing[1], 0.5);
-    EXPECT_EQ(g.outputOrigin[0], 1.5);
-    EXPECT_EQ(g.outputOrigin[1], 2.5);
-    EXPECT_EQ(g.outputOrigin[2], 12.0);    // the middle file (the second of four)
-    EXPECT_EQ(g.sliceLocationBase, 10.0);  // the first file's location
+    VolumeGrid grid;
+    grid.dims[0] = nx;
+    grid.dims[1] = ny;
+    grid.dims[2] = nz;
+    grid.setVoxelSize(vx, vy, vz);
+    return grid;
 }
 
-TEST(DeriveGeometry, AnOddSeriesUsesItsMiddleFile)
+TEST(PlaceCentred, CentresAVolumeOnTheSeries)
 {
-    InMemoryReference reference;
-    OwnedSeries owned;
-    for (int i = 0; i < 5; ++i) {
-        reference.position = "0\\0\\" + std::to_string(i);
-        owned.add(reference.make());
-    }
-    VolumeGrid volume = volumeWithVoxelSize(4, 4, 5, 1.0f, 1.0f, 2.0f);
-    ReferenceGeometry g;
-    ASSERT_TRUE(deriveGeometry(volume, owned.series, g));
-    EXPECT_EQ(g.outputOrigin[2], 2.0);
+    // A volume of 256 x 256 x 6 voxels at 1 x 1 x 3 mm:
+    // row offset = 513*0.5*0.5 - 257*1*0.5 = -0.25, the column offset likewise;
+    // normal offset (5 - 3) * 0.5 = +1, so z = 35 + 1; base = 10 + (3 - 5) * 1 * 0.25.
+    CentredPlacement g;
+    ASSERT_TRUE(placeCentred(volumeOf(256, 256, 6, 1.0f, 1.0f, 3.0f), axialReference(), g));
+    EXPECT_EQ(g.sliceNormal.z, 1.0);
+    EXPECT_EQ(g.outputOrigin.x, -120.25);
+    EXPECT_EQ(g.outputOrigin.y, -110.25);
+    EXPECT_EQ(g.outputOrigin.z, 36.0);
+    EXPECT_EQ(g.sliceLocationBase, 9.5);
 }
 
-TEST(DeriveGeometry, AnEmptySeriesFailsWithoutReadingAFile)
+TEST(PlaceCentred, TakesTheOtherFilesOrientationAsTheReason)
 {
-    OwnedSeries owned;
-    VolumeGrid volume = volumeWithVoxelSize(4, 4, 4, 1.0f, 1.0f, 1.0f);
-    ReferenceGeometry g;
-    EXPECT_EQ(deriveGeometry(volume, owned.series, g).kind(), GeometryFailure::Unusable);
-    EXPECT_EQ(g.refSliceCount, 0);
-    EXPECT_EQ(g.volumeDims[0], 0);
+    CentredReference reference = axialReference();
+    reference.mixedOrientations = "Reference series 1.2 mixes image orientations";
+    CentredPlacement g;
+    const GeometryStatus status = placeCentred(volumeOf(4, 4, 4, 1.0f, 1.0f, 1.0f), reference, g);
+    EXPECT_EQ(status.kind(), GeometryFailure::MixedOrientations);
+    EXPECT_EQ(status.reason(), "Reference series 1.2 mixes image orientations");
+    // A missing value ahead of the orientations' check wins over it.
+    reference.sliceThickness = 0.0;
+    EXPECT_EQ(placeCentred(volumeOf(4, 4, 4, 1.0f, 1.0f, 1.0f), reference, g).kind(), GeometryFailure::Unusable);
 }
 
-struct FailureCase {
-    const char* name;
-    void (*spoil)(InMemoryReference&);
-    bool voxelSize;
-    // What is recorded by the time the step fails.
-    bool dimensions, thickness, spacing, directions;
-};
-
-const FailureCase kFailures[] = {
-    {"no voxel size", [](InMemoryReference&) {}, false, true, false, false, false},
-    {"no thickness", [](InMemoryReference& r) { r.sliceThickness = ""; }, true, true, false, false, false},
-    {"zero thickness", [](InMemoryReference& r) { r.sliceThickness = "0"; }, true, true, false, false, false},
-    {"one spacing value", [](InMemoryReference& r) { r.pixelSpacing = "0.5"; }, true, true, true, false, false},
-    {"zero spacing", [](InMemoryReference& r) { r.pixelSpacing = "0\\0.5"; }, true, true, true, true, false},
-    {"negative spacing", [](InMemoryReference& r) { r.pixelSpacing = "0.5\\-1"; }, true, true, true, true, false},
-    {"no orientation", [](InMemoryReference& r) { r.orientation = ""; }, true, true, true, true, false},
-    {"five cosines", [](InMemoryReference& r) { r.orientation = "1\\0\\0\\0\\1"; }, true, true, true, true, false},
-    {"no position", [](InMemoryReference& r) { r.position = ""; }, true, true, true, true, true},
-    {"non-numeric position", [](InMemoryReference& r) { r.position = "a\\b\\c"; }, true, true, true, true, true},
-};
-
-TEST(DeriveGeometry, FailsAndRecordsAsFarAsItGot)
+TEST(CentredSlicePosition, StepsAlongTheNormalFromTheMiddleSlice)
 {
-    for (const FailureCase& c : kFailures) {
-        SCOPED_TRACE(c.name);
-        InMemoryReference reference;
-        reference.sliceThickness = "3";
-        reference.pixelSpacing = "0.5\\0.25";
-        c.spoil(reference);
-        OwnedSeries owned;
-        fillSeries(owned, reference, {"1", "2"});
-        VolumeGrid volume = gridOf(4, 4, 4);
-        if (c.voxelSize)
-            volume.setVoxelSize(1.0f, 1.0f, 1.0f);
-        ReferenceGeometry g;
-        EXPECT_EQ(deriveGeometry(volume, owned.series, g).kind(), GeometryFailure::Unusable);
-        EXPECT_EQ(g.refSliceCount, 2);
-        EXPECT_EQ(g.volumeDims[0], c.dimensions ? 4 : 0);
-        EXPECT_EQ(g.sliceThickness, c.thickness ? 3.0 : 0.0);
-        EXPECT_EQ(g.pixelSpacing[1] != 0.0, c.spacing);
-        EXPECT_EQ(g.rowDirection[0], c.directions ? 1.0 : 0.0);
-        EXPECT_EQ(g.sliceNormal[2], c.directions ? 1.0 : 0.0);
-        EXPECT_EQ(g.outputOrigin[0], 0.0);
-    }
+    // Z = 6: slice b lies (b - 3) * 3 mm along n = (0, 0.6, 0.8) from the origin (1, 2, 3).
+    CentredPlacement g;
+    g.volumeDims[2] = 6;
+    g.volumeVoxelSize[2] = 3.0;
+    g.sliceNormal = {0.0, 0.6, 0.8};
+    g.outputOrigin = {1.0, 2.0, 3.0};
+    const Vector3 first = centredSlicePosition(g, 0);  // k = -3: (1, 2 - 5.4, 3 - 7.2)
+    EXPECT_DOUBLE_EQ(first.x, 1.0);
+    EXPECT_DOUBLE_EQ(first.y, -3.4);
+    EXPECT_DOUBLE_EQ(first.z, -4.2);
+    const Vector3 middle = centredSlicePosition(g, 3);
+    EXPECT_EQ(middle.y, 2.0);
+    EXPECT_EQ(middle.z, 3.0);
 }
 
-TEST(DeriveGeometry, AcceptsWrittenZerosInOrientationAndPosition)
+TEST(ReslicedSliceLocation, FollowsZUnlessTheNormalLiesMostlyAcrossIt)
 {
-    InMemoryReference reference;
-    reference.orientation = "1\\0\\0\\0\\1\\0";
-    reference.position = "0\\0\\0";
-    OwnedSeries owned;
-    fillSeries(owned, reference, {"0", "2"});
-    VolumeGrid volume = volumeWithVoxelSize(4, 4, 2, 1.0f, 1.0f, 2.0f);
-    ReferenceGeometry g;
-    EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
-}
-
-// Cosines whose normal (row x column) has no direction fail the geometry:
-// every resliced slice would lie at one position.
-TEST(DeriveGeometry, FailsOnANormalWithoutLength)
-{
-    const char* const degenerate[] = {
-        "0\\0\\0\\0\\0\\0",               // no directions
-        "1\\0\\0\\1\\0\\0",               // rows along columns
-        "1\\0\\0\\-1\\0\\0",              // rows against columns
-        "0\\0\\0\\0\\1\\0",               // no row direction
-        "1\\0\\0\\0.9999995\\0.0009\\0",  // |n| = 0.0009, below 1e-3
+    struct Case {
+        const char* name;
+        Vector3 normal;
+        std::int32_t b;
+        Vector3 position;
+        double expected;
     };
-    for (const char* cosines : degenerate) {
-        SCOPED_TRACE(cosines);
-        InMemoryReference reference;
-        reference.orientation = cosines;
-        OwnedSeries owned;
-        fillSeries(owned, reference, {"0", "2"});
-        VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
-        ReferenceGeometry g;
-        const GeometryStatus result = deriveGeometry(volume, owned.series, g);
-        EXPECT_EQ(result.kind(), GeometryFailure::Unusable);  // the driver's position/orientation error
-        EXPECT_EQ(result.reason(), "");
+    // vz = 2 and base 10: the formula gives (b * 2) * n_z + 10.
+    const Case cases[] = {
+        {"axial", {0, 0, 1}, 3, {-120, -110, 41}, 16.0},
+        {"axial, feet first", {0, 0, -1}, 3, {-120, -110, 29}, 4.0},
+        {"oblique, n_z 0.6", {0, -0.8, 0.6}, 5, {1, 2, 3}, 16.0},
+        // 2 * 0 + (-3) * -0.8 + 4 * 0.4 = 4
+        {"oblique, n_z 0.4 (below one half)", {0.0, -0.8, 0.4}, 5, {2, -3, 4}, 4.0},
+        {"sagittal", {1, 0, 0}, 7, {12.5, -110, 35}, 12.5},
+        // -1 * -20.25 = 20.25
+        {"coronal", {0, -1, 0}, 0, {-120, -20.25, 35}, 20.25},
+    };
+    for (const Case& c : cases) {
+        CentredPlacement g;
+        g.volumeDims[2] = 8;
+        g.volumeVoxelSize[2] = 2.0;
+        g.sliceLocationBase = 10.0;
+        g.sliceNormal = c.normal;
+        EXPECT_DOUBLE_EQ(reslicedSliceLocation(c.b, g, c.position), c.expected) << c.name;
     }
-}
-
-TEST(DeriveGeometry, AcceptsANormalJustLongEnough)
-{
-    // Rows along x, columns 0.06 degrees off it: |n| = sin(0.001 rad) > 1e-3.
-    InMemoryReference reference;
-    reference.orientation = "1\\0\\0\\0.9999995\\0.0010000\\0";
-    OwnedSeries owned;
-    fillSeries(owned, reference, {"0", "2"});
-    VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
-    ReferenceGeometry g;
-    EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
-}
-
-TEST(DeriveGeometry, RefusesMixedOrientationsNamingTheSeries)
-{
-    InMemoryReference reference;
-    OwnedSeries owned;
-    fillSeries(owned, reference, {"0", "2"});
-    reference.orientation = "0\\1\\0\\0\\0\\-1";  // a sagittal file among axial ones
-    fillSeries(owned, reference, {"4"});
-    VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
-    for (std::int32_t i = 0; i < owned.series.count(); ++i)
-        owned.series.file(i)->getDataset()->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.13");
-    ReferenceGeometry g;
-    const GeometryStatus result = deriveGeometry(volume, owned.series, g);
-    EXPECT_EQ(result.kind(), GeometryFailure::MixedOrientations);
-    // Files made in memory have no path to name.
-    EXPECT_EQ(result.reason(),
-              "Reference series 1.2.3.13 mixes image orientations ( differs from ); resliced output needs one "
-              "orientation");
-}
-
-TEST(DeriveGeometry, OrientationsEqualWithinTheToleranceAreOne)
-{
-    InMemoryReference reference;
-    OwnedSeries owned;
-    fillSeries(owned, reference, {"0", "2"});
-    reference.orientation = "1\\0.00009\\0\\-0.00009\\1\\0";
-    fillSeries(owned, reference, {"4"});
-    VolumeGrid volume = volumeWithVoxelSize(3, 3, 3, 1.0f, 1.0f, 1.0f);
-    ReferenceGeometry g;
-    EXPECT_TRUE(deriveGeometry(volume, owned.series, g));
-}
-
-// 65,537 files, of which only the middle and first are read for values: the
-// others are left freed, as a file is once written.
-TEST(DeriveGeometry, CountsMoreThan65535FilesWithoutWrapping)
-{
-    InMemoryReference reference;
-    const std::int32_t count = 65537;
-    const std::int32_t middle = middleFileIndex(count);
-    OwnedSeries owned;
-    for (std::int32_t i = 0; i < count; ++i)
-        owned.add(i == 0 || i == middle ? reference.make() : nullptr);
-    const ReferenceSeries& series = owned.series;
-    ASSERT_EQ(series.count(), count);
-    VolumeGrid volume = volumeWithVoxelSize(4, 4, 1, 1.0f, 1.0f, 1.0f);
-    ReferenceGeometry g;
-    (void)deriveGeometry(volume, series, g);  // filled as far as it gets
-    EXPECT_EQ(g.refSliceCount, 65537);
-    EXPECT_EQ(g.volumeDims[2], 1);
-    EXPECT_FALSE(isSameGeometry(g));  // one slice is not 65,537 files
 }
 
 TEST(SameGeometry, NeedsFilesAndEqualSizes)
 {
-    ReferenceGeometry g;
+    CentredPlacement g;
     EXPECT_FALSE(isSameGeometry(g));  // an empty series matches nothing
     g.refColumns = 8;
     g.refRows = 6;

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/reference_frame.h"
+#include "geometry/placement_frames.h"
 #include "geometry/tests/placement_cases.h"
-#include "geometry/volume_frame.h"
 
 namespace slicegraft {
 

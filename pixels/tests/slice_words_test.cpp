@@ -107,7 +107,7 @@ TEST(SliceWriters, SaveNothingForASliceTheVolumeCannotDeliver)
         SliceAttempt attempt{"ref-0", {}, ""};
         output.outputRoot = folder;
         output.seriesUid = "1.2.826.0.1.7";
-        ReferenceGeometry geometry;
+        CentredPlacement geometry;
         geometry.volumeDims[0] = geometry.volumeDims[1] = 4;
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;

@@ -48,15 +48,15 @@ TEST(PreviewRecorder, KeepsTheShownSlicesAsTheyAreSaved)
     const std::string folder = freshFolder("recorded");
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
     TestVolume volume(3, 2, 5, indexValue);
-    ReferenceGeometry g;
+    CentredPlacement g;
     g.volumeDims[0] = 3;
     g.volumeDims[1] = 2;
     g.volumeDims[2] = 5;
     g.volumeVoxelSize[0] = 0.9375;
     g.volumeVoxelSize[1] = 0.5;
     g.volumeVoxelSize[2] = 2.0;
-    g.sliceNormal[2] = 1.0;
-    g.outputOrigin[2] = 35.0;
+    g.sliceNormal.z = 1.0;
+    g.outputOrigin.z = 35.0;
     PreviewRecorder recorder(5);
     SeriesOutput output = outputInto(folder, &recorder);
     SliceAttempt attempt{"ref-0", {}, ""};

@@ -11,11 +11,11 @@
 #include <dcmtk/oflog/oflog.h>
 #include <gtest/gtest.h>
 
+#include "geometry/image_plane.h"
 #include "reference/candidate_loading.h"
 #include "reference/series_catalogue.h"
 #include "reference/series_loader.h"
 #include "reference/series_membership.h"
-#include "reference/slice_plane.h"
 #include "reference/tests/candidate_files.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"
@@ -30,7 +30,7 @@ TEST(SlicePlaneName, NamesThePlaneWithinOneDegreeOfAnAxis)
     const double kDegree = M_PI / 180.0;
     const struct {
         const char* name;
-        double normal[3];
+        Vector3 normal;
         const char* plane;
     } cases[] = {
         {"along z", {0, 0, 1}, "axial"},

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/console_messages.h"
+#include "common/vector3.h"
 
 namespace slicegraft {
 
@@ -18,7 +19,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 const char* const kAxisNames[kWorldAxes] = {"i", "j", "k"};
 
 struct Axis {
-    double unit[kWorldAxes];
+    Vector3 unit;
     double length;
 };
 
@@ -31,23 +32,14 @@ Axis axisOf(const NiftiAffine& affine, int column)
     // hypot: no overflow for elements near the double range.
     axis.length = std::hypot(x, y, z);
     const double scale = axis.length > 0.0 ? 1.0 / axis.length : 0.0;
-    axis.unit[0] = x * scale;
-    axis.unit[1] = y * scale;
-    axis.unit[2] = z * scale;
+    axis.unit = {x * scale, y * scale, z * scale};
     return axis;
 }
 
-double dot(const double a[kWorldAxes], const double b[kWorldAxes])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
+// The triple product a . (b x c) of the unit axes.
 double determinant(const Axis axes[kWorldAxes])
 {
-    const double* a = axes[0].unit;
-    const double* b = axes[1].unit;
-    const double* c = axes[2].unit;
-    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+    return dot(axes[0].unit, cross(axes[1].unit, axes[2].unit));
 }
 
 NiftiAffineCheck problem(NiftiAffineProblem kind, std::string reason)

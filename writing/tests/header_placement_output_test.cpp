@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "geometry/grid_match.h"
-#include "geometry/own_grid_layout.h"
 #include "geometry/tests/placement_cases.h"
 #include "geometry/world_resampled_view.h"
 #include "geometry/world_resampling.h"
-#include "reference/reference_grid_reading.h"
+#include "reference/image_plane_reading.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
+#include "writing/own_grid_layout.h"
 #include "writing/resliced_slice_writer.h"
 
 namespace slicegraft {

@@ -4,10 +4,10 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
-#include "geometry/centred_layout.h"
 #include "pixels/pixel_value_range.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
+#include "writing/centred_layout.h"
 #include "writing/resliced_slice_writer.h"
 #include "writing/same_geometry_slice_writer.h"
 
@@ -20,19 +20,19 @@ float indexValue(int index)
     return static_cast<float>(index);
 }
 
-ReferenceGeometry axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t Z)
+CentredPlacement axialGeometry(std::uint16_t X, std::uint16_t Y, std::uint16_t Z)
 {
-    ReferenceGeometry g;
+    CentredPlacement g;
     g.volumeDims[0] = X;
     g.volumeDims[1] = Y;
     g.volumeDims[2] = Z;
     g.volumeVoxelSize[0] = 0.9375;
     g.volumeVoxelSize[1] = 0.5;
     g.volumeVoxelSize[2] = 2.0;
-    g.sliceNormal[2] = 1.0;
-    g.outputOrigin[0] = -120.0;
-    g.outputOrigin[1] = -110.0;
-    g.outputOrigin[2] = 35.0;
+    g.sliceNormal.z = 1.0;
+    g.outputOrigin.x = -120.0;
+    g.outputOrigin.y = -110.0;
+    g.outputOrigin.z = 35.0;
     g.sliceLocationBase = 10.0;
     return g;
 }
@@ -65,7 +65,7 @@ TEST(WriteReslicedSlice, WritesGeometryAndReversedPixels)
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
     TestVolume volume(3, 2, 40, indexValue);
-    ReferenceGeometry g = axialGeometry(3, 2, 40);
+    CentredPlacement g = axialGeometry(3, 2, 40);
     SeriesOutput output = outputInto(folder);
     SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
@@ -113,10 +113,10 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
     const std::string folder = freshFolder("out");
     std::unique_ptr<DcmFileFormat> templateFile = InMemoryReference().make();
     TestVolume volume(2, 2, 40, indexValue);
-    ReferenceGeometry g = axialGeometry(2, 2, 40);
-    g.sliceNormal[0] = 1.0;
-    g.sliceNormal[2] = 0.0;
-    g.outputOrigin[0] = 12.5;
+    CentredPlacement g = axialGeometry(2, 2, 40);
+    g.sliceNormal.x = 1.0;
+    g.sliceNormal.z = 0.0;
+    g.outputOrigin.x = 12.5;
     SeriesOutput output = outputInto(folder);
     SliceAttempt attempt{"ref-0", {}, ""};
     std::vector<std::uint16_t> buffer;
@@ -127,33 +127,6 @@ TEST(WriteReslicedSlice, StepsAlongTheNormalByTheSliceThickness)
               "-27.50000000000\\-110.00000000000\\35.00000000000");
     // Across z the location is the position along the normal: -27.5 * 1.
     EXPECT_EQ(valueText(saved.getDataset(), DCM_SliceLocation), "-27.500000000000");  // 16 characters: twelve decimals
-}
-
-TEST(ReslicedSliceLocation, FollowsZUnlessTheNormalLiesMostlyAcrossIt)
-{
-    struct Case {
-        const char* name;
-        double normal[3];
-        std::int32_t b;
-        double position[3];
-        double expected;
-    };
-    // vz = 2 and base 10 (axialGeometry): the formula gives (b * 2) * n_z + 10.
-    const Case cases[] = {
-        {"axial", {0, 0, 1}, 3, {-120, -110, 41}, 16.0},
-        {"axial, feet first", {0, 0, -1}, 3, {-120, -110, 29}, 4.0},
-        {"oblique, n_z 0.6", {0, -0.8, 0.6}, 5, {1, 2, 3}, 16.0},
-        // 2 * 0 + (-3) * -0.8 + 4 * 0.4 = 4
-        {"oblique, n_z 0.4 (below one half)", {0.0, -0.8, 0.4}, 5, {2, -3, 4}, 4.0},
-        {"sagittal", {1, 0, 0}, 7, {12.5, -110, 35}, 12.5},
-        // -1 * -20.25 = 20.25
-        {"coronal", {0, -1, 0}, 0, {-120, -20.25, 35}, 20.25},
-    };
-    for (const Case& c : cases) {
-        ReferenceGeometry g = axialGeometry(2, 2, 8);
-        std::copy(c.normal, c.normal + 3, g.sliceNormal);
-        EXPECT_DOUBLE_EQ(reslicedSliceLocation(c.b, g, c.position), c.expected) << c.name;
-    }
 }
 
 TEST(WriteReslicedSlice, NamesTheNewSliceStepAndCountWhereTheTemplateHasThem)

@@ -113,12 +113,12 @@ TEST(PrepareReferenceForOutput, BothWritersWriteCompressedReferencesUncompressed
         output.seriesUid = "1.2.826.0.1.7";
         TestVolume volume(kSide, kSide, 2, indexValue);
         std::vector<std::uint16_t> buffer;
-        ReferenceGeometry geometry;
+        CentredPlacement geometry;
         geometry.volumeDims[0] = kSide;
         geometry.volumeDims[1] = kSide;
         geometry.volumeDims[2] = 2;
         geometry.volumeVoxelSize[0] = geometry.volumeVoxelSize[1] = geometry.volumeVoxelSize[2] = 1.0;
-        geometry.sliceNormal[2] = 1.0;
+        geometry.sliceNormal.z = 1.0;
         const OutputStatus written = resliced
             ? writeReslicedSlice(*file, volume.words, 0, geometry, output, attempt, buffer)
             : writeSameGeometrySlice(0, *file, volume.words, output, attempt);

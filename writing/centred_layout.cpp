@@ -1,4 +1,4 @@
-#include "geometry/centred_layout.h"
+#include "writing/centred_layout.h"
 
 #include <cmath>
 #include <string>
@@ -19,12 +19,10 @@ constexpr int kPositionDecimals = 11;  // "%.11lf"
 constexpr int kLocationDecimals = 13;  // "%.13lf"
 constexpr int kThicknessDecimals = 6;  // "%f"
 constexpr unsigned long kAcquisitionMatrixValues = 4;
-// Below this |n_z| the slices stack mostly across z (sagittal, coronal).
-constexpr double kMostlyAcrossZ = 0.5;
 
 // The series' slice step and file count, where the template names them: the
 // reference's would describe its own slices.
-void replaceSliceStepAttributes(DcmItem* dataset, const ReferenceGeometry& geometry)
+void replaceSliceStepAttributes(DcmItem* dataset, const CentredPlacement& geometry)
 {
     if (dataset->tagExists(DCM_SpacingBetweenSlices))
         dataset->putAndInsertOFStringArray(
@@ -34,14 +32,6 @@ void replaceSliceStepAttributes(DcmItem* dataset, const ReferenceGeometry& geome
 }
 
 }  // namespace
-
-double reslicedSliceLocation(std::int32_t b, const ReferenceGeometry& geometry, const double position[3])
-{
-    const double* normal = geometry.sliceNormal;
-    if (std::fabs(normal[2]) < kMostlyAcrossZ)
-        return position[0] * normal[0] + position[1] * normal[1] + position[2] * normal[2];
-    return (b * geometry.volumeVoxelSize[2]) * normal[2] + geometry.sliceLocationBase;
-}
 
 VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_t* words)
 {
@@ -60,16 +50,13 @@ VolumeStatus packReslicedPixels(SliceWords& volume, std::int32_t b, std::uint16_
 
 void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
 {
-    const ReferenceGeometry& geometry = geometry_;
+    const CentredPlacement& geometry = geometry_;
     // Rows and Columns are 16-bit attributes: the volume's x and y sizes come
     // from an Analyze header (at most 32767), from the reference's own Rows
     // and Columns (-r), or from a NIfTI header that the driver checked.
     const Uint16 X = static_cast<Uint16>(geometry.volumeDims[0]);
     const Uint16 Y = static_cast<Uint16>(geometry.volumeDims[1]);
-    const std::int32_t Z = geometry.volumeDims[2];
     const double* voxelSize = geometry.volumeVoxelSize;
-    const double* normal = geometry.sliceNormal;
-    const double* origin = geometry.outputOrigin;
 
     const Uint16 acquisitionMatrix[kAcquisitionMatrixValues] = {0, X, Y, 0};
     dataset.putAndInsertUint16Array(DCM_AcquisitionMatrix, acquisitionMatrix, kAcquisitionMatrixValues);
@@ -80,18 +67,14 @@ void CentredLayout::putGeometry(DcmDataset& dataset, std::int32_t b) const
     const double spacing[2] = {voxelSize[1], voxelSize[0]};
     dataset.putAndInsertOFStringArray(DCM_PixelSpacing, formatDecimalStrings(spacing, 2, kSpacingDecimals).c_str());
 
-    // The slice lies k steps of vz from the origin along the normal; the
-    // middle slice Z/2 lies on it.
-    const double k = static_cast<double>(b - Z / 2);
-    double position[3];
-    for (int q = 0; q < 3; ++q)
-        position[q] = (k * normal[q]) * voxelSize[2] + origin[q];
+    const Vector3 slicePosition = centredSlicePosition(geometry, b);
+    const double position[3] = {slicePosition.x, slicePosition.y, slicePosition.z};
     dataset.putAndInsertOFStringArray(DCM_ImagePositionPatient,
                                       formatDecimalStrings(position, 3, kPositionDecimals).c_str());
 
     dataset.putAndInsertOFStringArray(
         DCM_SliceLocation,
-        formatDecimalString(reslicedSliceLocation(b, geometry, position), kLocationDecimals).c_str());
+        formatDecimalString(reslicedSliceLocation(b, geometry, slicePosition), kLocationDecimals).c_str());
     dataset.putAndInsertOFStringArray(DCM_SliceThickness,
                                       formatDecimalString(voxelSize[2], kThicknessDecimals).c_str());
     replaceSliceStepAttributes(&dataset, geometry);

@@ -1,10 +1,10 @@
-#ifndef SLICEGRAFT_GEOMETRY_OWN_GRID_LAYOUT_H
-#define SLICEGRAFT_GEOMETRY_OWN_GRID_LAYOUT_H
+#ifndef SLICEGRAFT_WRITING_OWN_GRID_LAYOUT_H
+#define SLICEGRAFT_WRITING_OWN_GRID_LAYOUT_H
 
 #include <string>
 
 #include "geometry/own_grid_placement.h"
-#include "geometry/resliced_layout.h"
+#include "writing/resliced_layout.h"
 
 namespace slicegraft {
 

@@ -1,4 +1,4 @@
-#include "geometry/own_grid_layout.h"
+#include "writing/own_grid_layout.h"
 
 #include <string>
 
