@@ -1,11 +1,8 @@
 #include "app/conversion_driver.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,13 +11,12 @@
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "app/command_line.h"
-#include "app/placement_choice.h"
+#include "app/placement_planning.h"
 #include "app/series_attributes_setup.h"
 #include "app/series_listing.h"
 #include "app/source_file.h"
@@ -28,19 +24,16 @@
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "common/interruption_cleanup.h"
-#include "dicom/attribute_readers.h"
 #include "dicom/unknown_vr.h"
-#include "geometry/centred_placement.h"
+#include "geometry/placement_plan.h"
 #include "geometry/world_resampled_view.h"
 #include "pixels/default_range.h"
 #include "pixels/intensity_map_view.h"
-#include "pixels/kept_values.h"
 #include "pixels/slice_words.h"
 #include "preview/preview_capture.h"
 #include "preview/preview_recorder.h"
 #include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
-#include "reference/image_plane_reading.h"
 #include "reference/pixel_decoders.h"
 #include "reference/reference_file.h"
 #include "reference/reference_series.h"
@@ -54,6 +47,7 @@
 #include "volume/slice_buffer.h"
 #include "writing/centred_layout.h"
 #include "writing/own_grid_layout.h"
+#include "writing/pixel_module.h"
 #include "writing/recycled_pixel_data.h"
 #include "writing/resliced_slice_writer.h"
 #include "writing/same_geometry_slice_writer.h"
@@ -65,117 +59,251 @@ namespace {
 
 constexpr const char* kDiagnosticCopyRoot = "D://test/mat_norm";
 
-enum class WriteMode { SameGeometry, Resliced };
-
-constexpr const char* kSourceReadError = "Error reading source volume";
-constexpr const char* kResampleError = "Error resampling the source volume (-r)";
-constexpr const char* kHeaderPlacementError = "Error placing the source volume by its header";
-constexpr char kVoxelSizeLetters[3] = {'x', 'y', 'z'};
-constexpr std::int32_t kLargestSliceSide = 65535;
-
 // What the run is doing: a run that an exception ends says so in its one
 // error line ("Out of memory while ...").
 struct RunStep {
     const char* doing = "starting";
 };
 
-// The volume's failure as one error line: the words of what failed first
-// (scripts match them), then the reason, when there is one, after a colon.
-void printVolumeFailure(const char* what, const std::string& reason)
+// Why a run ends before its series is written whole; failureLines (next to
+// runConversion) turns each into its lines and exit status.
+enum class RunFailure {
+    None,
+    Usage,             // the command line refused: the usage, then the reason when there is one
+    Refused,           // the reason is the error line
+    SourceRead,        // the source volume cannot be read
+    HeaderPlacement,   // the header's affine cannot place the volume
+    Resample,          // -r cannot resample the volume
+    GeometryUnusable,  // the reference gives no position or orientation, and the sizes differ
+    SliceNotWritten,   // the reason, then the file that was being written
+};
+using RunStatus = Status<RunFailure>;
+
+// Everything a conversion holds, step by step; the steps fill it in order.
+struct Conversion {
+    std::optional<PixelDataDecoders> decoders;  // registered once, for every reference file of the run
+    ConversionSettings settings;
+    std::string programName;
+    SourceFormat format = SourceFormat::AnalyzePair;
+    Placement placement = Placement::Centre;
+
+    SourceFile file;
+    SourcePlacement sourcePlacement;
+    SliceBuffer voxels;  // one band of rows of the file
+    IntensityRange range;
+
+    ValueMap values;
+    std::unique_ptr<IntensityMapView> mapped;
+
+    ReferenceSeries series;
+    PlacementPlan plan;
+
+    // The slices as the plan writes them: the mapped file's, or those of one view of it.
+    std::unique_ptr<ResampledView> resampled;
+    std::unique_ptr<ReorderedView> reordered;
+    std::unique_ptr<WorldResampledView> worldResampled;
+    std::unique_ptr<SliceWords> words;
+
+    SeriesOutput output;
+    std::string failedFile;  // SliceNotWritten: the file its second line names
+};
+
+RunStatus refused(const std::string& line)
 {
-    if (reason.empty())
-        printError(what);
-    else
-        printError(formatMessage("%s: %s", what, reason.c_str()));
+    return RunStatus::failed(RunFailure::Refused, line);
+}
+
+// The toolkit as the run needs it, before anything reads a file.
+void setUpToolkit(Conversion& run)
+{
+    // The toolkit's own warnings would interleave with the program's lines.
+    OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+    readUnknownVrAsDictionaryVr();
+    run.decoders.emplace();
+}
+
+// The command line, the source's format and placement, and the output root.
+RunStatus readSettings(int argc, const char* const* argv, Conversion& run)
+{
+    const CommandLineStatus parsed = parseCommandLine(argc, argv, run.settings, run.programName);
+    if (!parsed.ok())
+        return RunStatus::failed(RunFailure::Usage, parsed.reason());
+    if (run.settings.listSeries)
+        return RunStatus::done();
+    run.format = sourceFormatOf(run.settings.sourcePath);
+    run.placement = placementFor(run.settings.placement, run.format);
+    const std::string voxelSizes = voxelSizeRefusal(run.settings.voxelSizeGiven, run.placement);
+    if (!voxelSizes.empty())
+        return RunStatus::failed(RunFailure::Usage, voxelSizes);
+    if (run.settings.outputRoot.empty()) {
+        run.settings.outputRoot = defaultOutputRoot(run.settings.sourcePath, run.format);
+        if (!fitsTextLimit(run.settings.outputRoot))
+            return refused("Default output root is longer than 255 characters; name one with -o");
+    }
+    return RunStatus::done();
 }
 
 // The source file opened, its placement chosen, and the first pass: the file
-// read once for its intensity range, of which the map of its voxels onto the
-// output's values is made; voxels is left able to hold one band of rows of
-// the file. False, with the error line printed, when the file cannot be read,
-// holds no finite voxel, or has a header affine that cannot place it. The
-// file's notes (which file, which volume) are printed once it is open.
-bool openSourceVolume(const ConversionSettings& settings, SourceFormat format, Placement placement, SourceFile& file,
-                      PlacementChoice& choice, SliceBuffer& voxels, IntensityRange& range)
+// read once for its intensity range. The volume is never held whole: it is
+// read again slice by slice as the slices are written. The file's notes
+// (which file, which volume) are printed once it is open.
+RunStatus openSource(Conversion& run, RunStep& step)
 {
-    VolumeStatus status = file.open(settings.sourcePath, format, placement, settings.volume - 1);
-    if (!status) {
-        printVolumeFailure(kSourceReadError, status.reason());
-        return false;
-    }
-    for (const std::string& note : file.notes())
+    step.doing = "reading the source volume";
+    const ConversionSettings& settings = run.settings;
+    VolumeStatus status = run.file.open(settings.sourcePath, run.format, run.placement, settings.volume - 1);
+    if (!status)
+        return RunStatus::failed(RunFailure::SourceRead, status.reason());
+    for (const std::string& note : run.file.notes())
         printInformation(note);
-    const NiftiAffineCheck placed = choosePlacement(placement, file, settings.voxelSize, choice);
-    if (!placed.ok()) {
-        printVolumeFailure(kHeaderPlacementError, placed.reason());
-        return false;
-    }
-    SliceSource& source = file.source();
-    status = allocateBand(source.grid(), voxels);
+    const NiftiAffineCheck placed = choosePlacement(run.placement, run.file, run.sourcePlacement);
+    if (!placed.ok())
+        return RunStatus::failed(RunFailure::HeaderPlacement, placed.reason());
+    status = allocateBand(run.file.source().grid(), run.voxels);
     // Whether every voxel is a whole number matters to kept values only.
     if (status)
-        status = findIntensityRange(source, voxels, range, settings.keepValues);
+        status = findIntensityRange(run.file.source(), run.voxels, run.range, settings.keepValues);
     if (!status)
-        printVolumeFailure(kSourceReadError, status.reason());
-    return status.ok();
+        return RunStatus::failed(RunFailure::SourceRead, status.reason());
+    double voxelSize[3];
+    placementVoxelSize(run.sourcePlacement.rule, settings.voxelSize, run.file.geometry(), voxelSize);
+    run.file.setVoxelSize(static_cast<float>(voxelSize[0]), static_cast<float>(voxelSize[1]),
+                          static_cast<float>(voxelSize[2]));
+    return RunStatus::done();
 }
 
-// With -r: the view of the volume resampled to the reference's columns and
-// rows (those of the middle file, as the geometry measures them) and its file
-// count. A series without them gives nothing to resample to, and the volume
-// stays as it is (pixels unchanged). False, with the error line printed, when
-// the resample cannot be prepared.
-bool resampleToReference(const ReferenceSeries& series, ResampledView& resampled, SliceSource*& pixels)
+// The map of the voxels onto the output's values, made of the first pass,
+// and the diagnostic copy of the mapped volume.
+void mapValues(Conversion& run, RunStep& step)
 {
-    if (series.empty() || series.file(0) == nullptr)
-        return true;
-    DcmFileFormat* middleFile = series.file(middleFileIndex(series.count()));
-    DcmItem* middle = middleFile != nullptr ? middleFile->getDataset() : nullptr;
-    if (middle == nullptr || series.file(0)->getDataset() == nullptr)
-        return true;
-    const unsigned short rows = readUint16(middle, DCM_Rows);
-    const unsigned short columns = readUint16(middle, DCM_Columns);
-    if (rows == 0 || columns == 0)
-        return true;
-    const VolumeStatus status = resampled.open(columns, rows, series.count());
-    if (!status) {
-        printVolumeFailure(kResampleError, status.reason());
-        return false;
+    run.values = valueMapOf(run.range, run.settings.keepValues);
+    run.mapped = std::make_unique<IntensityMapView>(run.file.source(), run.values.map);
+    step.doing = "writing the diagnostic copy of the volume";
+    writeAnalyzeCopy(*run.mapped, run.voxels, kDiagnosticCopyRoot);  // its outcome does not matter
+}
+
+// The reference series listed, loaded, admitted and ordered, its skipped
+// files counted.
+RunStatus loadReference(Conversion& run, RunStep& step)
+{
+    const ConversionSettings& settings = run.settings;
+    // Loaded now rather than by the first reference file, so that a run that
+    // cannot hold it says so.
+    step.doing = "loading the DICOM data dictionary";
+    dcmDataDict.isDictionaryLoaded();
+
+    step.doing = "listing the reference folder";
+    FileNameList names;
+    SkippedFiles skipped;
+    if (const ReferenceStatus listed =
+            listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);
+        !listed) {
+        printSkippedFiles(skipped);
+        return refused(listed.reason());
     }
-    pixels = &resampled;
-    return true;
+
+    step.doing = "loading the reference series";
+    const bool seriesChosen = !settings.seriesUid.empty();
+    printRaw("\nReading DICOM dir...\n");
+    const SeriesLoadSummary loaded = loadReferenceSeries(
+        SeriesRequest{settings.referenceFolder, settings.seriesUid, settings.recursive}, names, run.series,
+        [](std::int32_t fileNumber, std::int32_t count) { printProgress("Reading", fileNumber, count); });
+    printInformation(formatMessage("%d files found for series %s", run.series.count(), loaded.seriesUid.c_str()));
+    if (!seriesChosen && loaded.otherSeries > 0)
+        printInformation(formatMessage(
+            "%d other series in the folder skipped; --list-series lists them, -u chooses one", loaded.otherSeries));
+    skipped.addAll(loaded.skipped);
+    printSkippedFiles(skipped);
+    if (!loaded.status)
+        printError(loaded.status.reason());
+    if (const ReferenceStatus admitted = admitReferenceSeries(run.series); !admitted)
+        return refused(admitted.reason());
+    orderReferenceSeries(run.series);
+    return RunStatus::done();
 }
 
-// A resliced series is laid out with the volume's voxel size; one that is not
-// a positive number (such as the 0 that "-z 2.5" gives) would stack every
-// slice at one position. False, with the error line printed, for the first
-// such size.
-bool voxelSizesArePositive(const VolumeGrid& volume)
+bool placedByHeader(PlacementMode mode)
 {
-    for (int k = 0; k < 3; ++k) {
-        const double size = volume.voxelSize[k];
-        if (std::isfinite(size) && size > 0.0)
-            continue;
-        printError(
-            formatMessage("Voxel size -%c is %g; it must be a positive number attached to its option, as in -%c2.5",
-                          kVoxelSizeLetters[k], size, kVoxelSizeLetters[k]));
-        return false;
+    return mode == PlacementMode::SameGrid || mode == PlacementMode::OwnGrid || mode == PlacementMode::WorldResampled;
+}
+
+// The plan for the five modes, the mode decided from values.
+RunStatus planThePlacement(Conversion& run, RunStep& step)
+{
+    const bool byHeader = run.sourcePlacement.rule == PlacementRule::Header;
+    step.doing = byHeader ? "placing the volume by its header" : "placing the volume in the reference geometry";
+    const PlacementRequest request{run.sourcePlacement, run.file.source().grid(), run.settings.rescale};
+    const PlanStatus planned = planPlacement(request, run.series, run.plan);
+    switch (planned.kind()) {
+    case PlanFailure::None: return RunStatus::done();
+    case PlanFailure::HeaderPlacement: return RunStatus::failed(RunFailure::HeaderPlacement, planned.reason());
+    case PlanFailure::Unusable: return RunStatus::failed(RunFailure::GeometryUnusable, std::string());
+    default: return refused(planned.reason());
     }
-    return true;
 }
 
-// A resliced slice has the volume's x and y sizes as its Columns and Rows,
-// 16-bit attributes: an Analyze header cannot hold more, a NIfTI-2 header
-// can. False, with the error line printed, for a slice that DICOM cannot
-// describe.
-bool sliceFitsDicom(const VolumeGrid& volume)
+// The slices as the plan writes them, and their words ready.
+RunStatus openSlices(Conversion& run, RunStep& step)
 {
-    if (volume.dims[0] <= kLargestSliceSide && volume.dims[1] <= kLargestSliceSide)
-        return true;
-    printError(formatMessage("The volume's slices of %d x %d voxels are more than the %d rows and columns a DICOM "
-                             "file holds",
-                             volume.dims[0], volume.dims[1], kLargestSliceSide));
-    return false;
+    const PlacementPlan& plan = run.plan;
+    step.doing = placedByHeader(plan.mode) ? "placing the volume by its header" : "resampling the source volume";
+    SliceSource* pixels = run.mapped.get();
+    RunFailure failure = RunFailure::SourceRead;
+    VolumeStatus status;
+    if (plan.resampled) {
+        run.resampled = std::make_unique<ResampledView>(*run.mapped);
+        status = run.resampled->open(plan.resampledTo.columns, plan.resampledTo.rows, plan.resampledTo.files);
+        pixels = run.resampled.get();
+        failure = RunFailure::Resample;
+    } else if (plan.mode == PlacementMode::WorldResampled) {
+        run.worldResampled =
+            std::make_unique<WorldResampledView>(*run.mapped, plan.resampling, static_cast<float>(kOutputLow));
+        status = run.worldResampled->open();
+        pixels = run.worldResampled.get();
+    } else if (placedByHeader(plan.mode) && !plan.order.isIdentity()) {
+        // The file's own order streams as it stands.
+        run.reordered = std::make_unique<ReorderedView>(*run.mapped, plan.order);
+        status = run.reordered->open();
+        pixels = run.reordered.get();
+    }
+    if (!status)
+        return RunStatus::failed(failure, status.reason());
+    run.words = std::make_unique<SliceWords>(*pixels);
+    status = run.words->prepare();
+    if (!status)
+        return RunStatus::failed(failure, status.reason());
+    if (!plan.note.empty())
+        printInformation(plan.note);
+    return RunStatus::done();
+}
+
+// What the command line asks of the series' attributes.
+SeriesAttributeRequest seriesRequestOf(const ConversionSettings& settings)
+{
+    SeriesAttributeRequest request;
+    request.description = settings.seriesDescription;
+    request.number = settings.seriesNumber;
+    request.derived = settings.derived;
+    request.sourcePath = settings.sourcePath;
+    request.resampled = settings.rescale;
+    request.uidRoot = settings.uidRoot;
+    return request;
+}
+
+// The run's series attributes (description, number, derivation, UIDs) and
+// its pixel module, decided once for every file the writers write.
+RunStatus describeTheSeries(Conversion& run, RunStep& step)
+{
+    step.doing = "preparing the output series";
+    const OutputStatus attributes = setUpSeriesAttributes(seriesRequestOf(run.settings), writesNewSlices(run.plan.mode),
+                                                          run.values, run.output.series);
+    if (!attributes)
+        return refused(attributes.reason());
+    const OutputStatus decided = decidePixelModule(run.values.range, run.values.map, run.values.kept,
+                                                   run.plan.fileVoxels, *run.words, run.series, run.output.pixels);
+    if (!decided)
+        return RunStatus::failed(RunFailure::SourceRead, decided.reason());
+    return RunStatus::done();
 }
 
 // A reference file must be as it was loaded when a slice is made from it: its
@@ -189,16 +317,17 @@ OutputStatus checkUnchangedReferenceFile(const ReferenceFile& reference)
     return OutputStatus::failed(OutputFailure::ReferenceChanged, unchanged.reason());
 }
 
-OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
-                                     SeriesOutput& output, SliceAttempt& attempt)
+// Each reference file gets its slice: SameGeometry, SameGrid, WorldResampled.
+OutputStatus writeIntoReferenceFiles(ReferenceSeries& series, std::int32_t fileCount, SliceWords& volume,
+                                     const SeriesOutput& output, PreviewRecorder* preview, SliceAttempt& attempt)
 {
     RecycledPixelData recycled;
     for (std::int32_t s = 0; s < fileCount; ++s) {
         printProgress("Writing", s + 1, fileCount);
         ReferenceFile& reference = series[s];
         attempt = SliceAttempt{reference.path, sourceInstanceOf(reference.file->getDataset()), std::string()};
-        if (output.preview != nullptr)
-            output.preview->recordWrittenOver(s, reference.path, reference.identity);
+        if (preview != nullptr)
+            preview->recordWrittenOver(s, reference.path, reference.identity);
         OutputStatus written = checkUnchangedReferenceFile(reference);
         if (written)
             written = writeSameGeometrySlice(s, *reference.file, volume, output, attempt, &recycled);
@@ -213,8 +342,9 @@ OutputStatus writeSameGeometrySeries(ReferenceSeries& series, std::int32_t fileC
     return OutputStatus::done();
 }
 
-OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLayout& layout, std::int32_t sliceCount,
-                                 SliceWords& volume, SeriesOutput& output, SliceAttempt& attempt)
+// New slices from the first reference file: Centred, OwnGrid.
+OutputStatus writeNewSlices(const ReferenceSeries& series, const ReslicedLayout& layout, std::int32_t sliceCount,
+                            SliceWords& volume, const SeriesOutput& output, SliceAttempt& attempt)
 {
     std::unique_ptr<DcmFileFormat> templateFile(new DcmFileFormat(*series.file(0)));
     std::vector<std::uint16_t> sliceBuffer;
@@ -232,297 +362,131 @@ OutputStatus writeReslicedSeries(const ReferenceSeries& series, const ReslicedLa
     return OutputStatus::done();
 }
 
-// What the command line asks of the series' attributes.
-SeriesAttributeRequest seriesRequestOf(const ConversionSettings& settings)
+// The layout of a mode that makes new slices.
+std::unique_ptr<ReslicedLayout> layoutOf(const PlacementPlan& plan)
 {
-    SeriesAttributeRequest request;
-    request.description = settings.seriesDescription;
-    request.number = settings.seriesNumber;
-    request.derived = settings.derived;
-    request.sourcePath = settings.sourcePath;
-    request.resampled = settings.rescale;
-    request.uidRoot = settings.uidRoot;
-    return request;
+    if (plan.mode == PlacementMode::OwnGrid)
+        return std::make_unique<OwnGridLayout>(plan.ownGrid);
+    return std::make_unique<CentredLayout>(plan.centred);
 }
 
-// The run's series attributes in output (description, number, derivation,
-// UIDs, pixel values), for the mode and the words it writes. False, with the
-// error line printed, when they cannot be had.
-bool prepareSeriesAttributes(const ConversionSettings& settings, bool resliced, const ReferenceSeries& series,
-                             const WrittenPixels& pixels, SeriesOutput& output)
-{
-    const OutputStatus prepared =
-        setUpSeriesAttributes(seriesRequestOf(settings), resliced, series, pixels, output.series);
-    if (prepared)
-        return true;
-    if (prepared.kind() == OutputFailure::SourceFailed)
-        printVolumeFailure(kSourceReadError, prepared.reason());
-    else
-        printError(prepared.reason());
-    return false;
-}
-
-// The writing step, whichever the mode: the output folder, the slices that
-// writeSlices writes (sliceCount of them) as output describes them, the line
-// that says why when it fails, and the preview after a complete series.
-template <typename WriteSlices>
-int writeOutputSeries(const ConversionSettings& settings, const ReferenceSeries& series, SeriesOutput& output,
-                      std::int32_t sliceCount, RunStep& step, WriteSlices writeSlices)
+// The output folder, the plan's slices as the output describes them, and the
+// preview after a complete series.
+RunStatus writeSeries(Conversion& run, RunStep& step)
 {
     step.doing = "writing the output series";
     printInformation("Writing DICOM...");
     std::error_code ignored;
-    std::filesystem::create_directories(settings.outputRoot, ignored);
+    std::filesystem::create_directories(run.settings.outputRoot, ignored);
     printRaw("\n");
 
-    output.outputRoot = settings.outputRoot;
+    SeriesOutput& output = run.output;
+    output.outputRoot = run.settings.outputRoot;
     output.seriesUid = output.series.instanceUids.seriesUid();
-    const PreviewCapture preview(settings.previewPath, sliceCount);
-    output.preview = preview.recorder();
+    const PreviewCapture preview(run.settings.previewPath, run.plan.sliceCount);
+    if (PreviewRecorder* recorder = preview.recorder())
+        output.beforeSave = [recorder](std::int32_t index, DcmFileFormat& file) { recorder->record(index, file); };
     // From here on, SIGINT and SIGTERM remove the file being written.
     installInterruptionCleanup();
     SliceAttempt attempt;
-    const OutputStatus written = writeSlices(output, attempt);
-    if (written.kind() == OutputFailure::SourceFailed) {
-        printVolumeFailure(kSourceReadError, written.reason());
-        return kExitFailure;
-    }
+    const OutputStatus written = writesNewSlices(run.plan.mode)
+        ? writeNewSlices(run.series, *layoutOf(run.plan), run.plan.sliceCount, *run.words, output, attempt)
+        : writeIntoReferenceFiles(run.series, run.plan.sliceCount, *run.words, output, preview.recorder(), attempt);
+    if (written.kind() == OutputFailure::SourceFailed)
+        return RunStatus::failed(RunFailure::SourceRead, written.reason());
     if (!written) {
-        printError(written.reason());
-        printError(formatMessage("Error writing %s", failedFileOf(attempt).c_str()));
-        return kExitFailure;
+        run.failedFile = failedFileOf(attempt);
+        return RunStatus::failed(RunFailure::SliceNotWritten, written.reason());
     }
 
     step.doing = "writing the preview";
-    if (!preview.writeAfterCompleteRun(series))
-        return kExitFailure;
-
+    if (const PreviewStatus pictured = preview.writeAfterCompleteRun(run.series); !pictured)
+        // The series is whole and stays: the line says so, so that nobody
+        // converts again for it, and the run fails, since what was asked for is missing.
+        return refused(formatMessage("The output series is complete, but the preview %s was not written: %s",
+                                     preview.path().c_str(), pictured.reason().c_str()));
     printRaw("\n");
-    return kExitSuccess;
+    return RunStatus::done();
 }
 
-// The slices of header placement: the volume reordered into the reference's
-// grid or its own, or resampled onto the reference's, as the plan says.
-struct HeaderViews {
-    std::unique_ptr<ReorderedView> reordered;
-    std::unique_ptr<WorldResampledView> resampled;
+// The steps of a conversion, in order; the first that fails ends it.
+RunStatus convertSteps(int argc, const char* const* argv, Conversion& run, RunStep& step, int& listed)
+{
+    setUpToolkit(run);
+    if (RunStatus status = readSettings(argc, argv, run); !status)
+        return status;
+    if (run.settings.listSeries) {
+        step.doing = "listing the series of the reference folder";
+        listed = listReferenceSeries(run.settings);
+        return RunStatus::done();
+    }
+    if (RunStatus status = openSource(run, step); !status)
+        return status;
+    mapValues(run, step);
+    if (RunStatus status = loadReference(run, step); !status)
+        return status;
+    if (RunStatus status = planThePlacement(run, step); !status)
+        return status;
+    if (RunStatus status = openSlices(run, step); !status)
+        return status;
+    if (RunStatus status = describeTheSeries(run, step); !status)
+        return status;
+    return writeSeries(run, step);
+}
+
+// How each failure ends the run: its exit status, whether the usage comes
+// first, the words its error line starts with (scripts match them; the
+// reason follows after a colon when there is one; none: the reason is the
+// line, left out when a refused command line gives none), and whether a
+// second line names the file being written.
+struct FailureLines {
+    RunFailure kind;
+    int exitStatus;
+    bool usage;
+    const char* headline;
+    bool namesFile;
 };
 
-VolumeStatus openHeaderViews(const HeaderPlan& plan, SliceSource& mapped, HeaderViews& views, SliceSource*& pixels)
-{
-    pixels = &mapped;
-    if (plan.mode == HeaderMode::Resampled) {
-        views.resampled = std::make_unique<WorldResampledView>(mapped, plan.resampling, static_cast<float>(kOutputLow));
-        pixels = views.resampled.get();
-        return views.resampled->open();
-    }
-    // The file's own order streams as it stands.
-    if (plan.order.isIdentity())
-        return VolumeStatus();
-    views.reordered = std::make_unique<ReorderedView>(mapped, plan.order);
-    pixels = views.reordered.get();
-    return views.reordered->open();
-}
+constexpr FailureLines kFailureLines[] = {
+    {RunFailure::Usage, kExitUsage, true, nullptr, false},
+    {RunFailure::Refused, kExitFailure, false, nullptr, false},
+    {RunFailure::SourceRead, kExitFailure, false, "Error reading source volume", false},
+    {RunFailure::HeaderPlacement, kExitFailure, false, "Error placing the source volume by its header", false},
+    {RunFailure::Resample, kExitFailure, false, "Error resampling the source volume (-r)", false},
+    {RunFailure::GeometryUnusable, kExitFailure, false,
+     "Error: some position/orientation information is missing and volume dimensions don't match, cannot continue",
+     false},
+    {RunFailure::SliceNotWritten, kExitFailure, false, nullptr, true},
+};
 
-// Header placement once the reference is loaded and ordered.
-int writeByHeader(const ConversionSettings& settings, const PlacementChoice& choice, ReferenceSeries& series,
-                  SliceSource& mapped, WrittenPixels pixelWords, RunStep& step)
+// The failure's lines, printed, and its exit status.
+int endFailedRun(const RunStatus& status, const Conversion& run)
 {
-    step.doing = "placing the volume by its header";
-    HeaderPlan plan;
-    const PlacementStatus planned = planHeaderPlacement(choice.world, series, settings.rescale, plan);
-    if (!planned.ok()) {
-        printVolumeFailure(kHeaderPlacementError, planned.reason());
-        return kExitFailure;
-    }
-    HeaderViews views;
-    SliceSource* pixels = nullptr;
-    VolumeStatus status = openHeaderViews(plan, mapped, views, pixels);
-    SliceWords words(*pixels);
-    if (status)
-        status = words.prepare();
-    if (!status) {
-        printVolumeFailure(kSourceReadError, status.reason());
-        return kExitFailure;
-    }
-    printInformation(plan.note);
-
-    step.doing = "preparing the output series";
-    SeriesOutput output;
-    const bool ownGrid = plan.mode == HeaderMode::OwnGrid;
-    // Resampled by world position, voxels can repeat or fall outside.
-    pixelWords.words = &words;
-    pixelWords.fileVoxels = plan.mode != HeaderMode::Resampled;
-    if (!prepareSeriesAttributes(settings, ownGrid, series, pixelWords, output))
-        return kExitFailure;
-    if (ownGrid) {
-        const OwnGridLayout layout(plan.ownGrid);
-        return writeOutputSeries(
-            settings, series, output, plan.ownGrid.sliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
-                return writeReslicedSeries(series, layout, plan.ownGrid.sliceCount, words, out, attempt);
-            });
-    }
-    return writeOutputSeries(settings, series, output, series.count(), step,
-                             [&](SeriesOutput& out, SliceAttempt& attempt) {
-                                 return writeSameGeometrySeries(series, series.count(), words, out, attempt);
-                             });
+    const FailureLines* lines = &kFailureLines[0];
+    for (const FailureLines& entry : kFailureLines)
+        if (entry.kind == status.kind())
+            lines = &entry;
+    if (lines->usage)
+        printUsage(run.programName);
+    if (lines->headline != nullptr && !status.reason().empty())
+        printError(formatMessage("%s: %s", lines->headline, status.reason().c_str()));
+    else if (lines->headline != nullptr)
+        printError(lines->headline);
+    else if (!lines->usage || !status.reason().empty())
+        printError(status.reason());
+    if (lines->namesFile)
+        printError(formatMessage("Error writing %s", run.failedFile.c_str()));
+    return lines->exitStatus;
 }
 
 int convert(int argc, const char* const* argv, RunStep& step)
 {
-    // The toolkit's own warnings would interleave with the program's lines.
-    OFLog::configure(OFLogger::OFF_LOG_LEVEL);
-
-    readUnknownVrAsDictionaryVr();
-    // Registered once, for every reference file of the run.
-    const PixelDataDecoders decoders;
-    ConversionSettings settings;
-    std::string programName;
-    const CommandLineStatus parsed = parseCommandLine(argc, argv, settings, programName);
-    if (!parsed.ok()) {
-        printUsage(programName);
-        if (!parsed.reason().empty())
-            printError(parsed.reason());
-        return kExitUsage;
-    }
-    if (settings.listSeries) {
-        step.doing = "listing the series of the reference folder";
-        return listReferenceSeries(settings);
-    }
-
-    const SourceFormat format = sourceFormatOf(settings.sourcePath);
-    const Placement placement = placementFor(settings.placement, format);
-    const std::string voxelSizes = voxelSizeRefusal(settings.voxelSizeGiven, placement);
-    if (!voxelSizes.empty()) {
-        printUsage(programName);
-        printError(voxelSizes);
-        return kExitUsage;
-    }
-
-    if (settings.outputRoot.empty()) {
-        settings.outputRoot = defaultOutputRoot(settings.sourcePath, format);
-        if (!fitsTextLimit(settings.outputRoot)) {
-            printError("Default output root is longer than 255 characters; name one with -o");
-            return kExitFailure;
-        }
-    }
-
-    // The volume is never held whole: it is read once here for its range,
-    // then slice by slice again as the slices are written.
-    step.doing = "reading the source volume";
-    SourceFile file;
-    PlacementChoice choice;
-    SliceBuffer voxels;
-    IntensityRange range;
-    if (!openSourceVolume(settings, format, placement, file, choice, voxels, range))
-        return kExitFailure;
-    std::optional<KeptValues> kept;
-    if (settings.keepValues)
-        kept = keptValuesFor(range);
-    const IntensityMap map = kept ? keptValuesMap(*kept) : IntensityMap::forRange(range, kOutputLow, kOutputHigh);
-    file.setVoxelSize(static_cast<float>(choice.voxelSize[0]), static_cast<float>(choice.voxelSize[1]),
-                      static_cast<float>(choice.voxelSize[2]));
-    IntensityMapView mapped(file.source(), map);
-    step.doing = "writing the diagnostic copy of the volume";
-    writeAnalyzeCopy(mapped, voxels, kDiagnosticCopyRoot);  // a diagnostic copy; its outcome does not matter
-
-    // Loaded now rather than by the first reference file, so that a run that
-    // cannot hold it says so.
-    step.doing = "loading the DICOM data dictionary";
-    dcmDataDict.isDictionaryLoaded();
-
-    step.doing = "listing the reference folder";
-    FileNameList names;
-    SkippedFiles skipped;
-    if (const ReferenceStatus listed =
-            listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);
-        !listed) {
-        printSkippedFiles(skipped);
-        printError(listed.reason());
-        return kExitFailure;
-    }
-
-    step.doing = "loading the reference series";
-    ReferenceSeries series;
-    const bool seriesChosen = !settings.seriesUid.empty();
-    printRaw("\nReading DICOM dir...\n");
-    const SeriesLoadSummary loaded = loadReferenceSeries(
-        SeriesRequest{settings.referenceFolder, settings.seriesUid, settings.recursive}, names, series,
-        [](std::int32_t fileNumber, std::int32_t count) { printProgress("Reading", fileNumber, count); });
-    printInformation(formatMessage("%d files found for series %s", series.count(), loaded.seriesUid.c_str()));
-    if (!seriesChosen && loaded.otherSeries > 0)
-        printInformation(formatMessage(
-            "%d other series in the folder skipped; --list-series lists them, -u chooses one", loaded.otherSeries));
-    skipped.addAll(loaded.skipped);
-    printSkippedFiles(skipped);
-    if (!loaded.status)
-        printError(loaded.status.reason());
-    if (const ReferenceStatus admitted = admitReferenceSeries(series); !admitted) {
-        printError(admitted.reason());
-        return kExitFailure;
-    }
-    orderReferenceSeries(series);
-
-    const WrittenPixels filePixels{range, kOutputLow, kOutputHigh, kept, &map, nullptr, true};
-    if (choice.rule == PlacementRule::Header)
-        return writeByHeader(settings, choice, series, mapped, filePixels, step);
-
-    // The slices to write: the mapped file's, or with -r those of its
-    // resampled view.
-    step.doing = "resampling the source volume";
-    SliceSource* pixels = &mapped;
-    ResampledView resampled(mapped);
-    if (settings.rescale && !resampleToReference(series, resampled, pixels))
-        return kExitFailure;
-    SliceWords words(*pixels);
-    const VolumeStatus prepared = words.prepare();
-    if (!prepared) {
-        printVolumeFailure(pixels == &resampled ? kResampleError : kSourceReadError, prepared.reason());
-        return kExitFailure;
-    }
-
-    step.doing = "placing the volume in the reference geometry";
-    CentredPlacement geometry;
-    const GeometryStatus derived = deriveGeometry(pixels->grid(), series, geometry);
-
-    // An empty series measures nothing and matches nothing.
-    WriteMode mode;
-    if (isSameGeometry(geometry)) {
-        mode = WriteMode::SameGeometry;
-    } else if (derived) {
-        mode = WriteMode::Resliced;
-    } else if (derived.kind() == GeometryFailure::MixedOrientations) {
-        printError(derived.reason());
-        return kExitFailure;
-    } else {
-        printError(formatMessage(
-            "Error: some position/orientation information is missing and volume dimensions don't match, cannot continue"));
-        return kExitFailure;
-    }
-    if (mode == WriteMode::Resliced && (!voxelSizesArePositive(pixels->grid()) || !sliceFitsDicom(pixels->grid())))
-        return kExitFailure;
-    if (!choice.note.empty())
-        printInformation(choice.note);
-
-    step.doing = "preparing the output series";
-    SeriesOutput output;
-    // A resample to the file's own dimensions gives the file's voxels.
-    WrittenPixels pixelWords = filePixels;
-    pixelWords.words = &words;
-    pixelWords.fileVoxels = std::equal(std::begin(pixels->grid().dims), std::end(pixels->grid().dims),
-                                       std::begin(file.source().grid().dims));
-    if (!prepareSeriesAttributes(settings, mode == WriteMode::Resliced, series, pixelWords, output))
-        return kExitFailure;
-    if (mode == WriteMode::SameGeometry)
-        return writeOutputSeries(
-            settings, series, output, geometry.refSliceCount, step, [&](SeriesOutput& out, SliceAttempt& attempt) {
-                return writeSameGeometrySeries(series, geometry.refSliceCount, words, out, attempt);
-            });
-    const CentredLayout layout(geometry);
-    return writeOutputSeries(
-        settings, series, output, geometry.volumeDims[2], step, [&](SeriesOutput& out, SliceAttempt& attempt) {
-            return writeReslicedSeries(series, layout, geometry.volumeDims[2], words, out, attempt);
-        });
+    Conversion run;
+    int listed = kExitSuccess;
+    const RunStatus status = convertSteps(argc, argv, run, step, listed);
+    if (!status)
+        return endFailedRun(status, run);
+    return run.settings.listSeries ? listed : kExitSuccess;
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 
 #include "pixels/intensity_map.h"
 #include "pixels/kept_values.h"
-#include "pixels/slice_words.h"
-#include "reference/reference_series.h"
 #include "writing/series_attributes.h"
 #include "writing/writing_status.h"
 
@@ -27,29 +25,25 @@ struct SeriesAttributeRequest {
     std::string uidRoot;
 };
 
-// How the run's voxels become its pixel words: the first pass's range, the
-// map made of it (onto low..high, or with --keep-values that of kept), and
-// the words every file takes. fileVoxels: the words are those of the file's
-// own voxels, each once (no resample to other dimensions), so the first
-// pass's range is theirs.
-struct WrittenPixels {
+// How the run's voxels become its output values, made once from the first
+// pass: its range, with --keep-values how the volume's own values are kept,
+// and the map onto the output's values (kOutputLow..kOutputHigh, or the kept
+// values' pixels).
+struct ValueMap {
     IntensityRange range;
-    double low = 0.0;
-    double high = 0.0;
     std::optional<KeptValues> kept;
-    const IntensityMap* map = nullptr;
-    SliceWords* words = nullptr;
-    bool fileVoxels = true;
+    IntensityMap map;
 };
 
-// The run's series attributes from what the command line asks, its mode and what it writes
-// (the reference series in the series order). The source instance is set for
-// each file by the caller. Fails, with the error line's text, when the run's
-// UIDs have no random run number (NoRunNumber), and as the
-// volume's failure when the pass over the words that the series' pixel range
-// needs cannot read them (SourceFailed).
-OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool resliced, const ReferenceSeries& series,
-                                   const WrittenPixels& pixels, SeriesAttributes& attributes);
+// The map of a first pass's range; keepValues: --keep-values.
+ValueMap valueMapOf(const IntensityRange& range, bool keepValues);
+
+// The run's series attributes from what the command line asks, whether the
+// series is resliced, and the value map its derivation describes. The source
+// instance is set for each file by the caller. Fails, with the error line's
+// text, when the run's UIDs have no random run number (NoRunNumber).
+OutputStatus setUpSeriesAttributes(const SeriesAttributeRequest& request, bool resliced, const ValueMap& values,
+                                   SeriesAttributes& attributes);
 
 }  // namespace slicegraft
 

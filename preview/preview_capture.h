@@ -6,6 +6,7 @@
 #include <string>
 
 #include "preview/preview_recorder.h"
+#include "preview/preview_status.h"
 #include "reference/reference_series.h"
 
 namespace slicegraft {
@@ -22,9 +23,11 @@ public:
     PreviewRecorder* recorder() const { return recorder_.get(); }
 
     // After the last slice was saved: writes the picture (previewRowsOf,
-    // writePreviewPicture). True when it is written or none is asked for;
-    // false, with the error line printed, when it cannot be written.
-    bool writeAfterCompleteRun(const ReferenceSeries& series) const;
+    // writePreviewPicture). Done when it is written or none is asked for;
+    // otherwise the failure that says why it cannot be written.
+    PreviewStatus writeAfterCompleteRun(const ReferenceSeries& series) const;
+
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;

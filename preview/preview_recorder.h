@@ -26,7 +26,8 @@ struct RecordedSlice {
 
 // Keeps the slices that a preview shows (previewSliceIndices of the run's
 // slice count) as the writers write them. The driver makes one only when a
-// preview is asked for; without one the writers' hook does nothing.
+// preview is asked for, and connects record() to the writers' slice about to
+// be saved (writing/slice_output.h), which neither side includes.
 class PreviewRecorder {
 public:
     explicit PreviewRecorder(std::int32_t sliceCount);
@@ -49,15 +50,6 @@ public:
 private:
     std::vector<RecordedSlice> slices_;
 };
-
-// The hook of saveOutputInstance, called with the slice just before it is
-// saved, after the series' attributes (applySeriesAttributes) have settled
-// its pixel format.
-inline void recordPreviewSlice(PreviewRecorder* recorder, std::int32_t index, DcmFileFormat& file)
-{
-    if (recorder != nullptr)
-        recorder->record(index, file);
-}
 
 }  // namespace slicegraft
 

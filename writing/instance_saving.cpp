@@ -7,7 +7,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "common/path_join.h"
-#include "preview/preview_recorder.h"
 #include "writing/whole_file_saving.h"
 
 namespace slicegraft {
@@ -30,7 +29,7 @@ std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid
 
 OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
                                 const std::string& outputRoot, std::string& outputPath, const SeriesAttributes& series,
-                                const SourceInstance& source, PreviewRecorder* preview)
+                                const SourceInstance& source, const SliceAboutToBeSaved& beforeSave)
 {
     outputPath.clear();
     DcmDataset* dataset = file.getDataset();
@@ -56,7 +55,8 @@ OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid
     if (put.bad())
         return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
 
-    recordPreviewSlice(preview, index, file);
+    if (beforeSave)
+        beforeSave(index, file);
     return saveWholeFile(file, outputRoot, name);
 }
 

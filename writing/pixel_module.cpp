@@ -3,11 +3,13 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "common/console_messages.h"
 #include "dicom/attribute_readers.h"
 #include "pixels/default_range.h"
+#include "writing/pixel_value_attributes.h"
 
 namespace slicegraft {
 
@@ -19,6 +21,39 @@ constexpr std::uint16_t kSignedRepresentation = 1;
 constexpr std::uint16_t kWideBitsStored = 16;
 constexpr std::uint16_t kWideHighBit = 15;
 constexpr std::uint16_t kUnsignedRepresentation = 0;
+
+// Series-wide pixel values are only worth finding where a reference file
+// names them: a same-geometry file keeps its own, a resliced series those of
+// its template (the first file), which this covers too.
+bool holdsSeriesPixelRange(const ReferenceSeries& series)
+{
+    for (std::int32_t i = 0; i < series.count(); ++i) {
+        DcmFileFormat* file = series.file(i);
+        DcmDataset* dataset = file != nullptr ? file->getDataset() : nullptr;
+        if (dataset != nullptr &&
+            (dataset->tagExists(DCM_SmallestPixelValueInSeries) || dataset->tagExists(DCM_LargestPixelValueInSeries)))
+            return true;
+    }
+    return false;
+}
+
+OutputStatus findSeriesPixelRange(const IntensityRange& firstPass, const IntensityMap& map,
+                                  const std::optional<KeptValues>& kept, bool fileVoxels, SliceWords& words,
+                                  PixelValueRange& range)
+{
+    if (fileVoxels && kept) {
+        range = keptPixelRange(*kept);
+        return OutputStatus::done();
+    }
+    if (fileVoxels) {
+        if (const std::optional<PixelValueRange> extremes = extremeWordsRange(map, firstPass)) {
+            range = *extremes;
+            return OutputStatus::done();
+        }
+    }
+    const VolumeStatus scanned = scanPixelWords(words, range);
+    return scanned ? OutputStatus::done() : sourceFailure(scanned.reason());
+}
 
 }  // namespace
 
@@ -72,6 +107,30 @@ void widenStoredBitsWhenNeeded(DcmItem* dataset, const PixelFormat& format)
     dataset->putAndInsertUint16(DCM_BitsStored, kWideBitsStored);
     dataset->putAndInsertUint16(DCM_HighBit, kWideHighBit);
     dataset->putAndInsertUint16(DCM_PixelRepresentation, kUnsignedRepresentation);
+}
+
+OutputStatus decidePixelModule(const IntensityRange& range, const IntensityMap& map,
+                               const std::optional<KeptValues>& kept, bool fileVoxels, SliceWords& words,
+                               const ReferenceSeries& series, PixelModule& module)
+{
+    module = PixelModule();
+    module.kept = kept;
+    if (!holdsSeriesPixelRange(series))
+        return OutputStatus::done();
+    PixelValueRange written;
+    const OutputStatus found = findSeriesPixelRange(range, map, kept, fileVoxels, words, written);
+    if (found)
+        module.seriesPixels = written;
+    return found;
+}
+
+bool applyPixelModule(DcmItem* dataset, const PixelModule& module, std::string& reason)
+{
+    widenStoredBitsWhenNeeded(dataset, readPixelFormat(dataset));
+    if (module.kept && !applyKeptValues(dataset, *module.kept, reason))
+        return false;
+    const PixelValueRange* seriesPixels = module.seriesPixels ? &*module.seriesPixels : nullptr;
+    return describeWrittenPixels(dataset, seriesPixels, reason);
 }
 
 }  // namespace slicegraft

@@ -2,7 +2,15 @@
 #define SLICEGRAFT_WRITING_PIXEL_MODULE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "pixels/intensity_map.h"
+#include "pixels/kept_values.h"
+#include "pixels/pixel_value_range.h"
+#include "pixels/slice_words.h"
+#include "reference/reference_series.h"
+#include "writing/writing_status.h"
 
 class DcmItem;
 
@@ -33,6 +41,35 @@ std::string encapsulatedPixelDataMessage(const std::string& referenceName);
 // signed). When the reference stores fewer, the output describes its pixels
 // as 16-bit unsigned.
 void widenStoredBitsWhenNeeded(DcmItem* dataset, const PixelFormat& format);
+
+// How every output file describes its pixels, decided once for the run
+// before a slice is written: both writers put it into each file
+// (applyPixelModule), and the preview reads each slice as it describes it.
+struct PixelModule {
+    // --keep-values: the pixels are the volume's values (applyKeptValues).
+    std::optional<KeptValues> kept;
+    // Every pixel the run writes, for the series' Smallest/Largest Pixel
+    // Value in Series; unset when no reference file holds them.
+    std::optional<PixelValueRange> seriesPixels;
+};
+
+// The run's pixel module: the kept values, and the range of every word
+// written where a file of the series holds the series' pixel range: from the
+// first pass's extremes where they tell it exactly (kept values' extremes are
+// their pixels; fileVoxels: every word is one of the file's voxels, each
+// once), else from a pass over words (a resampled view picks some voxels
+// only, and a map whose words wrap is not in order). Fails as the volume's
+// failure (SourceFailed) when that pass cannot read them.
+OutputStatus decidePixelModule(const IntensityRange& range, const IntensityMap& map,
+                               const std::optional<KeptValues>& kept, bool fileVoxels, SliceWords& words,
+                               const ReferenceSeries& series, PixelModule& module);
+
+// Puts the module into an output dataset whose pixel words are in place: the
+// stored bits widened where the file's own do not hold the output values,
+// then the kept values' format and rescale, then the image's and the
+// series' pixel value attributes (describeWrittenPixels), which take their VR
+// from that format. False, with the reason, when a value cannot be put.
+bool applyPixelModule(DcmItem* dataset, const PixelModule& module, std::string& reason);
 
 }  // namespace slicegraft
 

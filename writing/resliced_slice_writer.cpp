@@ -49,8 +49,6 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
     DcmDataset* dataset = templateFile.getDataset();
     layout.putGeometry(*dataset, b);
 
-    widenStoredBitsWhenNeeded(dataset, format);
-
     const auto wordCount = static_cast<std::size_t>(volume.grid().sliceVoxels());
     if (Uint16* words = reusablePixelWords(dataset, wordCount)) {
         const VolumeStatus packed = layout.packPixels(volume, b, words);
@@ -68,8 +66,11 @@ OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume,
             return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
     }
 
+    std::string reason;
+    if (!applyPixelModule(dataset, output.pixels, reason))
+        return OutputStatus::failed(OutputFailure::AttributeRefused, reason);
     return saveOutputInstance(b, output.seriesUid, templateFile, output.outputRoot, attempt.outputPath, output.series,
-                              attempt.source, output.preview);
+                              attempt.source, output.beforeSave);
 }
 
 OutputStatus writeReslicedSlice(DcmFileFormat& templateFile, SliceWords& volume, std::int32_t b,

@@ -91,9 +91,11 @@ OutputStatus writeSameGeometrySlice(std::int32_t s, DcmFileFormat& file, SliceWo
     if (!read)
         return sourceFailure(read.reason());
 
-    widenStoredBitsWhenNeeded(dataset, format);
+    std::string reason;
+    if (!applyPixelModule(dataset, output.pixels, reason))
+        return OutputStatus::failed(OutputFailure::AttributeRefused, reason);
     return saveOutputInstance(s, output.seriesUid, file, output.outputRoot, attempt.outputPath, output.series,
-                              attempt.source, output.preview);
+                              attempt.source, output.beforeSave);
 }
 
 }  // namespace slicegraft

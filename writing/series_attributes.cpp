@@ -6,7 +6,6 @@
 #include <dcmtk/dcmdata/dcitem.h>
 
 #include "writing/image_type.h"
-#include "writing/pixel_value_attributes.h"
 
 namespace slicegraft {
 
@@ -69,12 +68,6 @@ SourceInstance sourceInstanceOf(DcmItem* dataset)
 bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, const SourceInstance& source,
                            std::string& reason)
 {
-    // The pixel format first: the pixel value attributes take their VR from it.
-    if (attributes.keptValues && !applyKeptValues(dataset, *attributes.keptValues, reason))
-        return false;
-    const PixelValueRange* seriesPixels = attributes.seriesPixels ? &*attributes.seriesPixels : nullptr;
-    if (!describeWrittenPixels(dataset, seriesPixels, reason))
-        return false;
     OFCondition put = EC_Normal;
     if (attributes.description)
         put = putText(dataset, DCM_SeriesDescription, *attributes.description);

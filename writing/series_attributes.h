@@ -6,8 +6,6 @@
 #include <string>
 
 #include "dicom/instance_uids.h"
-#include "pixels/kept_values.h"
-#include "pixels/pixel_value_range.h"
 
 class DcmItem;
 
@@ -23,9 +21,10 @@ struct SourceInstance {
 // The dataset's SOP Class and SOP Instance UIDs (empty where it has none).
 SourceInstance sourceInstanceOf(DcmItem* dataset);
 
-// What a run writes into every output file beside its pixels and geometry.
-// The default writes nothing: every attribute stays as the reference has it
-// but the pixel value attributes, and the UIDs are those of InstanceUids().
+// What a run writes into every output file beside its pixels, their pixel
+// module (PixelModule) and geometry. The default writes nothing: every
+// attribute stays as the reference has it, and the UIDs are those of
+// InstanceUids().
 struct SeriesAttributes {
     std::optional<std::string> description;  // Series Description
     std::optional<std::int32_t> number;      // Series Number
@@ -33,16 +32,11 @@ struct SeriesAttributes {
     // Image Sequence that names the file's source instance.
     bool derived = false;
     std::string derivationDescription;
-    // Every pixel the run writes, for the series' Smallest/Largest Pixel
-    // Value in Series; unset when no reference file holds them.
-    std::optional<PixelValueRange> seriesPixels;
     InstanceUids instanceUids;
-    // --keep-values: the pixels are the volume's values (applyKeptValues).
-    std::optional<KeptValues> keptValues;
 };
 
 // Puts the attributes into an output dataset whose pixel data and pixel
-// format are final, before its identifiers are replaced; a derived series
+// module are final, before its identifiers are replaced; a derived series
 // names source, the reference instance the file was made from. False, with
 // the reason, when one cannot be put.
 bool applySeriesAttributes(DcmItem* dataset, const SeriesAttributes& attributes, const SourceInstance& source,

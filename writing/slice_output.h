@@ -1,20 +1,30 @@
 #ifndef SLICEGRAFT_WRITING_SLICE_OUTPUT_H
 #define SLICEGRAFT_WRITING_SLICE_OUTPUT_H
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
+#include "writing/pixel_module.h"
 #include "writing/series_attributes.h"
+
+class DcmFileFormat;
 
 namespace slicegraft {
 
-class PreviewRecorder;
+// What the writers offer whoever wants to see each output slice (the
+// preview): called with slice index just before its file is saved, every
+// attribute of the saved file put (its pixel module too), so that the words
+// read as the saved file describes them.
+using SliceAboutToBeSaved = std::function<void(std::int32_t index, DcmFileFormat& file)>;
 
 // Where and as what the slices of a run are saved: the same for every slice.
 struct SeriesOutput {
     std::string outputRoot;
     std::string seriesUid;
-    SeriesAttributes series;             // written into every file beside the pixels
-    PreviewRecorder* preview = nullptr;  // given only when a preview is asked for
+    SeriesAttributes series;         // written into every file beside the pixels
+    PixelModule pixels;              // how every file describes its pixels
+    SliceAboutToBeSaved beforeSave;  // empty when nobody asks
 };
 
 // One slice's attempt: the reference file it is made from (named in

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/placement_choice.h"
+#include "app/placement_planning.h"
 #include "app/source_opening.h"
 #include "tests/support/scratch_folder.h"
 

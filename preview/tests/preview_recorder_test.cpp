@@ -37,7 +37,9 @@ SeriesOutput outputInto(const std::string& folder, PreviewRecorder* recorder)
     SeriesOutput output;
     output.outputRoot = folder;
     output.seriesUid = "1.2.826.0.1.7";
-    output.preview = recorder;
+    // As the driver connects them.
+    if (recorder != nullptr)
+        output.beforeSave = [recorder](std::int32_t index, DcmFileFormat& file) { recorder->record(index, file); };
     return output;
 }
 
@@ -208,7 +210,7 @@ TEST(PreviewRecorder, ReadsKeptValuesAsTheSavedFileDescribesThem)
         std::unique_ptr<DcmFileFormat> file = reference.make();
         PreviewRecorder recorder(1);
         SeriesOutput output = outputInto(freshFolder("kept_preview"), &recorder);
-        output.series.keptValues = kept;
+        output.pixels.kept = kept;
         SliceAttempt attempt{"ref-0", {}, ""};
         ASSERT_TRUE(writeSameGeometrySlice(0, *file, words, output, attempt).ok());
 

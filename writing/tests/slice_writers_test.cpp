@@ -173,7 +173,7 @@ TEST(SliceWriters, DescribeThePixelsTheyWrite)
         SliceAttempt attempt{"ref-0", {}, ""};
         PixelValueRange series;
         ASSERT_TRUE(scanPixelWords(volume.words, series));
-        output.series.seriesPixels = series;
+        output.pixels.seriesPixels = series;
         std::vector<std::uint16_t> buffer;
         // Slice 1 of either: voxels 16 to 31.
         const OutputStatus written = resliced

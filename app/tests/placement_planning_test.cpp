@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/placement_choice.h"
+#include "app/placement_planning.h"
 #include "app/source_file.h"
 #include "volume/tests/nifti_fixture_set.h"
 
@@ -38,8 +38,8 @@ TEST(PlacementChoiceOfAFile, TakesTheHeadersRuleOrRefusesItsAffineWithItsReason)
     for (const ChoiceCase& c : cases) {
         SourceFile file;
         ASSERT_TRUE(file.open(niftiFixturePath(c.file), SourceFormat::NiftiFile, c.placement)) << c.file;
-        PlacementChoice choice;
-        const NiftiAffineCheck check = choosePlacement(c.placement, file, kCommandLineVoxelSize, choice);
+        SourcePlacement choice;
+        const NiftiAffineCheck check = choosePlacement(c.placement, file, choice);
         EXPECT_EQ(check.kind(), c.problem) << c.file;
         EXPECT_EQ(check.reason().empty(), c.problem == NiftiAffineProblem::kNone) << c.file;
         if (!check.ok())
@@ -47,8 +47,10 @@ TEST(PlacementChoiceOfAFile, TakesTheHeadersRuleOrRefusesItsAffineWithItsReason)
         EXPECT_EQ(choice.rule, c.rule) << c.file;
         if (c.rule == PlacementRule::Header)
             continue;
+        double voxelSize[3];
+        placementVoxelSize(choice.rule, kCommandLineVoxelSize, file.geometry(), voxelSize);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(choice.voxelSize[k], c.voxelSize[k]) << c.file << " axis " << k;
+            EXPECT_EQ(voxelSize[k], c.voxelSize[k]) << c.file << " axis " << k;
     }
 }
 
