@@ -7,7 +7,6 @@
 #include "common/conversion_settings.h"
 #include "geometry/placement_grids.h"
 #include "geometry/placement_plan.h"
-#include "geometry/placement_status.h"
 #include "reference/reference_series.h"
 #include "volume/nifti/nifti_geometry.h"
 #include "volume/volume_grid.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pixels/default_range.h"
+#include "pixels/intensity_map.h"
 #include "writing/derivation_description.h"
 
 namespace slicegraft {

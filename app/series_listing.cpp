@@ -4,7 +4,6 @@
 
 #include "app/conversion_driver.h"
 #include "common/console_messages.h"
-#include "reference/file_name_list.h"
 #include "reference/folder_listing.h"
 
 namespace slicegraft {

@@ -6,8 +6,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
-#include "reference/nesting/nesting_byte_source.h"
 #include "reference/nesting/nesting_depth_scan.h"
+#include "reference/nesting/nesting_input.h"
 #include "tests/fixtures/fixture_nesting.h"
 
 namespace slicegraft {

@@ -5,8 +5,7 @@
 
 #include "common/console_messages.h"
 #include "geometry/placement_frames.h"
-#include "geometry/placement_limits.h"
-#include "geometry/reference_in_voxels.h"
+#include "geometry/placement_grids.h"
 
 namespace slicegraft {
 

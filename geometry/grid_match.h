@@ -4,7 +4,6 @@
 #include <string>
 
 #include "geometry/placement_grids.h"
-#include "geometry/placement_status.h"
 #include "geometry/slice_axes.h"
 
 namespace slicegraft {

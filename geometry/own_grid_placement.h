@@ -5,7 +5,6 @@
 
 #include "common/vector3.h"
 #include "geometry/placement_grids.h"
-#include "geometry/placement_status.h"
 #include "geometry/slice_axes.h"
 
 namespace slicegraft {

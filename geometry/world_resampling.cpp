@@ -5,7 +5,7 @@
 #include <new>
 
 #include "geometry/placement_frames.h"
-#include "geometry/placement_limits.h"
+#include "geometry/placement_grids.h"
 
 namespace slicegraft {
 

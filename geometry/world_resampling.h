@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/placement_frames.h"
 #include "geometry/placement_grids.h"
-#include "geometry/placement_status.h"
-#include "geometry/reference_in_voxels.h"
 #include "geometry/slice_axes.h"
 
 namespace slicegraft {

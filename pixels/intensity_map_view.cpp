@@ -1,6 +1,5 @@
 #include "pixels/intensity_map_view.h"
 
-#include "pixels/element_range.h"
 #include "pixels/intensity_scan.h"
 
 namespace slicegraft {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pixels/intensity_map.h"
-#include "pixels/pixel_value_range.h"
+#include "pixels/pixel_words.h"
 
 class DcmItem;
 

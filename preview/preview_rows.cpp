@@ -10,8 +10,8 @@
 #include "preview/preview_attributes.h"
 #include "preview/preview_sampling.h"
 #include "reference/candidate_loading.h"
-#include "reference/reference_file.h"
 #include "reference/reference_pixels.h"
+#include "reference/reference_series.h"
 
 namespace slicegraft {
 

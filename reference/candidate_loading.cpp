@@ -4,12 +4,14 @@
 #include <new>
 #include <utility>
 
+#include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 
 #include "reference/folder_listing.h"
-#include "reference/loaded_header.h"
-#include "reference/nesting/nesting_byte_source.h"
 #include "reference/nesting/nesting_depth_scan.h"
+#include "reference/nesting/nesting_input.h"
 #include "reference/regular_file.h"
 
 namespace slicegraft {
@@ -98,6 +100,40 @@ OFString seriesUidOf(DcmFileFormat& file)
     if (DcmDataset* dataset = file.getDataset())
         dataset->findAndGetOFString(DCM_SeriesInstanceUID, uid, 0, OFFalse);
     return uid;
+}
+
+bool loadValuesButPixelData(DcmFileFormat& file)
+{
+    DcmMetaInfo* meta = file.getMetaInfo();
+    if (meta != nullptr && meta->loadAllDataIntoMemory().bad())
+        return false;
+    DcmDataset* dataset = file.getDataset();
+    if (dataset == nullptr)
+        return true;
+    // A sequence loads its items, and so every nested value, in one call.
+    for (DcmObject* element = dataset->nextInContainer(nullptr); element != nullptr;
+         element = dataset->nextInContainer(element)) {
+        if (element->getTag() == DCM_PixelData)
+            continue;
+        if (element->loadAllDataIntoMemory().bad())
+            return false;
+    }
+    return true;
+}
+
+void adoptMetaSopClass(DcmFileFormat& file)
+{
+    DcmDataset* dataset = file.getDataset();
+    DcmMetaInfo* meta = file.getMetaInfo();
+    if (dataset == nullptr || meta == nullptr)
+        return;
+    OFString sopClass;
+    if (dataset->findAndGetOFString(DCM_SOPClassUID, sopClass).good() && !sopClass.empty())
+        return;
+    OFString metaClass;
+    if (meta->findAndGetOFString(DCM_MediaStorageSOPClassUID, metaClass).bad() || metaClass.empty())
+        return;
+    dataset->putAndInsertOFStringArray(DCM_SOPClassUID, metaClass);
 }
 
 }  // namespace slicegraft

@@ -7,7 +7,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "reference/reference_file.h"
+#include "reference/reference_series.h"
 #include "reference/skipped_files.h"
 
 namespace slicegraft {
@@ -23,6 +23,18 @@ std::optional<ReferenceFile> loadCandidate(const std::string& path, SkipReason& 
 // The file's Series Instance UID; empty when it has none (a missing UID is a
 // UID of its own).
 OFString seriesUidOf(DcmFileFormat& file);
+
+// Reads in every value that loading left on disk (those longer than the
+// toolkit's read length, at any depth, and in the meta header) except the
+// top-level Pixel Data, which the writers replace. Without it such a value
+// would be read when the output is saved, from whatever the file holds then.
+// False when a value cannot be read.
+bool loadValuesButPixelData(DcmFileFormat& file);
+
+// A dataset without a SOP Class UID (an anonymiser may strip it) takes the
+// one of its meta header, so that the output names the class in both places
+// rather than the toolkit's placeholder.
+void adoptMetaSopClass(DcmFileFormat& file);
 
 }  // namespace slicegraft
 

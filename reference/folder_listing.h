@@ -1,14 +1,33 @@
 #ifndef SLICEGRAFT_REFERENCE_FOLDER_LISTING_H
 #define SLICEGRAFT_REFERENCE_FOLDER_LISTING_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "reference/file_name_list.h"
-#include "reference/reference_status.h"
+#include "reference/reference_series.h"
 #include "reference/regular_file.h"
 #include "reference/skipped_files.h"
 
 namespace slicegraft {
+
+// The names (relative to the reference folder) of its plain files, in
+// listing order.
+class FileNameList {
+public:
+    // Appends the length bytes at name; false, with the list as it was, when
+    // there is no memory for it.
+    bool append(const char* name, std::size_t length);
+
+    std::int32_t count() const;
+    const std::string& operator[](std::int32_t index) const;
+    std::vector<std::string>::const_iterator begin() const;
+    std::vector<std::string>::const_iterator end() const;
+
+private:
+    std::vector<std::string> names_;
+};
 
 // Appends the bare name of every plain file directly inside folder (hidden
 // files included, subfolders not), in directory order. With recursive

@@ -7,7 +7,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom/attribute_readers.h"
-#include "reference/reference_file.h"
+#include "reference/reference_series.h"
 
 namespace slicegraft {
 

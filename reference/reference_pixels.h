@@ -4,10 +4,31 @@
 #include <cstdint>
 #include <vector>
 
-#include "reference/reference_file.h"
-#include "reference/reference_status.h"
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+
+#include "reference/reference_series.h"
 
 namespace slicegraft {
+
+// The toolkit's decoders of compressed pixel data, registered for as long as
+// this object lives: JPEG baseline, extended, spectral selection, progressive
+// and lossless, JPEG-LS lossless and near-lossless, and RLE. (Deflated data
+// sets are a compression of the whole stream, which the toolkit reads
+// without a decoder.) One object, made when the program starts; the
+// registration is the toolkit's, global to the process.
+class PixelDataDecoders {
+public:
+    PixelDataDecoders();
+    ~PixelDataDecoders();
+    PixelDataDecoders(const PixelDataDecoders&) = delete;
+    PixelDataDecoders& operator=(const PixelDataDecoders&) = delete;
+};
+
+// True when pixel data in syntax can be read as plain words: the syntax is
+// not encapsulated, or a registered decoder turns it into explicit VR little
+// endian.
+bool canDecodePixelData(E_TransferSyntax syntax);
 
 // The stored pixel values of a loaded reference file, Rows x Columns 16-bit
 // words row after row, decoded when they are compressed (the decoders of

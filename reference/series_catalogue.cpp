@@ -13,7 +13,7 @@
 #include "geometry/image_plane.h"
 #include "reference/candidate_loading.h"
 #include "reference/image_plane_reading.h"
-#include "reference/series_membership.h"
+#include "reference/series_admission.h"
 
 namespace slicegraft {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "reference/file_name_list.h"
+#include "reference/folder_listing.h"
 #include "reference/skipped_files.h"
 
 namespace slicegraft {

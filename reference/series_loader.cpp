@@ -13,7 +13,7 @@
 #include "common/path_join.h"
 #include "dicom/attribute_readers.h"
 #include "reference/candidate_loading.h"
-#include "reference/series_membership.h"
+#include "reference/series_admission.h"
 
 namespace slicegraft {
 

@@ -5,9 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "reference/file_name_list.h"
+#include "reference/folder_listing.h"
 #include "reference/reference_series.h"
-#include "reference/reference_status.h"
 #include "reference/skipped_files.h"
 
 namespace slicegraft {

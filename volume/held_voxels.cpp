@@ -1,7 +1,7 @@
 #include "volume/held_voxels.h"
 
-#include "volume/grid_count.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
+#include "volume/volume_grid.h"
 
 namespace slicegraft {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 
 namespace slicegraft {
 

@@ -1,7 +1,5 @@
 #include "volume/slice_buffer.h"
 
-#include "volume/row_bands.h"
-
 namespace slicegraft {
 
 namespace {

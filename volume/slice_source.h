@@ -23,7 +23,7 @@ struct RowSpan {
 // (an Analyze image) reads what is asked for when it is asked for; a source
 // that cannot seek (a compressed file) may hold its raw elements. Views (the
 // intensity map, the resample) are sources over another source. Consumers
-// ask for bands of rows that stay in the processor's cache (see row_bands.h).
+// ask for bands of rows that stay in the processor's cache (see slice_buffer.h).
 //
 // Voxels asked for twice come out the same, bit for bit, unless the file
 // behind the source changed in between; then the read fails (Changed).

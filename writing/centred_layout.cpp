@@ -8,7 +8,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "dicom/decimal_text.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 
 namespace slicegraft {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "geometry/centred_placement.h"
-#include "pixels/slice_words.h"
+#include "pixels/pixel_words.h"
 #include "writing/resliced_layout.h"
 
 class DcmDataset;

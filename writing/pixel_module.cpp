@@ -8,7 +8,7 @@
 
 #include "common/console_messages.h"
 #include "dicom/attribute_readers.h"
-#include "pixels/default_range.h"
+#include "pixels/intensity_map.h"
 #include "writing/pixel_value_attributes.h"
 
 namespace slicegraft {

@@ -7,8 +7,7 @@
 
 #include "pixels/intensity_map.h"
 #include "pixels/kept_values.h"
-#include "pixels/pixel_value_range.h"
-#include "pixels/slice_words.h"
+#include "pixels/pixel_words.h"
 #include "reference/reference_series.h"
 #include "writing/writing_status.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pixels/pixel_value_range.h"
+#include "pixels/pixel_words.h"
 
 class DcmItem;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pixels/slice_words.h"
+#include "pixels/pixel_words.h"
 #include "volume/volume_status.h"
 
 class DcmDataset;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/centred_placement.h"
-#include "pixels/slice_words.h"
+#include "pixels/pixel_words.h"
 #include "writing/resliced_layout.h"
 #include "writing/slice_output.h"
 #include "writing/writing_status.h"

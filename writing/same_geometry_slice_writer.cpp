@@ -8,7 +8,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "common/console_messages.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "writing/instance_saving.h"
 #include "writing/recycled_pixel_data.h"
 #include "writing/template_preparation.h"

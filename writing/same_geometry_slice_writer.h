@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pixels/slice_words.h"
+#include "pixels/pixel_words.h"
 #include "writing/slice_output.h"
 #include "writing/writing_status.h"
 

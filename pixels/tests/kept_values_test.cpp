@@ -18,7 +18,7 @@
 #include "dicom/attribute_readers.h"
 #include "dicom/decimal_text.h"
 #include "pixels/kept_values.h"
-#include "pixels/pixel_value_range.h"
+#include "pixels/pixel_words.h"
 #include "tests/support/dicom_values.h"
 #include "writing/derivation_description.h"
 

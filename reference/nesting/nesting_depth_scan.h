@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "reference/nesting/nesting_byte_source.h"
+#include "reference/nesting/nesting_input.h"
 
 namespace slicegraft {
 

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include "reference/candidate_loading.h"
-#include "reference/pixel_decoders.h"
 #include "reference/reference_pixels.h"
 #include "reference/series_admission.h"
 #include "tests/fixtures/fixture_compression.h"

@@ -1,4 +1,4 @@
-#include "reference/file_name_list.h"
+#include "reference/folder_listing.h"
 
 #include <cstring>
 #include <string>

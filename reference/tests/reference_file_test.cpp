@@ -1,7 +1,7 @@
 // A loaded reference file holds every value but its pixel data, and knows
 // when the file on disk is no longer the one it was loaded from.
 
-#include "reference/reference_file.h"
+#include "reference/reference_series.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

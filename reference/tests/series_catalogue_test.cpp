@@ -13,9 +13,9 @@
 
 #include "geometry/image_plane.h"
 #include "reference/candidate_loading.h"
+#include "reference/series_admission.h"
 #include "reference/series_catalogue.h"
 #include "reference/series_loader.h"
-#include "reference/series_membership.h"
 #include "reference/tests/candidate_files.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/file_contents.h"

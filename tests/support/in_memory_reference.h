@@ -9,7 +9,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "pixels/slice_words.h"
+#include "pixels/pixel_words.h"
 #include "reference/reference_series.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"

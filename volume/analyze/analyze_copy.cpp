@@ -6,7 +6,7 @@
 
 #include "volume/analyze/analyze_header.h"
 #include "volume/file_stream.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 
 namespace slicegraft {
 

@@ -135,6 +135,11 @@ public:
 
 constexpr std::size_t kMaxAnalyzePathLength = 507;
 
+// Reverses the byte order of the numeric fields that the Analyze byte-swapping
+// routine reverses: all of header_key and image_dimension except funused3;
+// text fields and the numbers of data_history keep their bytes.
+void reverseHeaderFields(AnalyzeHeaderRecord& record);
+
 }  // namespace slicegraft
 
 #endif

@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "volume/byte_swap.h"
-#include "volume/element_conversion.h"
-#include "volume/row_bands.h"
+#include "volume/raw_elements.h"
+#include "volume/slice_buffer.h"
 
 namespace slicegraft {
 

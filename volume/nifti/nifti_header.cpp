@@ -11,7 +11,7 @@
 #include <nifti2_io.h>
 
 #include "common/console_messages.h"
-#include "volume/grid_count.h"
+#include "volume/volume_grid.h"
 #include "volume/volume_status.h"
 
 namespace slicegraft {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 
 namespace slicegraft {
 

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "pixels/element_range.h"
 #include "pixels/intensity_map_view.h"
+#include "pixels/intensity_scan.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "volume/analyze/analyze_copy.h"
 #include "volume/analyze/analyze_header.h"
 #include "volume/analyze/analyze_slice_source.h"
 #include "volume/resampled_view.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/allocation_probe.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/analyze_whole_pair.h"

@@ -11,7 +11,7 @@
 #include "tests/support/scratch_folder.h"
 #include "volume/analyze/analyze_copy.h"
 #include "volume/analyze/analyze_slice_source.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"

@@ -16,7 +16,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "volume/analyze/analyze_slice_source.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/bad_pairs.h"
 #include "volume/tests/float_volume.h"

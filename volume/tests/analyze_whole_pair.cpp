@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "volume/byte_swap.h"
-#include "volume/grid_count.h"
+#include "volume/raw_elements.h"
+#include "volume/volume_grid.h"
 
 namespace slicegraft {
 

@@ -1,4 +1,4 @@
-#include "volume/byte_swap.h"
+#include "volume/raw_elements.h"
 
 #include <gtest/gtest.h>
 

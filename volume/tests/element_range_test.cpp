@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pixels/element_range.h"
 #include "pixels/intensity_map_view.h"
-#include "volume/row_bands.h"
+#include "pixels/intensity_scan.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"

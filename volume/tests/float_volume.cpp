@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "volume/grid_count.h"
+#include "volume/volume_grid.h"
 
 namespace slicegraft {
 

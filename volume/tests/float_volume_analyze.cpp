@@ -4,8 +4,7 @@
 
 #include "pixels/intensity_map.h"
 #include "pixels/intensity_scan.h"
-#include "volume/byte_swap.h"
-#include "volume/element_conversion.h"
+#include "volume/raw_elements.h"
 #include "volume/tests/analyze_whole_pair.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"

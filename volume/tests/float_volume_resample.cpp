@@ -1,9 +1,9 @@
 #include <new>
 #include <vector>
 
-#include "volume/grid_count.h"
-#include "volume/nearest_indices.h"
+#include "volume/resampled_view.h"
 #include "volume/tests/float_volume.h"
+#include "volume/volume_grid.h"
 
 namespace slicegraft {
 

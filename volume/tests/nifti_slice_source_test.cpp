@@ -14,7 +14,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "volume/nifti/nifti_slice_source.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/nifti_fixture_set.h"
 #include "volume/tests/test_sources.h"
 

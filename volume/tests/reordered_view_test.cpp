@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "volume/reordered_view.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"
 

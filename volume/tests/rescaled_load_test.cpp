@@ -18,7 +18,7 @@
 #include "volume/analyze/analyze_header.h"
 #include "volume/analyze/analyze_slice_source.h"
 #include "volume/resampled_view.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"

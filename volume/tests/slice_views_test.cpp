@@ -12,7 +12,7 @@
 
 #include "pixels/intensity_map_view.h"
 #include "volume/resampled_view.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/intensity_map_search.h"
 #include "volume/tests/test_sources.h"

@@ -11,10 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pixels/element_range.h"
 #include "pixels/intensity_map_view.h"
 #include "pixels/intensity_scan.h"
-#include "volume/row_bands.h"
+#include "volume/slice_buffer.h"
 #include "volume/tests/float_volume.h"
 #include "volume/tests/test_sources.h"
 

@@ -4,7 +4,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
-#include "pixels/pixel_value_range.h"
+#include "pixels/pixel_words.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
 #include "writing/centred_layout.h"

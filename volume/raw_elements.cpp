@@ -1,11 +1,39 @@
-#include "volume/element_conversion.h"
+#include "volume/raw_elements.h"
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "volume/fixed_blocks.h"
 
 namespace slicegraft {
+
+void swap2(void* value)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(value);
+    std::swap(bytes[0], bytes[1]);
+}
+
+void swap4(void* value)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(value);
+    std::swap(bytes[0], bytes[3]);
+    std::swap(bytes[1], bytes[2]);
+}
+
+void swapEach2(void* values, std::size_t count)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(values);
+    for (std::size_t i = 0; i < count; ++i)
+        swap2(bytes + 2 * i);
+}
+
+void swapEach4(void* values, std::size_t count)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(values);
+    for (std::size_t i = 0; i < count; ++i)
+        swap4(bytes + 4 * i);
+}
 
 // These stay out of line: the restrict qualifiers that spare the vectorised
 // loops a run-time overlap check are lost when the loops are inlined into a
