@@ -21,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/placement_choice.h"
+#include "app/segmentation_run.h"
 #include "app/series_attributes_setup.h"
 #include "app/series_listing.h"
 #include "app/source_file.h"
@@ -323,6 +324,22 @@ VolumeStatus openHeaderViews(const HeaderPlan& plan, SliceSource& mapped, Header
     return views.reordered->open();
 }
 
+// --segmentation, in place of the image series: its lines, and the exit status.
+int writeSegmentationObject(const ConversionSettings& settings, const PlacementChoice& choice,
+                            const ReferenceSeries& series, SliceSource& source, RunStep& step)
+{
+    step.doing = "writing the segmentation";
+    std::vector<std::string> notes;
+    const SegmentationStatus written = runSegmentation(settings, choice, series, source, notes);
+    for (const std::string& note : notes)
+        printInformation(note);
+    if (!written) {
+        printError(written.reason());
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
 // Header placement once the reference is loaded and ordered.
 int writeByHeader(const ConversionSettings& settings, const PlacementChoice& choice, ReferenceSeries& series,
                   SliceSource& mapped, WrittenPixels pixelWords, RunStep& step)
@@ -461,6 +478,8 @@ int convert(int argc, const char* const* argv, RunStep& step)
         return kExitFailure;
     }
     orderReferenceSeries(series);
+    if (settings.segmentation)
+        return writeSegmentationObject(settings, choice, series, file.source(), step);
 
     const WrittenPixels filePixels{range, kOutputLow, kOutputHigh, kept, &map, nullptr, true};
     if (choice.rule == PlacementRule::Header)
