@@ -34,11 +34,12 @@ constexpr const char* kTissueMeaning = "Tissue";
 constexpr const char* kDeviceSerialNumber = "1";
 constexpr const char* kInstanceNumber = "1";
 constexpr const char* kDerivationDescription = "Segmentation of the reference image";
-constexpr int kDecimals = 10;
+constexpr double kZeroBelow = 5e-11;
 // The segmentation's own UID after its SOP instance's (ROOT.RUN.1): its
 // dimension organization (ROOT.RUN.2).
 constexpr std::int32_t kDimensionOrganizationIndex = 1;
 constexpr std::uint16_t kNoSegment = 0;
+constexpr E_TransferSyntax kTransferSyntax = EXS_LittleEndianExplicit;
 
 SegmentationStatus refused(const std::string& what, const OFCondition& condition)
 {
@@ -46,9 +47,12 @@ SegmentationStatus refused(const std::string& what, const OFCondition& condition
                                       "The toolkit refused the segmentation's " + what + ": " + condition.text());
 }
 
+// The shortest text of the value's nearest, within a DS value's 16
+// characters; a value that rounds to zero below kZeroBelow written as 0,
+// never as -0 or 1e-17.
 std::string decimal(double value)
 {
-    return formatDecimalString(std::fabs(value) < 5e-11 ? 0.0 : value, kDecimals);
+    return formatPreciseDecimalString(std::fabs(value) < kZeroBelow ? 0.0 : value);
 }
 
 DcmSegTypes::E_SegmentAlgoType algorithmType(SegmentAlgorithm algorithm)
@@ -132,8 +136,8 @@ SegmentationStatus describeObject(DcmSegmentation& object, const ReferenceSeries
             continue;
         references.add(new IODImageReference(
             stringOf(dataset, DCM_PatientID).c_str(), stringOf(dataset, DCM_StudyInstanceUID).c_str(),
-            stringOf(dataset, DCM_SeriesInstanceUID).c_str(), stringOf(dataset, DCM_SOPClassUID).c_str(),
-            stringOf(dataset, DCM_SOPInstanceUID).c_str()));
+            stringOf(dataset, DCM_SeriesInstanceUID).c_str(), stringOf(dataset, DCM_SOPInstanceUID).c_str(),
+            stringOf(dataset, DCM_SOPClassUID).c_str()));
     }
     object.getCommonInstanceReference().addReferences(references, stringOf(middle, DCM_StudyInstanceUID).c_str());
     return SegmentationStatus::done();
@@ -150,7 +154,8 @@ SegmentationStatus describeFrames(DcmSegmentation& object, const FramePlanes& pl
         decimal(planes.columnCosines.y).c_str(), decimal(planes.columnCosines.z).c_str());
     FGPixelMeasures measures;
     if (result.good())
-        result = measures.setPixelSpacing(formatDecimalStrings(planes.pixelSpacing, 2, kDecimals).c_str());
+        result = measures.setPixelSpacing(
+            (decimal(planes.pixelSpacing[0]) + "\\" + decimal(planes.pixelSpacing[1])).c_str());
     if (result.good() && planes.sliceThickness > 0.0)
         result = measures.setSliceThickness(decimal(planes.sliceThickness).c_str());
     if (result.good())
@@ -354,6 +359,11 @@ SegmentationStatus writeSegmentation(SliceSource& labels, const FramePlanes& pla
     const OFCondition written = object->writeDataset(*file.getDataset());
     if (written.bad())
         return refused("object", written);
+    // Saved as the data set's own transfer syntax, which a new one has not.
+    const OFCondition represented = file.getDataset()->chooseRepresentation(kTransferSyntax, nullptr);
+    if (represented.bad())
+        return refused("transfer syntax", represented);
+    file.getDataset()->updateOriginalXfer();
     outcome.fileName = "000_" + uids.instanceUid(0) + ".dcm";
     const OutputStatus saved = saveWholeFile(file, outputFolder, outcome.fileName);
     if (!saved)
