@@ -337,6 +337,7 @@ int writeSegmentationObject(const ConversionSettings& settings, const PlacementC
         printError(written.reason());
         return kExitFailure;
     }
+    printRaw("\n");
     return kExitSuccess;
 }
 

@@ -104,7 +104,7 @@ SegmentationStatus addSegments(DcmSegmentation& object, const std::vector<Segmen
 }
 
 // Patient, Study and Frame of Reference from the middle file; the new series.
-SegmentationStatus describeObject(DcmSegmentation& object, const ReferenceSeries& series,
+SegmentationStatus describeObject(DcmSegmentation& object, const ReferenceSeries& series, const FramePlanes& planes,
                                   const SegmentationRequest& request, const InstanceUids& uids)
 {
     DcmItem* middle = datasetOf(series, series.count() / 2);
@@ -128,7 +128,11 @@ SegmentationStatus describeObject(DcmSegmentation& object, const ReferenceSeries
     if (result.bad())
         return refused("series", result);
 
-    // Referenced Series: the reference series and every instance of it.
+    // Referenced Series: the reference series and every instance of it, for
+    // frames derived from them; frames on the volume's own grid derive from
+    // none, and an object that references no instance has no such list.
+    if (planes.referenceFiles.empty())
+        return SegmentationStatus::done();
     IODReferences references;
     for (std::int32_t s = 0; s < series.count(); ++s) {
         DcmItem* dataset = datasetOf(series, s);
@@ -338,7 +342,7 @@ SegmentationStatus writeSegmentation(SliceSource& labels, const FramePlanes& pla
     if (created.bad() || !object)
         return refused("content identification or equipment", created);
 
-    SegmentationStatus status = describeObject(*object, series, request, uids);
+    SegmentationStatus status = describeObject(*object, series, planes, request, uids);
     if (status)
         status = addSegments(*object, segments);
     if (status)

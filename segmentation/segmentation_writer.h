@@ -38,7 +38,8 @@ struct SegmentationOutcome {
 // voxels the segments' label values or 0) written into outputFolder as
 // 000_<SOP Instance UID>.dcm, whole or not at all: Patient, Study and Frame
 // of Reference from the middle file of series, a new series, Referenced
-// Series naming every file of series, one binary frame for each segment and
+// Series naming every file of series when the planes lie on them (an object
+// on the volume's own grid references no instance), one binary frame for each segment and
 // plane that holds at least one of its voxels (a frame of none is left out),
 // planes on reference files derived from them. Fails (SourceFailed) as the
 // source does or for a voxel that is no segment's label, (ToolkitRefused)
