@@ -20,9 +20,10 @@ resampled-nifti       the same NIfTI with -r: frames on the reference's files, e
 dcm2niix-derivation   dcm2niix's NIfTI of a fixture series, thresholded into
                       labels: every frame's Derivation Image is the reference
                       file at its position
-refusals              what is no label map, a malformed label table and the
-                      options without a meaning for a segmentation refuse the
-                      run, and nothing is written
+refusals              what is no label map, a malformed label table, a volume
+                      centred on a reference of another size and the options
+                      without a meaning for a segmentation refuse the run, and
+                      nothing is written
 """
 import os
 import shutil
@@ -333,6 +334,13 @@ def refusals(work):
     for option, line in (("--keep-values", "--keep-values has no meaning with it"),
                          ("--derived", "--derived has no meaning with it")):
         cases.append((["good.nii", option], 2, line))
+    # Centred on a reference of another size: no planes for the frames, even
+    # where the centred placement itself would refuse first (a voxel size of 0).
+    nib.AnalyzeImage(np.ones((3, 4, 2), np.int16), np.eye(4)).to_filename(os.path.join(work, "small.img"))
+    centred = ("Error: --segmentation with centred placement needs the volume on the reference's grid: "
+               "3 x 4 x 2 voxels against 4 columns, 4 rows and 2 files (-r resamples it onto them)")
+    cases.append((["small.img"], 1, centred))
+    cases.append((["small.img", "-x0"], 1, centred))
     for arguments, code, line in cases:
         out = os.path.join(work, "out")
         shutil.rmtree(out, ignore_errors=True)
