@@ -139,8 +139,6 @@ std::string segmentationConflict(const ConversionSettings& settings)
             return "--segmentation writes labels as segments; --keep-values has no meaning with it";
         if (settings.derived)
             return "--segmentation writes an object derived from the reference already; --derived has no meaning with it";
-        if (!settings.previewPath.empty())
-            return "--preview does not draw a segmentation yet; leave it out with --segmentation";
         return std::string();
     }
     if (!settings.segmentLabelsPath.empty())

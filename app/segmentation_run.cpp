@@ -8,6 +8,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 
+#include "app/segmentation_preview.h"
 #include "common/interruption_cleanup.h"
 #include "dicom/attribute_readers.h"
 #include "geometry/world_resampled_view.h"
@@ -198,6 +199,14 @@ SegmentationRunStatus runSegmentation(const ConversionSettings& settings, const 
                         " has no frame: none of its voxels lies on the frames' planes");
     notes.push_back("Segmentation of " + std::to_string(segments.size()) + " segments in " +
                     std::to_string(outcome.frameCount) + " frames written to " + outcome.fileName);
+    if (settings.previewPath.empty())
+        return SegmentationRunStatus::done();
+    const PreviewStatus pictured =
+        writeSegmentationPreview(settings.previewPath, *placed.labels, placed.planes, segments, series);
+    if (!pictured)
+        // The object is whole and stays; the run fails, since what was asked for is missing.
+        return refused("The segmentation is complete, but the preview " + settings.previewPath +
+                       " was not written: " + pictured.reason());
     return SegmentationRunStatus::done();
 }
 

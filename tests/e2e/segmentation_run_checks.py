@@ -20,6 +20,9 @@ resampled-nifti       the same NIfTI with -r: frames on the reference's files, e
 dcm2niix-derivation   dcm2niix's NIfTI of a fixture series, thresholded into
                       labels: every frame's Derivation Image is the reference
                       file at its position
+preview               --preview: each segment in its colour (the label table's, or
+                      the palette's for a segment without one) over the
+                      reference slice, read back with PIL
 refusals              what is no label map, a malformed label table, a volume
                       centred on a reference of another size and the options
                       without a meaning for a segmentation refuse the run, and
@@ -311,6 +314,48 @@ def dcm2niix_derivation(work):
     check_peers(path, 2, 3)
 
 
+# The preview of 8 x 8 planes at 1 mm: panels of 256 pixels (32 a grid
+# pixel), the output panel 8 + 256 + 8 from the left, rows at these tops
+# (preview_run_checks.py lays out the same picture).
+PREVIEW_SCALE = 32
+PREVIEW_REFERENCE_LEFT = 8
+PREVIEW_OUTPUT_LEFT = 8 + 256 + 8
+PREVIEW_ROW_TOPS = [48, 332, 616]
+# Segment 3 (label 7) has no colour in the table: the palette's third.
+PALETTE_THIRD = (255, 225, 25)
+
+
+def preview(work):
+    from PIL import Image
+
+    run([FIXTURE, "series", "ref", "--rows", "8", "--columns", "8", "--slices", "4"], work)
+    volume = labels((8, 8, 4))
+    nib.AnalyzeImage(volume, np.eye(4)).to_filename(os.path.join(work, "labels.img"))
+    with open(os.path.join(work, "labels.tsv"), "w") as table:
+        table.write("1\tLiver\t0,255,0\n7\tRim\n")
+    result = run([PROGRAM, "-R", "ref", "-S", "labels.img", "-o", "out", "--segmentation", "--segment-labels",
+                  "labels.tsv", "--preview", "preview.png"], work)
+    assert "Segmentation of 3 segments" in result.stdout + result.stderr
+    read_segmentation(os.path.join(work, "out"))
+    pixels = Image.open(os.path.join(work, "preview.png")).convert("RGB").load()
+
+    def at(left, row, i, j):
+        return pixels[left + PREVIEW_SCALE * j + PREVIEW_SCALE // 2, PREVIEW_ROW_TOPS[row] + PREVIEW_SCALE * i + PREVIEW_SCALE // 2]
+
+    def over(base, colour):
+        # 3/5 of the way from the reference's grey to the segment's colour, rounded half up.
+        return tuple(int((5 * b + 3 * (c - b)) / 5 + 0.5) for b, c in zip(base, colour))
+
+    # Rows show planes 0, 1 and 3; label 1 (x 0-1, y 1-2) lies on all, label
+    # 7 (x 5-6, y 6-7) on planes 0 and 1; pixel (row y, column x).
+    for row in range(3):
+        for (i, j), colour in (((1, 0), (0, 255, 0)), ((6, 5), PALETTE_THIRD if row < 2 else None), ((4, 3), None)):
+            base = at(PREVIEW_REFERENCE_LEFT, row, i, j)
+            want = base if colour is None else over(base, colour)
+            got = at(PREVIEW_OUTPUT_LEFT, row, i, j)
+            assert got == want, f"row {row}, pixel ({i}, {j}): {got}, not {want} (reference {base})"
+
+
 def refusals(work):
     run([FIXTURE, "series", "ref", "--rows", "4", "--columns", "4", "--slices", "2"], work)
     lps = reference_affine(reference_files(os.path.join(work, "ref")))
@@ -357,6 +402,7 @@ CASES = {
     "own-grid-nifti": own_grid_nifti,
     "resampled-nifti": resampled_nifti,
     "dcm2niix-derivation": dcm2niix_derivation,
+    "preview": preview,
     "refusals": refusals,
 }
 
