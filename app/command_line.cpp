@@ -129,6 +129,27 @@ CommandLineStatus singleDashRefusal(const LongOption& option)
                    "Unknown option -" + name + " (long options take two dashes: --" + name + ")");
 }
 
+// The options that --segmentation gives no meaning to, or that mean
+// something with --segmentation only: the line that names the first pair;
+// empty when there is none.
+std::string segmentationConflict(const ConversionSettings& settings)
+{
+    if (settings.segmentation) {
+        if (settings.keepValues)
+            return "--segmentation writes labels as segments; --keep-values has no meaning with it";
+        if (settings.derived)
+            return "--segmentation writes an object derived from the reference already; --derived has no meaning with it";
+        return std::string();
+    }
+    if (!settings.segmentLabelsPath.empty())
+        return "--segment-labels has a meaning with --segmentation only";
+    if (!settings.contentLabel.empty())
+        return "--content-label has a meaning with --segmentation only";
+    if (!settings.contentCreator.empty())
+        return "--content-creator has a meaning with --segmentation only";
+    return std::string();
+}
+
 }  // namespace
 
 std::string programNameOf(const char* argument0)
@@ -174,6 +195,8 @@ CommandLineStatus parseCommandLine(int argc, const char* const* argv, Conversion
         return refusal(CommandLineProblem::kIncomplete);
     if (!voxelSizesFitSinglePrecision(settings.voxelSize))
         return refusal(CommandLineProblem::kVoxelSizeTooLarge);
+    if (const std::string conflict = segmentationConflict(settings); !conflict.empty())
+        return refusal(CommandLineProblem::kOptionsConflict, conflict);
     return CommandLineStatus();
 }
 

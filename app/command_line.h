@@ -20,6 +20,7 @@ enum class CommandLineProblem {
     kFlagWithValue,      // a long option that takes no value, given one
     kValueMissing,       // a long option's value missing at the end of the line
     kValueRefused,       // a long option's value that it does not accept
+    kOptionsConflict,    // options that have no meaning together (--segmentation with --keep-values, ...)
 };
 
 // The outcome of the parse: the problem and the line printed after the usage

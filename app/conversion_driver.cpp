@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/placement_planning.h"
+#include "app/segmentation_run.h"
 #include "app/series_attributes_setup.h"
 #include "app/series_listing.h"
 #include "app/source_file.h"
@@ -231,11 +232,33 @@ RunStatus planThePlacement(Conversion& run, RunStep& step)
     step.doing = byHeader ? "placing the volume by its header" : "placing the volume in the reference geometry";
     const PlacementRequest request{run.sourcePlacement, run.file.source().grid(), run.settings.rescale};
     const PlanStatus planned = planPlacement(request, run.series, run.plan);
+    // A segmentation is never centred on another grid: it refuses that with
+    // its own line, whatever the centred placement would have refused.
+    if (run.settings.segmentation && run.plan.mode == PlacementMode::Centred)
+        return RunStatus::done();
     switch (planned.kind()) {
     case PlanFailure::None: return RunStatus::done();
     case PlanFailure::HeaderPlacement: return RunStatus::failed(RunFailure::HeaderPlacement, planned.reason());
     case PlanFailure::Unusable: return RunStatus::failed(RunFailure::GeometryUnusable, std::string());
     default: return refused(planned.reason());
+    }
+}
+
+// --segmentation, in place of the image series: the labels of the raw
+// source (never the intensity map's values) on the plan's planes, and the
+// segmentation's notes.
+RunStatus writeSegmentationObject(Conversion& run, RunStep& step)
+{
+    step.doing = "writing the segmentation";
+    std::vector<std::string> notes;
+    const SegmentationRunStatus written = runSegmentation(run.settings, run.plan, run.series, run.file.source(), notes);
+    for (const std::string& note : notes)
+        printInformation(note);
+    switch (written.kind()) {
+    case SegmentationRunFailure::None: printRaw("\n"); return RunStatus::done();
+    case SegmentationRunFailure::SourceRead: return RunStatus::failed(RunFailure::SourceRead, written.reason());
+    case SegmentationRunFailure::Resample: return RunStatus::failed(RunFailure::Resample, written.reason());
+    default: return refused(written.reason());
     }
 }
 
@@ -424,6 +447,8 @@ RunStatus convertSteps(int argc, const char* const* argv, Conversion& run, RunSt
         return status;
     if (RunStatus status = planThePlacement(run, step); !status)
         return status;
+    if (run.settings.segmentation)
+        return writeSegmentationObject(run, step);
     if (RunStatus status = openSlices(run, step); !status)
         return status;
     if (RunStatus status = describeTheSeries(run, step); !status)

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kLongOptionPrefix = "--";
 constexpr std::size_t kLongOptionPrefixLength = 2;
+constexpr std::size_t kMaxContentLabelLength = 16;
 
 bool applyPlacement(const std::string& value, ConversionSettings& settings, std::string& problem)
 {
@@ -110,6 +111,48 @@ bool applyVolume(const std::string& value, ConversionSettings& settings, std::st
     return true;
 }
 
+bool applySegmentation(const std::string&, ConversionSettings& settings, std::string&)
+{
+    settings.segmentation = true;
+    return true;
+}
+
+bool applySegmentLabels(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (value.empty()) {
+        problem = "--segment-labels takes the path of a label table";
+        return false;
+    }
+    settings.segmentLabelsPath = value;
+    return true;
+}
+
+// Content Label is a code string: capitals, digits, spaces and underscores.
+bool applyContentLabel(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    bool codeString = !value.empty() && value.size() <= kMaxContentLabelLength;
+    for (const char c : value)
+        codeString = codeString && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_');
+    if (!codeString) {
+        problem = "--content-label takes 1 to " + std::to_string(kMaxContentLabelLength) +
+            " capital letters, digits, spaces and underscores";
+        return false;
+    }
+    settings.contentLabel = value;
+    return true;
+}
+
+bool applyContentCreator(const std::string& value, ConversionSettings& settings, std::string& problem)
+{
+    if (!isSeriesDescription(value)) {
+        problem = "--content-creator takes a person's name of 1 to " + std::to_string(kMaxLongStringLength) +
+            " characters of printable ASCII without a backslash (family^given)";
+        return false;
+    }
+    settings.contentCreator = value;
+    return true;
+}
+
 const std::vector<LongOption> kLongOptions = {
     {"placement", "header|centre",
      "place the volume by its own header (NIfTI default) or centred on the reference (Analyze default)",
@@ -136,6 +179,16 @@ const std::vector<LongOption> kLongOptions = {
     {"preview", "FILE.png",
      "after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position",
      applyPreview},
+    {"segmentation", nullptr,
+     "write the volume's whole-number labels as one DICOM Segmentation object instead of an image series",
+     applySegmentation},
+    {"segment-labels", "FILE",
+     "with --segmentation: the label table, one tab-separated line per label (value, label, R,G,B, algorithm, name)",
+     applySegmentLabels},
+    {"content-label", "TEXT", "with --segmentation: its Content Label (at most 16 capitals, digits, spaces, _)",
+     applyContentLabel},
+    {"content-creator", "NAME", "with --segmentation: its Content Creator's Name (default slicegraft)",
+     applyContentCreator},
 };
 
 }  // namespace

@@ -50,6 +50,14 @@ struct ConversionSettings {
     // --volume: the source's 3-D volume to write, from 1 (a 4-D file holds
     // several along dim[4]).
     std::int32_t volume = 1;
+    // --segmentation: one DICOM Segmentation object of the volume's labels in
+    // place of the image series; --segment-labels names its label table,
+    // --content-label and --content-creator its content identification
+    // (empty for the defaults).
+    bool segmentation = false;
+    std::string segmentLabelsPath;
+    std::string contentLabel;
+    std::string contentCreator;
 };
 
 }  // namespace slicegraft

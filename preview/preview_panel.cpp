@@ -90,8 +90,16 @@ Rgb overlayColour(Rgb base, std::uint8_t outputLevel)
             blendChannel(base.blue, kOverlayColour.blue, outputLevel)};
 }
 
+Rgb segmentOverlayColour(Rgb base, Rgb segment)
+{
+    const std::uint8_t full = kFullLevel;
+    return {blendChannel(base.red, segment.red, full), blendChannel(base.green, segment.green, full),
+            blendChannel(base.blue, segment.blue, full)};
+}
+
 void drawPanelPair(RgbImage& picture, int left, int columnStride, int top, const SampledSlice& reference,
-                   const DisplayWindow& referenceWindow, const SampledSlice& output, const DisplayWindow& outputWindow)
+                   const DisplayWindow& referenceWindow, const SampledSlice& output, const DisplayWindow& outputWindow,
+                   const std::vector<Rgb>* segmentColours)
 {
     const LevelTable referenceLevel(referenceWindow, reference);
     const LevelTable outputLevel(outputWindow, output);
@@ -113,7 +121,14 @@ void drawPanelPair(RgbImage& picture, int left, int columnStride, int top, const
             const int baseIndex = reference.covered[referenceAt] ? referenceLevel(reference.values[referenceAt])
                                                                  : OverlayTable::kUncoveredIndex;
             const Rgb base = OverlayTable::baseColour(baseIndex);
-            const Rgb& over = overlay(baseIndex, outputLevel(output.values[outputAt]));
+            const std::int32_t value = output.values[outputAt];
+            Rgb over;
+            if (segmentColours == nullptr)
+                over = overlay(baseIndex, outputLevel(value));
+            else if (value >= 1 && static_cast<std::size_t>(value) <= segmentColours->size())
+                over = segmentOverlayColour(base, (*segmentColours)[static_cast<std::size_t>(value) - 1]);
+            else
+                over = base;
             referencePixel[0] = base.red;
             referencePixel[1] = base.green;
             referencePixel[2] = base.blue;

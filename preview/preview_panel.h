@@ -1,6 +1,8 @@
 #ifndef SLICEGRAFT_PREVIEW_PREVIEW_PANEL_H
 #define SLICEGRAFT_PREVIEW_PREVIEW_PANEL_H
 
+#include <vector>
+
 #include "preview/preview_rgb_image.h"
 #include "preview/preview_sampling.h"
 #include "preview/preview_slice_plane.h"
@@ -41,13 +43,23 @@ constexpr int kOverlayOpacityDenominator = 5;
 // output's level in its window; an output at level 0 leaves the base as it is.
 Rgb overlayColour(Rgb base, std::uint8_t outputLevel);
 
+// A segment over a base colour: as overlayColour at the full level (3/5
+// opaque), in the segment's own colour.
+Rgb segmentOverlayColour(Rgb base, Rgb segment);
+
 // Draws the pair of panels of one slice, the reference at (left, top) and the
 // output over the reference at (left + columnStride, top), one panel pixel
 // for each sampled pixel: both slices were sampled at a panel's selection
 // (PanelScale::shown). The reference panel is grey windowLevel(referenceWindow,
 // value), or kUncoveredColour where the reference does not cover the pixel.
+//
+// With segmentColours (not null), the output's values are segment numbers
+// instead: value n from 1 to segmentColours->size() is drawn over the
+// reference in segmentOverlayColour((*segmentColours)[n - 1]); 0 and any
+// other value leave the reference as it is.
 void drawPanelPair(RgbImage& picture, int left, int columnStride, int top, const SampledSlice& reference,
-                   const DisplayWindow& referenceWindow, const SampledSlice& output, const DisplayWindow& outputWindow);
+                   const DisplayWindow& referenceWindow, const SampledSlice& output, const DisplayWindow& outputWindow,
+                   const std::vector<Rgb>* segmentColours = nullptr);
 
 }  // namespace slicegraft
 

@@ -23,6 +23,7 @@ struct PreparedRow {
     DisplayWindow referenceWindow;
     SampledSlice output;
     DisplayWindow outputWindow;
+    const std::vector<Rgb>* segmentColours = nullptr;
     std::string label;
 };
 
@@ -40,6 +41,8 @@ PreviewStatus prepareRow(const PreviewRow& row, PreparedRow& prepared)
         return status;
     prepared.referenceWindow = row.referenceWindow ? *row.referenceWindow : windowOfValues(prepared.reference);
     prepared.outputWindow = windowOfValues(prepared.output);
+    if (!row.segmentColours.empty())
+        prepared.segmentColours = &row.segmentColours;
     prepared.label = slicePositionLabel(positionAlongNormal(row.output.plane));
     return PreviewStatus::done();
 }
@@ -107,7 +110,7 @@ PreviewStatus composePreviewPicture(const std::vector<PreviewRow>& rows, RgbImag
         drawLabel(picture, kPictureMargin, top, row.label);
         top += kLabelStripHeight;
         drawPanelPair(picture, kPictureMargin, columnStride, top, row.reference, row.referenceWindow, row.output,
-                      row.outputWindow);
+                      row.outputWindow, row.segmentColours);
         top += row.scale.height + kRowGap;
     }
     return PreviewStatus::done();

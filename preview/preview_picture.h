@@ -40,6 +40,9 @@ struct PreviewRow {
     PreviewSliceImage output;
     PreviewSliceImage reference;
     std::optional<DisplayWindow> referenceWindow;  // in stored values of the reference
+    // Not empty: the output's words are segment numbers (0 none), segment n
+    // drawn in segmentColours[n - 1] over the reference (drawPanelPair).
+    std::vector<Rgb> segmentColours;
 };
 
 // Layout in picture pixels.

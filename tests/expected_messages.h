@@ -29,7 +29,11 @@ inline const char* const kUsage =
     "\t--uid-root ROOT\t make the new Series and SOP Instance UIDs under ROOT (at most 32 characters)\n"
     "\t--keep-values\t store the volume's own values (with a Rescale Slope and Intercept) instead of mapping them onto 0..2048\n"
 
-    "\t--preview FILE.png\t after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position\n";
+    "\t--preview FILE.png\t after a complete run, write a PNG of the first, middle and last output slice over the reference slice at its position\n"
+    "\t--segmentation\t write the volume's whole-number labels as one DICOM Segmentation object instead of an image series\n"
+    "\t--segment-labels FILE\t with --segmentation: the label table, one tab-separated line per label (value, label, R,G,B, algorithm, name)\n"
+    "\t--content-label TEXT\t with --segmentation: its Content Label (at most 16 capitals, digits, spaces, _)\n"
+    "\t--content-creator NAME\t with --segmentation: its Content Creator's Name (default slicegraft)\n";
 
 inline const char* const kSourceError = "\nError: Error reading source volume";
 inline const char* const kFolderError = "\nError: No files found in specified DICOM folder";

@@ -89,6 +89,47 @@ TEST(PreviewPanel, OverlayBlendsTheOutputColourByItsLevel)
     }
 }
 
+TEST(PreviewPanel, SegmentsBlendTheirOwnColourThreeFifthsOpaque)
+{
+    struct Case {
+        Rgb base;
+        Rgb segment;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {{100, 100, 100}, {0, 255, 0}, {40, 193, 40}},        // 100 - 60 = 40, 100 + 155 · 0.6 = 193
+        {{0, 0, 96}, {255, 225, 25}, {153, 135, 53}},         // 225 · 0.6 = 135; 96 - 71 · 0.6 = 53.4
+        {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}},  // its own colour leaves the base
+    };
+    for (const Case& c : cases) {
+        const Rgb blended = segmentOverlayColour(c.base, c.segment);
+        EXPECT_EQ(blended.red, c.expected.red);
+        EXPECT_EQ(blended.green, c.expected.green);
+        EXPECT_EQ(blended.blue, c.expected.blue);
+    }
+}
+
+TEST(PreviewPanel, SegmentNumbersDrawInTheirColoursAndZeroLeavesTheReference)
+{
+    // One row of four pixels: segment 0, 1, 2 and a number beyond the colours.
+    SampledSlice reference;
+    reference.rows = 1;
+    reference.columns = 4;
+    reference.values = {0, 0, 0, 0};
+    reference.covered = {1, 1, 1, 1};
+    SampledSlice output = reference;
+    output.values = {0, 1, 2, 3};
+    const std::vector<Rgb> colours = {{255, 0, 0}, {0, 0, 255}};
+    RgbImage picture(8, 1, Rgb{});
+    const DisplayWindow window{0.0, 1.0};
+    drawPanelPair(picture, 0, 4, 0, reference, window, output, window, &colours);
+    const Rgb black{0, 0, 0};
+    EXPECT_EQ(picture.at(4, 0), black);
+    EXPECT_EQ(picture.at(5, 0), (Rgb{153, 0, 0}));
+    EXPECT_EQ(picture.at(6, 0), (Rgb{0, 0, 153}));
+    EXPECT_EQ(picture.at(7, 0), black);
+}
+
 }  // namespace
 
 }  // namespace slicegraft
