@@ -417,7 +417,8 @@ PY
     t=($t)
     lines+=("$(printf '%-34s %8s %13s %6s %7s %10s %6s %9s  %s' "$mode" "$(seconds "${t[0]}")" \
       "$(seconds "${t[1]}")-$(seconds "${t[2]}")" "$(seconds "${t[4]}")" "$(mb "${t[3]}")" \
-      "$(mb $(( t[3] - seg_ref_kb )))" "$(files_of out)" "$(awk -v b="$(bytes_of out)" 'BEGIN { printf "%.1f", b / 1048576 }')" \
+      "$(mb $(( t[3] - seg_ref_kb )))" "$(files_of out)" \
+      "$(awk -v b="$(bytes_of out)" 'BEGIN { printf "%.1f", b / 1048576 }')" \
       "$(grep -o 'in [0-9]* frames' <<<"$notes" || true)")")
   done
   cleanup
