@@ -381,3 +381,53 @@ echo "peers: niftitodicom -s -o DIR VOL.nii REF/*; plastimatch convert --input V
 echo "       --output-dicom DIR --referenced-ct REF (they may use several threads; slicegraft uses one)"
 echo "ms/slice-1: (time(N) - time(1)) / (N - 1), each slice's share once the start is paid"
 echo "ms/added: (time(N) - time(previous N)) / (N - previous N), the cost of one more slice"
+
+# A segmentation beside the image series: a label map of BENCH_SEGMENTATION
+# ("SIDE SLICES LABELS", default "512 300 12"; empty to leave it out) on a
+# reference of the same grid, written as one Segmentation object
+# (--segmentation) and as an image series of its values (--keep-values), each
+# measured BENCH_REPS times. The labels are balls of radius SIDE x 5/64
+# voxels (40 for 512), on a 4 x 3 grid across the plane, one after another
+# along the slices.
+segmentation_case() {  # "side slices labels"
+  local seg_side seg_slices seg_labels mode t notes seg_ref_kb lines=()
+  read -r seg_side seg_slices seg_labels <<<"$1"
+  echo "segmentation: ${seg_side}x${seg_side}x$seg_slices label map of $seg_labels labels..." >&2
+  series ref "$seg_slices" "$seg_side"
+  made+=("$data/labels.hdr" "$data/labels.img" "$data/out")
+  /usr/bin/python3 - "$seg_side" "$seg_slices" "$seg_labels" <<'PY'
+import sys
+import nibabel
+import numpy
+side, slices, labels = (int(v) for v in sys.argv[1:])
+radius = side * 5 // 64
+volume = numpy.zeros((side, side, slices), numpy.uint8)
+x, y, z = numpy.ogrid[0:side, 0:side, 0:slices]
+step = (slices - 2 * radius - 10) / max(labels - 1, 1)
+for k in range(labels):
+    centre = (side * (2 * (k % 4) + 1) // 8, side * (2 * (k // 4 % 3) + 1) // 6, radius + 5 + round(k * step))
+    volume[(x - centre[0]) ** 2 + (y - centre[1]) ** 2 + (z - centre[2]) ** 2 <= radius ** 2] = k + 1
+nibabel.AnalyzeImage(volume, numpy.diag([0.7, 0.7, 1.0, 1.0])).to_filename("labels.img")
+PY
+  warm ref/* labels.img
+  seg_ref_kb=$(reference_kb ref)
+  for mode in --segmentation --keep-values; do
+    notes=$("$program" -R ref -S labels.img -o out $mode 2>&1 >/dev/null)  # warm-up run
+    measure t "$reps" "rm -rf out" "$program" -R ref -S labels.img -o out $mode
+    t=($t)
+    lines+=("$(printf '%-34s %8s %13s %6s %7s %10s %6s %9s  %s' "$mode" "$(seconds "${t[0]}")" \
+      "$(seconds "${t[1]}")-$(seconds "${t[2]}")" "$(seconds "${t[4]}")" "$(mb "${t[3]}")" \
+      "$(mb $(( t[3] - seg_ref_kb )))" "$(files_of out)" \
+      "$(awk -v b="$(bytes_of out)" 'BEGIN { printf "%.1f", b / 1048576 }')" \
+      "$(grep -o 'in [0-9]* frames' <<<"$notes" || true)")")
+  done
+  cleanup
+  echo
+  echo "A segmentation beside the image series (${seg_side}x${seg_side}x$seg_slices uint8 label map of $seg_labels" \
+    "labels, centred on the reference's grid; times in s, memory and output in MB)"
+  printf '%-34s %8s %13s %6s %7s %10s %6s %9s\n' run median spread cpu peakRSS beyond-ref files output
+  for line in "${lines[@]}"; do echo "$line"; done
+}
+if [[ -n ${BENCH_SEGMENTATION-512 300 12} ]]; then
+  segmentation_case "${BENCH_SEGMENTATION-512 300 12}"
+fi

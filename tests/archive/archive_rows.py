@@ -4,7 +4,9 @@ One row per conversion. A row names its volume, the program's options, the
 attributes every output instance must show in the archive, and the pixel
 checks: which of Orthanc's decoded images (stored or rescaled values) must
 equal which expected values. A new option gets a row of its own (or a new
-volume in VOLUMES); a new kind of expected values gets a PixelCheck.
+volume in VOLUMES); a new kind of expected values gets a PixelCheck. The
+segmentation row (SEGMENTATION) has no pixel checks: its frames are checked
+by what the archive counts and references.
 """
 from dataclasses import dataclass, field
 from typing import Callable, Dict, Tuple
@@ -164,6 +166,44 @@ def kept(name, volume, options, mode):
                       (STORED_VALUES, RESCALED_VALUES, volume_values(mode)))
 
 
+SEGMENTATION_STORAGE = "1.2.840.10008.5.1.4.1.1.66.4"
+# The label table of the segmentation row, written beside the volumes: names
+# for three of the labels volume's five labels, the others keep the default.
+LABEL_TABLE_FILE = "labels.tsv"
+LABEL_TABLE = "1\tLiver\t255,0,0\n2\tKidney\n5\tLesion\t\tMANUAL\n"
+SEGMENT_LABELS = ["Liver", "Kidney", "Segment 3", "Segment 4", "Lesion"]
+# The labels volume, (x/4 + y/4 + z) % 6 on 64 x 48 x 24 voxels, holds every
+# label 1 to 5 on every slice (x/4 + y/4 runs from 0 to 26): 5 x 24 frames.
+SEGMENTATION_FRAMES = 120
+
+
+@dataclass(frozen=True)
+class Segmentation(Conversion):
+    """A --segmentation run: one Segmentation object, no pixel checks."""
+    pixels: Tuple[PixelCheck, ...] = ()
+    segment_labels: Tuple[str, ...] = ()
+    frames: int = 0
+
+
+# A Segmentation object of the labels volume on the reference's grid: a new
+# series of the reference's study, its frames on the reference's files.
+SEGMENTATION = Segmentation(
+    "same-geometry-segmentation", "labels", ("--segmentation", "--segment-labels", LABEL_TABLE_FILE),
+    {
+        "SOPClassUID": SEGMENTATION_STORAGE,
+        "Modality": "SEG",
+        "PatientID": FROM_REFERENCE,
+        "StudyInstanceUID": FROM_REFERENCE,
+        "FrameOfReferenceUID": FROM_REFERENCE,
+        "SeriesNumber": FROM_REFERENCE,
+        "SeriesDescription": "Segmentation",
+        "ContentLabel": "SEGMENTATION",
+        "NumberOfFrames": str(SEGMENTATION_FRAMES),
+        "Rows": "48",
+        "Columns": "64",
+    },
+    segment_labels=tuple(SEGMENT_LABELS), frames=SEGMENTATION_FRAMES)
+
 CONVERSIONS = (
     Conversion("same-geometry", "same"),
     Conversion("resliced", "other", ("-x0.9", "-y0.8", "-z1.875")),
@@ -181,4 +221,5 @@ CONVERSIONS = (
                                           "mode; values -1024 to 709 stored as they are (rescale slope 1, "
                                           "intercept 0)."),
                (STORED_VALUES, RESCALED_VALUES, volume_values("same"))),
+    SEGMENTATION,
 )

@@ -95,6 +95,8 @@ class Archive(unittest.TestCase):
         run([fixture, "series", "reference"] + list(archive_rows.REFERENCE), cls.work)
         for name, options in archive_rows.VOLUMES.items():
             run([fixture, "analyze", name] + list(options), cls.work)
+        with open(os.path.join(cls.work, archive_rows.LABEL_TABLE_FILE), "w") as table:
+            table.write(archive_rows.LABEL_TABLE)
         cls.reference_files = files_in(os.path.join(cls.work, "reference"))
 
     @classmethod
@@ -219,6 +221,41 @@ class Archive(unittest.TestCase):
                             expected = value
                         self.assertIsNotNone(expected)
                         self.assertEqual(tags.get(keyword), expected)
+
+    def test_segmentation_is_one_object_of_its_own_series_in_the_reference_study(self):
+        row = archive_rows.SEGMENTATION
+        files = self.outputs[row.name]
+        self.assertEqual(len(files), 1)
+        reference = self.stored_series(self.reference_files)
+        series = self.stored_series(files)
+        self.assertEqual(series["MainDicomTags"]["Modality"], "SEG")
+        self.assertNotEqual(series["ID"], reference["ID"])
+        self.assertEqual(series["ParentStudy"], reference["ParentStudy"])
+        # Beside the reference: the study holds every series stored, the
+        # derived image series among them.
+        study_series = self.archive.get_json("/studies/%s/series" % reference["ParentStudy"])
+        self.assertEqual(len(study_series), len(archive_rows.CONVERSIONS) + 1)
+        self.assertEqual(len(series["Instances"]), 1)
+        instance = series["Instances"][0]
+        self.assertEqual(self.archive.get("/instances/%s/metadata/SopClassUid" % instance).decode(),
+                         archive_rows.SEGMENTATION_STORAGE)
+        # The archive counts the frames from what it parsed of the file.
+        self.assertEqual(len(self.archive.get_json("/instances/%s/frames" % instance)), row.frames)
+        tags = self.archive.get_json("/instances/%s/simplified-tags" % instance)
+        self.assertEqual([s.get("SegmentLabel") for s in tags["SegmentSequence"]], list(row.segment_labels))
+        # It names the reference series and every instance of it, as stored;
+        # each frame derives from one of them.
+        stored_references = self.stored_instances(self.reference_files)
+        referenced = tags["ReferencedSeriesSequence"]
+        self.assertEqual([item["SeriesInstanceUID"] for item in referenced],
+                         [reference["MainDicomTags"]["SeriesInstanceUID"]])
+        self.assertEqual(sorted(i["ReferencedSOPInstanceUID"] for i in referenced[0]["ReferencedInstanceSequence"]),
+                         sorted(stored_references))
+        frames = tags["PerFrameFunctionalGroupsSequence"]
+        self.assertEqual(len(frames), row.frames)
+        sources = {frame["DerivationImageSequence"][0]["SourceImageSequence"][0]["ReferencedSOPInstanceUID"]
+                   for frame in frames}
+        self.assertEqual(sources, set(stored_references))
 
 
 def stop_archives():

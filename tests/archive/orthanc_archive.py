@@ -189,9 +189,11 @@ class OrthancArchive:
     # --- use ------------------------------------------------------------------
 
     def store(self, folder):
-        """Sends every file of folder with DCMTK's storescu; its output."""
+        """Sends every file of folder with DCMTK's storescu; its output.
+        -R proposes the SOP classes and transfer syntaxes of the files
+        themselves: storescu's default list has no Segmentation Storage."""
         result = self._inside(["storescu", "-aec", ARCHIVE_AET, "-to", "10", "-ta", "10", "-td", "30",
-                               "+sd", LOOPBACK, str(DICOM_PORT), folder],
+                               "-R", "+sd", LOOPBACK, str(DICOM_PORT), folder],
                               timeout=STORE_TIMEOUT_SECONDS, check=False, env=DCMTK_NO_DELAY)
         if result.returncode != 0:
             raise ArchiveError("storescu of %s failed (status %d):\n%s"
