@@ -6,7 +6,6 @@
 #include <string>
 
 #include "segmentation/label_table.h"
-#include "volume/row_bands.h"
 #include "volume/slice_buffer.h"
 
 namespace slicegraft {

@@ -19,7 +19,6 @@
 
 #include "dicom/decimal_text.h"
 #include "dicom/instance_uids.h"
-#include "volume/row_bands.h"
 #include "volume/slice_buffer.h"
 #include "writing/whole_file_saving.h"
 
