@@ -25,7 +25,7 @@
 #include "common/console_messages.h"
 #include "common/conversion_settings.h"
 #include "common/interruption_cleanup.h"
-#include "dicom/unknown_vr.h"
+#include "dicom/attribute_readers.h"
 #include "geometry/placement_plan.h"
 #include "geometry/world_resampled_view.h"
 #include "pixels/intensity_map.h"
@@ -43,12 +43,9 @@
 #include "volume/reordered_view.h"
 #include "volume/resampled_view.h"
 #include "volume/slice_buffer.h"
-#include "writing/centred_layout.h"
-#include "writing/own_grid_layout.h"
 #include "writing/pixel_module.h"
-#include "writing/recycled_pixel_data.h"
-#include "writing/resliced_slice_writer.h"
-#include "writing/same_geometry_slice_writer.h"
+#include "writing/resliced_layouts.h"
+#include "writing/slice_writers.h"
 #include "writing/writing_status.h"
 
 namespace slicegraft {

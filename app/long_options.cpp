@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dicom/instance_uids.h"
-#include "dicom/series_value_text.h"
+#include "dicom/value_texts.h"
 #include <filesystem>
 
 namespace slicegraft {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pixels/intensity_map.h"
-#include "writing/derivation_description.h"
+#include "writing/series_attributes.h"
 
 namespace slicegraft {
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcitem.h>
+#include <dcmtk/dcmdata/dcvr.h>
 
 #include "common/decimal_prefix.h"
 
@@ -112,6 +114,11 @@ int compareSliceLocationKeys(const SliceLocationKey& a, const SliceLocationKey& 
 int compareSliceLocation(DcmFileFormat* a, DcmFileFormat* b)
 {
     return compareSliceLocationKeys(readSliceLocationKey(a), readSliceLocationKey(b));
+}
+
+void readUnknownVrAsDictionaryVr()
+{
+    dcmEnableUnknownVRConversion.set(OFTrue);
 }
 
 }  // namespace slicegraft

@@ -41,6 +41,12 @@ SliceLocationKey readSliceLocationKey(DcmFileFormat* file);
 // The ordering of compareSliceLocation over keys read before.
 int compareSliceLocationKeys(const SliceLocationKey& a, const SliceLocationKey& b);
 
+// Has the toolkit read an attribute that arrives as UN in an explicit VR file
+// (as some archives forward standard attributes) with the VR its data
+// dictionary gives the tag, where it knows the tag; otherwise its text reads
+// as the hexadecimal of its bytes. A process-wide switch, set once at start.
+void readUnknownVrAsDictionaryVr();
+
 }  // namespace slicegraft
 
 #endif

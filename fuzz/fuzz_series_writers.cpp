@@ -8,7 +8,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcvrds.h>
 
-#include "dicom/unknown_vr.h"
+#include "dicom/attribute_readers.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "geometry/centred_placement.h"
@@ -23,9 +23,8 @@
 #include "volume/resampled_view.h"
 #include "volume/slice_buffer.h"
 #include "volume/slice_source.h"
-#include "writing/resliced_slice_writer.h"
-#include "writing/same_geometry_slice_writer.h"
-#include "writing/slice_output.h"
+#include "writing/slice_saving.h"
+#include "writing/slice_writers.h"
 
 namespace slicegraft {
 

@@ -9,7 +9,7 @@
 #include <dcmtk/dcmdata/dcitem.h>
 
 #include "dicom/attribute_readers.h"
-#include "dicom/decimal_text.h"
+#include "dicom/value_texts.h"
 
 namespace slicegraft {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/files.h"
 #include "common/interruption_cleanup.h"
-#include "common/open_descriptor.h"
 #include "preview/png_library.h"
 #include "reference/regular_file.h"
 #include "volume/file_stream.h"

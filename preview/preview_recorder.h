@@ -27,7 +27,7 @@ struct RecordedSlice {
 // Keeps the slices that a preview shows (previewSliceIndices of the run's
 // slice count) as the writers write them. The driver makes one only when a
 // preview is asked for, and connects record() to the writers' slice about to
-// be saved (writing/slice_output.h), which neither side includes.
+// be saved (writing/slice_saving.h), which neither side includes.
 class PreviewRecorder {
 public:
     explicit PreviewRecorder(std::int32_t sliceCount);

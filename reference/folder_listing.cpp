@@ -12,7 +12,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "common/path_join.h"
+#include "common/files.h"
 
 namespace slicegraft {
 

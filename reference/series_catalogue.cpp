@@ -8,7 +8,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "common/path_join.h"
+#include "common/files.h"
 #include "dicom/attribute_readers.h"
 #include "geometry/image_plane.h"
 #include "reference/candidate_loading.h"

@@ -10,7 +10,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "common/console_messages.h"
-#include "common/path_join.h"
+#include "common/files.h"
 #include "dicom/attribute_readers.h"
 #include "reference/candidate_loading.h"
 #include "reference/series_admission.h"

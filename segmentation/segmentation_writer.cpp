@@ -17,10 +17,10 @@
 #include <dcmtk/dcmseg/segdoc.h>
 #include <dcmtk/dcmseg/segment.h>
 
-#include "dicom/decimal_text.h"
 #include "dicom/instance_uids.h"
+#include "dicom/value_texts.h"
 #include "volume/slice_buffer.h"
-#include "writing/whole_file_saving.h"
+#include "writing/slice_saving.h"
 
 namespace slicegraft {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/open_descriptor.h"
+#include "common/files.h"
 
 namespace slicegraft {
 

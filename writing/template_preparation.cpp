@@ -12,7 +12,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "common/console_messages.h"
-#include "writing/image_type.h"
+#include "writing/series_attributes.h"
 
 namespace slicegraft {
 

@@ -1,4 +1,4 @@
-#include "dicom/decimal_text.h"
+#include "dicom/value_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "dicom/attribute_readers.h"
-#include "dicom/decimal_text.h"
+#include "dicom/value_texts.h"
 #include "pixels/kept_values.h"
 #include "pixels/pixel_words.h"
 #include "tests/support/dicom_values.h"
-#include "writing/derivation_description.h"
+#include "writing/series_attributes.h"
 
 namespace slicegraft {
 

@@ -19,8 +19,7 @@
 #include "volume/slice_buffer.h"
 #include "volume/tests/analyze_bytes.h"
 #include "volume/tests/intensity_map_search.h"
-#include "writing/resliced_slice_writer.h"
-#include "writing/same_geometry_slice_writer.h"
+#include "writing/slice_writers.h"
 
 namespace slicegraft {
 

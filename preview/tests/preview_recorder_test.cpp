@@ -20,8 +20,7 @@
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
-#include "writing/resliced_slice_writer.h"
-#include "writing/same_geometry_slice_writer.h"
+#include "writing/slice_writers.h"
 
 namespace slicegraft {
 

@@ -17,7 +17,7 @@
 #include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
-#include "common/open_descriptor.h"
+#include "common/files.h"
 #include "reference/nesting/nesting_input.h"
 #include "reference/nesting/nesting_toolkit_rules.h"
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "common/console_messages.h"
-#include "common/open_descriptor.h"
+#include "common/files.h"
 #include "volume/file_stream.h"
 #include "volume/nifti/nifti_gzip_source.h"
 #include "volume/nifti/nifti_header.h"

@@ -18,8 +18,8 @@
 #include "reference/image_plane_reading.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
-#include "writing/own_grid_layout.h"
-#include "writing/resliced_slice_writer.h"
+#include "writing/resliced_layouts.h"
+#include "writing/slice_writers.h"
 
 namespace slicegraft {
 

@@ -1,4 +1,4 @@
-#include "writing/instance_saving.h"
+#include "writing/slice_saving.h"
 
 #include <filesystem>
 #include <fstream>

@@ -13,7 +13,7 @@
 
 #include "pixels/pixel_conversion.h"
 #include "tests/support/in_memory_reference.h"
-#include "writing/same_geometry_slice_writer.h"
+#include "writing/slice_writers.h"
 
 namespace slicegraft {
 

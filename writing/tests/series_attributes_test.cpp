@@ -15,15 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "dicom/instance_uids.h"
-#include "dicom/series_value_text.h"
+#include "dicom/value_texts.h"
 #include "pixels/intensity_map_view.h"
 #include "pixels/pixel_words.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
 #include "volume/slice_buffer.h"
-#include "writing/derivation_description.h"
-#include "writing/image_type.h"
-#include "writing/pixel_value_attributes.h"
+#include "writing/pixel_module.h"
 
 namespace slicegraft {
 

@@ -7,9 +7,8 @@
 #include "pixels/pixel_words.h"
 #include "tests/support/dicom_values.h"
 #include "tests/support/in_memory_reference.h"
-#include "writing/centred_layout.h"
-#include "writing/resliced_slice_writer.h"
-#include "writing/same_geometry_slice_writer.h"
+#include "writing/resliced_layouts.h"
+#include "writing/slice_writers.h"
 
 namespace slicegraft {
 

@@ -19,8 +19,7 @@
 #include "tests/fixtures/fixture_compression.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/in_memory_reference.h"
-#include "writing/resliced_slice_writer.h"
-#include "writing/same_geometry_slice_writer.h"
+#include "writing/slice_writers.h"
 #include "writing/template_preparation.h"
 
 namespace slicegraft {

@@ -1,4 +1,4 @@
-#include "writing/whole_file_saving.h"
+#include "writing/slice_saving.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>

@@ -1,4 +1,4 @@
-#include "writing/whole_file_saving.h"
+#include "writing/slice_saving.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,15 +9,20 @@
 #include <cstring>
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcwcache.h>
 
+#include "common/files.h"
 #include "common/interruption_cleanup.h"
-#include "common/open_descriptor.h"
-#include "common/path_join.h"
 #include "writing/checked_file_stream.h"
 
 namespace slicegraft {
+
+const std::string& failedFileOf(const SliceAttempt& attempt)
+{
+    return attempt.outputPath.empty() ? attempt.referenceName : attempt.outputPath;
+}
 
 namespace {
 
@@ -150,6 +155,55 @@ OutputStatus saveWholeFile(DcmFileFormat& file, const std::string& folder, const
 std::string temporaryFileName(const std::string& outputName)
 {
     return kTemporaryPrefix + outputName + kTemporarySuffix;
+}
+
+namespace {
+
+std::string decimalText(const char* format, std::int32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    return std::string(text);
+}
+
+}  // namespace
+
+std::string outputFileName(std::int32_t index, const std::string& sopInstanceUid)
+{
+    return decimalText("%03d", index) + "_" + sopInstanceUid + ".dcm";
+}
+
+OutputStatus saveOutputInstance(std::int32_t index, const std::string& seriesUid, DcmFileFormat& file,
+                                const std::string& outputRoot, std::string& outputPath, const SeriesAttributes& series,
+                                const SourceInstance& source, const SliceAboutToBeSaved& beforeSave)
+{
+    outputPath.clear();
+    DcmDataset* dataset = file.getDataset();
+    if (dataset == nullptr)
+        return OutputStatus::failed(OutputFailure::NoDataSet, "the file holds no data set");
+    std::string reason;
+    if (!applySeriesAttributes(dataset, series, source, reason))
+        return OutputStatus::failed(OutputFailure::AttributeRefused, reason);
+    OFCondition put = dataset->putAndInsertString(DCM_SeriesInstanceUID, seriesUid.c_str(), OFTrue);
+    if (put.bad())
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
+
+    const std::string uid = series.instanceUids.instanceUid(index);
+    put = dataset->putAndInsertString(DCM_SOPInstanceUID, uid.c_str(), OFTrue);
+    if (put.bad())
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
+
+    const std::string name = outputFileName(index, uid);
+    outputPath = joinPath(outputRoot, name);
+
+    const std::string instanceNumber = decimalText("%d", index + 1);
+    put = dataset->putAndInsertString(DCM_InstanceNumber, instanceNumber.c_str(), OFTrue);
+    if (put.bad())
+        return OutputStatus::failed(OutputFailure::AttributeRefused, put.text());
+
+    if (beforeSave)
+        beforeSave(index, file);
+    return saveWholeFile(file, outputRoot, name);
 }
 
 }  // namespace slicegraft

@@ -1,8 +1,18 @@
-#include "common/open_descriptor.h"
+#include "common/files.h"
 
 #include <unistd.h>
 
 namespace slicegraft {
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path += folder;
+    path += kPathSeparator;
+    path += name;
+    return path;
+}
 
 OpenDescriptor::~OpenDescriptor()
 {

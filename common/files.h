@@ -1,7 +1,15 @@
-#ifndef SLICEGRAFT_COMMON_OPEN_DESCRIPTOR_H
-#define SLICEGRAFT_COMMON_OPEN_DESCRIPTOR_H
+#ifndef SLICEGRAFT_COMMON_FILES_H
+#define SLICEGRAFT_COMMON_FILES_H
+
+#include <string>
 
 namespace slicegraft {
+
+// The platform's path separator; a separator is always inserted, even after a
+// folder that already ends in one.
+constexpr char kPathSeparator = '/';
+
+std::string joinPath(const std::string& folder, const std::string& name);
 
 // A file descriptor, closed with its owner unless it was closed (and
 // checked) by hand or handed on.
