@@ -134,7 +134,11 @@ TEST(NiftiSliceSource, RefusalsNameTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NiftiSliceSource source;
-        const VolumeStatus status = openFixture(source, c.name);
+        VolumeStatus status = openFixture(source, c.name);
+        // A gzip stream's faults show as it is read.
+        std::vector<float> slice(static_cast<std::size_t>(source.grid().dims[0]) * source.grid().dims[1]);
+        for (std::int32_t z = 0; status && z < source.grid().dims[2]; ++z)
+            status = source.readSlice(z, slice.data(), slice.size());
         EXPECT_EQ(status.kind(), c.failure);
         EXPECT_NE(status.reason().find(c.reason), std::string::npos) << status.reason();
     }
