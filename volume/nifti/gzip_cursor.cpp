@@ -26,8 +26,14 @@ constexpr std::size_t kLeastOutput = std::size_t{256} << 10;
 // The bytes zlib drops at a time when it reads the file again.
 constexpr std::size_t kExplainBlockBytes = std::size_t{64} << 10;
 constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
+// A member header's flags (FLG) and the bits of them that no flag names yet:
+// zlib refuses a member that sets them, ISA-L reads past them.
+constexpr std::size_t kFlagsByte = 3;
+constexpr unsigned char kReservedFlags = 0xe0;
 // The part of ISA-L's state that a restart point keeps: everything before
-// its own output buffer, which is empty wherever a point is recorded.
+// its own output buffer. That buffer holds, wherever a point is recorded, the
+// last tmp_out_valid bytes decompressed (the history each call decodes
+// against first), which the point's history holds too.
 constexpr std::size_t kStateBytes = offsetof(inflate_state, tmp_out_buffer);
 
 // ISA-L is within the deflate data of a member (not its header or trailer).
@@ -79,6 +85,14 @@ std::size_t GzipCursor::restartPointCount() const
     return points_.size();
 }
 
+std::vector<std::int64_t> GzipCursor::restartPointOffsets() const
+{
+    std::vector<std::int64_t> offsets;
+    for (const RestartPoint& point : points_)
+        offsets.push_back(point.outputOffset);
+    return offsets;
+}
+
 void GzipCursor::restartFromTheStart()
 {
     isal_inflate_init(state_.get());
@@ -90,6 +104,8 @@ void GzipCursor::restartFromTheStart()
     windowOffset_ = 0;
     windowFill_ = 0;
     ended_ = false;
+    failed_ = false;
+    memberStarts_ = true;
 }
 
 void GzipCursor::restartBefore(std::int64_t offset)
@@ -103,6 +119,8 @@ void GzipCursor::restartBefore(std::int64_t offset)
     const RestartPoint& point = *(after - 1);
     std::memcpy(static_cast<void*>(state_.get()), point.bytes.get(), kStateBytes);
     std::memcpy(window_.get(), point.bytes.get() + kStateBytes, point.historyBytes);
+    const auto held = static_cast<std::size_t>(state_->tmp_out_valid);
+    std::memcpy(state_->tmp_out_buffer, window_.get() + point.historyBytes - held, held);
     windowOffset_ = point.outputOffset - static_cast<std::int64_t>(point.historyBytes);
     windowFill_ = point.historyBytes;
     state_->next_in = input_.get();
@@ -110,15 +128,21 @@ void GzipCursor::restartBefore(std::int64_t offset)
     inputOffset_ = point.inputOffset;
     inputEnded_ = false;
     ended_ = false;
+    failed_ = false;
+    memberStarts_ = false;
 }
 
 void GzipCursor::recordPoint()
 {
     const std::int64_t last = points_.empty() ? 0 : points_.back().outputOffset;
-    if (position() - last < spacing_ || !withinDeflateData(*state_) || state_->tmp_out_valid != 0)
+    if (position() - last < spacing_ || !withinDeflateData(*state_) ||
+        state_->tmp_out_processed != state_->tmp_out_valid)
         return;
     const std::size_t history = std::min(kHistoryBytes, windowFill_);
-    if (history < std::min<std::size_t>(kHistoryBytes, state_->total_out))
+    const auto held = static_cast<std::size_t>(state_->tmp_out_valid);
+    // The point's history holds ISA-L's own, which it restores from.
+    if (history < std::min<std::size_t>(kHistoryBytes, state_->total_out) || held > history ||
+        std::memcmp(state_->tmp_out_buffer, window_.get() + windowFill_ - held, held) != 0)
         return;
     RestartPoint point;
     point.bytes.reset(new (std::nothrow) unsigned char[kStateBytes + history]);
@@ -153,7 +177,7 @@ bool GzipCursor::fillInput()
 GzipCursor::Step GzipCursor::afterMember()
 {
     if (state_->avail_in < sizeof(kGzipMagic) && !inputEnded_ && !fillInput())
-        return Step::kFailed;
+        return fail();
     if (state_->avail_in < sizeof(kGzipMagic) || std::memcmp(state_->next_in, kGzipMagic, sizeof(kGzipMagic)) != 0) {
         ended_ = true;
         return Step::kEnded;
@@ -164,13 +188,30 @@ GzipCursor::Step GzipCursor::afterMember()
     state_->crc_flag = ISAL_GZIP;
     state_->next_in = next;
     state_->avail_in = available;
+    memberStarts_ = true;
     return Step::kMore;
+}
+
+// A member about to start whose header ISA-L would take where zlib refuses it.
+bool GzipCursor::memberRefusedByZlib()
+{
+    if (state_->avail_in <= kFlagsByte && !inputEnded_ && !fillInput())
+        return true;
+    return state_->avail_in > kFlagsByte && (state_->next_in[kFlagsByte] & kReservedFlags) != 0;
+}
+
+GzipCursor::Step GzipCursor::fail()
+{
+    failed_ = true;
+    return Step::kFailed;
 }
 
 GzipCursor::Step GzipCursor::inflateMore()
 {
     if (ended_)
         return Step::kEnded;
+    if (failed_)
+        return Step::kFailed;
     if (windowCapacity_ - windowFill_ < kLeastOutput) {
         // Keeps the last point's spacing and the history before it.
         const std::size_t keep = std::min(windowFill_, kHistoryBytes + static_cast<std::size_t>(spacing_));
@@ -179,7 +220,10 @@ GzipCursor::Step GzipCursor::inflateMore()
         windowFill_ = keep;
     }
     if (state_->avail_in == 0 && !inputEnded_ && !fillInput())
-        return Step::kFailed;
+        return fail();
+    if (memberStarts_ && memberRefusedByZlib())
+        return fail();
+    memberStarts_ = false;
     const std::uint32_t inputBefore = state_->avail_in;
     state_->next_out = window_.get() + windowFill_;
     state_->avail_out = static_cast<std::uint32_t>(windowCapacity_ - windowFill_);
@@ -187,11 +231,11 @@ GzipCursor::Step GzipCursor::inflateMore()
     const std::size_t produced = static_cast<std::size_t>(state_->next_out - (window_.get() + windowFill_));
     windowFill_ += produced;
     if (code < 0)
-        return Step::kFailed;
+        return fail();
     if (state_->block_state == ISAL_BLOCK_FINISH)
         return afterMember();
     if (produced == 0 && state_->avail_in == inputBefore && inputEnded_)
-        return Step::kFailed;  // the data end within a member
+        return fail();  // the data end within a member
     recordPoint();
     return Step::kMore;
 }
@@ -217,8 +261,14 @@ GzipRead GzipCursor::read(std::int64_t offset, unsigned char* target, std::size_
                 result.outcome = GzipOutcome::kEnded;
                 return result;
             }
-            if (step == Step::kFailed)
-                return explainWithZlib(offset, bytes);
+            if (step == Step::kFailed) {
+                // ISA-L checks a member's trailer in the call that decodes
+                // its last bytes: those that zlib delivers before it refuses
+                // the trailer arrive first.
+                const GzipRead explained = explainWithZlib(offset, bytes);
+                if (explained.got < bytes || position() < offset + static_cast<std::int64_t>(bytes))
+                    return explained;
+            }
         }
     }
     return result;

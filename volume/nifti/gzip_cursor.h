@@ -57,6 +57,8 @@ public:
     // The memory held for the decompression: buffers and restart points.
     std::size_t heldBytes() const;
     std::size_t restartPointCount() const;
+    // The decompressed byte at which each restart point resumes, in order.
+    std::vector<std::int64_t> restartPointOffsets() const;
 
 private:
     struct RestartPoint;
@@ -65,6 +67,8 @@ private:
     bool fillInput();
     Step inflateMore();
     Step afterMember();
+    Step fail();
+    bool memberRefusedByZlib();
     void recordPoint();
     void restartBefore(std::int64_t offset);
     void restartFromTheStart();
@@ -87,6 +91,8 @@ private:
     std::int64_t windowOffset_ = 0;
     std::size_t windowFill_ = 0;
     bool ended_ = false;
+    bool failed_ = false;        // ISA-L stopped short: the data are read no further
+    bool memberStarts_ = false;  // the next input bytes start a member
 
     std::vector<RestartPoint> points_;
 
