@@ -217,7 +217,6 @@ run gzsame32 -R ../ct512 -S ../bench32.grid6.nii.gz -o out
 run gzheader16 -R ../ct512 -S ../bench16.grid6.nii.gz -o out --placement header
 run gzmembers -R ../ct512 -S ../bench32.members.nii.gz -o out
 run gzresample16 -R ../ct512 -S ../bench16.grid6.nii.gz -o out -r
-run gzresl -R ../ct512 -S ../benchreslgz.nii.gz -o out -x0.9 -y0.9 -z1.5
 run gzresample -R ../ct512 -S ../benchreslgz.nii.gz -o out -r
 run gzheaderoff -R ../ct512 -S ../benchreslgz.nii.gz -o out --placement header
 run gzheaderoffr -R ../mr -S ../benchreslgz.nii.gz -o out --placement header -r
