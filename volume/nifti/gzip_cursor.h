@@ -81,7 +81,6 @@ private:
     // Compressed bytes: input_[0] is the file's byte inputOffset_.
     std::unique_ptr<unsigned char[]> input_;
     std::int64_t inputOffset_ = 0;
-    std::size_t inputFill_ = 0;
     bool inputEnded_ = false;
 
     // Decompressed bytes: window_[0] is the stream's byte windowOffset_, and
