@@ -8,7 +8,8 @@
 # lines, the long options: --keep-values, --derived, --series-description and
 # --series-number, --uid-root, RLE and JPEG lossless references, --recursive
 # on a nested folder, --list-series, --preview, --placement with NIfTI files
-# and an Analyze pair) and compares their messages (standard output too),
+# and an Analyze pair, .nii.gz files on and off the grid in both modes, with
+# -r, as joined members and cut short) and compares their messages (standard output too),
 # exit codes, output files (every element, the three new UIDs and the meta
 # group length masked, sizes less the UIDs; under --uid-root the root each
 # UID starts with), previews and diagnostic copies byte for byte. Then, with the new build
@@ -21,7 +22,7 @@
 # default beside it, BUILD/bench/slicegraft_bench_runner). Needs
 # /usr/bin/python3 with pydicom, numpy and nibabel. KEEP=1 keeps the work folder.
 set -uo pipefail
-[[ $# -eq 3 || $# -eq 4 ]] || { sed -n 2,15p "$0" >&2; exit 2; }
+[[ $# -eq 3 || $# -eq 4 ]] || { sed -n 2,23p "$0" >&2; exit 2; }
 base=$(readlink -f "$1"); new=$(readlink -f "$2"); fx=$(readlink -f "$3")
 runner=$(readlink -f "${4:-$(dirname "$fx")/../../bench/slicegraft_bench_runner}")
 [[ -x $runner ]] || { echo "no bench runner at $runner" >&2; exit 2; }
@@ -61,6 +62,15 @@ run_volume bench16 int16 512 512 300 0.7 0.7 1 --grid -120 -110 10
 run_volume bench32 float 512 512 300 0.7 0.7 1 --grid -120 -110 10
 gzip -k -1 bench16.grid.nii
 run_volume benchresl float 384 384 200 0.9 0.9 1.5
+# The same volumes as gzip files: at -6, off the reference's grid (placed by
+# its header, or resliced and resampled by the voxel sizes), as members
+# joined by cat, and cut short.
+"$runner" volume benchreslgz float 384 384 200 0.9 0.9 1.5 >/dev/null || { echo "runner failed: benchreslgz"; exit 1; }
+gzip -6 benchreslgz.nii
+gzip -6 -c bench16.grid.nii > bench16.grid6.nii.gz
+gzip -6 -c bench32.grid.nii > bench32.grid6.nii.gz
+{ head -c 20000000 bench32.grid.nii | gzip -1; tail -c +20000001 bench32.grid.nii | gzip -9; } > bench32.members.nii.gz
+head -c 3000000 bench16.grid6.nii.gz > bench16.cut.nii.gz
 run_volume wide16 int16 1024 1024 60 0.5 0.5 1
 run_volume band32 float 700 50 6 0.5 0.5 2
 run_volume band16 int16 700 50 6 0.5 0.5 2
@@ -202,6 +212,16 @@ run headertiltedct -R ../ct -S ../tilted.nii -o out --derived --keep-values
 run headershifted -R ../mr -S ../shifted.nii.gz -o out --placement=header
 run headeranalyze -R ../mr -S ../mrr.img -o out --placement header
 run centrenifti -R ../mr -S ../tilted.nii -o out --placement centre -x1 -y1 -z3
+run gzsame16 -R ../ct512 -S ../bench16.grid6.nii.gz -o out
+run gzsame32 -R ../ct512 -S ../bench32.grid6.nii.gz -o out
+run gzheader16 -R ../ct512 -S ../bench16.grid6.nii.gz -o out --placement header
+run gzmembers -R ../ct512 -S ../bench32.members.nii.gz -o out
+run gzresample16 -R ../ct512 -S ../bench16.grid6.nii.gz -o out -r
+run gzresample -R ../ct512 -S ../benchreslgz.nii.gz -o out -r
+run gzheaderoff -R ../ct512 -S ../benchreslgz.nii.gz -o out --placement header
+run gzheaderoffr -R ../mr -S ../benchreslgz.nii.gz -o out --placement header -r
+run gzcentre -R ../ct512 -S ../benchreslgz.nii.gz -o out --placement centre -x0.9 -y0.9 -z1.5
+run gzcut -R ../ct512 -S ../bench16.cut.nii.gz -o out
 run centreniftisame -R ../ct512 -S ../bench16.grid.nii -o out --placement centre
 run headerwithx -R ../mr -S ../tilted.nii -o out --placement header -x2
 run missing -R ../ct -S ../nothere.img -o out

@@ -32,7 +32,8 @@ fixture="$build/tests/fixtures/slicegraft_fixture"
 program="$build/app/slicegraft"
 runner="$build/bench/slicegraft_bench_runner"
 toolkit="$build/bench/slicegraft_toolkit_floor"
-for tool in "$fixture" "$program" "$runner" "$toolkit"; do
+inflate_timing="$build/bench/slicegraft_inflate_timing"
+for tool in "$fixture" "$program" "$runner" "$toolkit" "$inflate_timing"; do
   [[ -x $tool ]] || { echo "bench: $tool is missing; build first (make build)" >&2; exit 1; }
 done
 
@@ -92,7 +93,7 @@ series() {  # folder slices [side]
     --spacing 0.7 0.7 --thickness 1 --slice-spacing 1 --syntax explicit --realistic >/dev/null
 }
 volume() {  # base int16|float x y z vx vy vz [--no-nifti] [--grid]
-  made+=("$data/$1.hdr" "$data/$1.img" "$data/$1.nii" "$data/$1.grid.nii" "$data/$1.grid.nii.gz")
+  made+=("$data/$1.hdr" "$data/$1.img" "$data/$1.nii" "$data/$1.nii.gz" "$data/$1.grid.nii" "$data/$1.grid.nii.gz")
   local args=("$@")
   [[ ${args[-1]} == --grid ]] && args=("${args[@]:0:${#args[@]}-1}" --grid "${grid_first[@]}")
   "$runner" volume "${args[@]}"
@@ -165,11 +166,12 @@ series ref "$slices"
 refs=(ref/*)
 volume same16 int16 $side $side "$slices" 0.7 0.7 1 --grid
 volume same32 float $side $side "$slices" 0.7 0.7 1 --grid
-gzip -k -1 same16.grid.nii
+gzip -k -6 same16.grid.nii
 volume resliced float $resliced_side $resliced_side "$resliced_slices" 0.9 0.9 1.5
+gzip -k -6 resliced.nii
 made+=("$data/out" "$data/floor" "$data/peer_out" "$data/tk_out")
 warm ref/* same16.img same32.img resliced.img same16.nii same32.nii resliced.nii same16.grid.nii same32.grid.nii \
-  same16.grid.nii.gz
+  same16.grid.nii.gz resliced.nii.gz
 ref_kb=$(reference_kb ref)
 
 rows=()
@@ -209,9 +211,7 @@ for datatype in int16 float; do
   row "$label" "$conversion" "$floor" "$paired" $(( side * side * slices ))
   peers_on "$label" $base.nii "$conversion" "$floor"
   # The same voxels as a NIfTI file on the reference's grid.
-  niftis=($base.grid.nii)
-  [[ $datatype == int16 ]] && niftis+=($base.grid.nii.gz)
-  for nifti in "${niftis[@]}"; do
+  for nifti in $base.grid.nii; do
     "$program" -R ref -S $nifti -o out >/dev/null 2>&1
     against_floor conversion floor paired "$reps" "rm -rf out" "cat $nifti >/dev/null && cp -r ref floor" \
       "$program" -R ref -S $nifti -o out
@@ -239,6 +239,33 @@ peers_on "$label" resliced.nii "$conversion" "$floor"
 against_floor kit floor paired "$reps" "rm -rf tk_out" "$resliced_floor" \
   "$toolkit" ref tk_out "$out_files" $resliced_side $resliced_side
 row "toolkit alone, as resliced" "$kit" "$floor" "$paired" 0
+
+# The .nii.gz cases (gzip -6): each run beside the same run on the .nii and
+# one zlib inflate of the file alone (gzip -dc), in turn, REPS times, so
+# that all three meet the same state of the machine; then zlib's inflate
+# against ISA-L's on the file (CPU time), and the peers on the .nii.gz.
+gz_rows=()
+gz_case() {  # label nifti.gz ARGS...
+  local label=$1 gz=$2 i
+  shift 2
+  local runs=() niis=() inflates=()
+  "$program" -R ref -S "$gz" -o out "$@" >/dev/null 2>&1
+  for (( i = 0; i < reps; i++ )); do
+    runs+=("$("$runner" time 1 --setup "rm -rf out" -- "$program" -R ref -S "$gz" -o out "$@")")
+    niis+=("$("$runner" time 1 --setup "rm -rf out" -- "$program" -R ref -S "${gz%.gz}" -o out "$@")")
+    inflates+=("$("$runner" time 1 --setup true -- sh -c "gzip -dc $gz >/dev/null")")
+  done
+  local g=($(printf '%s\n' "${runs[@]}" | summarise)) n=($(printf '%s\n' "${niis[@]}" | summarise))
+  local z=($(printf '%s\n' "${inflates[@]}" | summarise)) kinds=($("$inflate_timing" "$gz" 3))
+  local bound=$(awk -v n="${n[0]}" -v z="${z[0]}" 'BEGIN { printf "%.4f", 1.2 * (n + z) }')
+  gz_rows+=("$(printf '%-34s %8s %8s %8s %8s %6s %7s %7s %6s %7s %10s' "$label" "$(seconds "${g[0]}")" \
+    "$(seconds "${n[0]}")" "$(seconds "${z[0]}")" "$(seconds "$bound")" "$(ratio "${g[0]}" "$bound")" \
+    "$(seconds "${kinds[1]}")" "$(seconds "${kinds[3]}")" "$(ratio "${kinds[1]}" "${kinds[3]}")" \
+    "$(mb "${g[3]}")" "$(mb $(( g[3] - ref_kb )))")")
+  peers_on "$label" "$gz" "${g[*]}" "${z[*]}"
+}
+gz_case "same grid ${side}x${side}x$slices int16 .nii.gz" same16.grid.nii.gz
+gz_case "off grid ${resliced_side}x${resliced_side}x$resliced_slices float .nii.gz" resliced.nii.gz
 cleanup
 
 # The start: a one-slice conversion, the cost that every run pays once.
@@ -304,6 +331,7 @@ done
 
 large_row=
 large_nifti_row=
+large_gz_row=
 if [[ -n $large ]]; then
   echo "large case: ${large_side}x${large_side}x$large_slices int16..." >&2
   series ref "$large_slices" "$large_side"
@@ -333,6 +361,19 @@ if [[ -n $large ]]; then
   else
     large_nifti_row="${large_side}x${large_side}x$large_slices int16 .nii: the conversion failed under ulimit -v $limit_kb"
   fi
+  rm -rf out
+  gzip -6 large.grid.nii
+  measure floor 1 "rm -rf floor" sh -c "gzip -dc large.grid.nii.gz >/dev/null && cp -r ref floor"
+  rm -rf floor
+  if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S large.grid.nii.gz -o out"; then
+    t=($conversion)
+    f=($floor)
+    large_gz_row=$(printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "${large_side}x${large_side}x$large_slices int16 .nii.gz" \
+      "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
+      "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
+  else
+    large_gz_row="${large_side}x${large_side}x$large_slices int16 .nii.gz: the conversion failed under ulimit -v $limit_kb"
+  fi
   cleanup
 fi
 
@@ -355,16 +396,26 @@ echo "The same ladder as NIfTI files on the reference's grid (rows stored from t
 printf '%6s %9s %9s %11s %9s %8s %7s %11s\n' N "median s" ms/slice "ms/slice-1" "vs first" peakRSS "volume" "beyond-ref"
 for line in "${nifti_ladder_rows[@]}"; do echo "$line"; done
 echo "start (one ${side}x${side} slice, .nii): $(seconds "${nifti_start[0]}") s"
+echo
+echo ".nii.gz (gzip -6) against the same run on the .nii and one zlib inflate of the file (median s; memory in MB)"
+printf '%-34s %8s %8s %8s %8s %6s %7s %7s %6s %7s %10s\n' case .nii.gz .nii inflate bound ratio zlib-cpu isal-cpu \
+  zlib/isal peakRSS beyond-ref
+for line in "${gz_rows[@]}"; do echo "$line"; done
 if [[ -n $large ]]; then
   echo
   echo "Large case under ulimit -v (same geometry; times in s, memory in MB)"
   printf '%-34s %8s %8s %8s %7s %8s %10s %6s\n' case time floor ratio peakRSS "volume" "limit" files
   echo "$large_row"
   echo "$large_nifti_row"
+  echo "$large_gz_row"
 fi
 echo
 echo "same grid: the same voxels as a NIfTI file on the reference's grid, rows stored from the last as"
-echo "       dcm2niix stores them, placed by its header (.nii.gz: compressed with gzip -1)"
+echo "       dcm2niix stores them, placed by its header"
+echo ".nii.gz: the file compressed with gzip -6; bound: 1.2 x (the .nii run + gzip -dc of the file); ratio:"
+echo "       the .nii.gz run over the bound; zlib-cpu, isal-cpu: CPU time of each inflate over the whole file"
+echo "       (slicegraft_inflate_timing); the large .nii.gz's floor: gzip -dc of it plus cp -r of the reference;"
+echo "       the peers' ratio on a .nii.gz: over the gzip -dc of the file"
 echo "floor: cat of the image file to /dev/null plus cp -r of the reference folder (same geometry),"
 echo "       or plus cat of the reference files and writing the output's byte count into as many"
 echo "       files (resliced)"

@@ -27,6 +27,8 @@ enum InputMode : std::uint8_t {
 constexpr int kInputModes = 3;
 constexpr std::size_t kPairHeaderBytes = 348;
 constexpr unsigned kCountBlockBytes = 64u << 10;
+// The cursor's window, input and state for a small file, and its restart points.
+constexpr std::size_t kMostHeldWhileStreaming = std::size_t{16} << 20;
 
 struct GzipCloser {
     void operator()(gzFile_s* stream) const { gzclose(stream); }
@@ -108,6 +110,34 @@ void readEverySlice(NiftiReader& reader)
     requireThat(reader.checkUnchanged().ok(), "a file nobody touched is unchanged");
 }
 
+// A gzip file is checked as it streams: the first pass, in order, may refuse
+// it (with a reason) where its data end short or are damaged; a volume that
+// arrives whole reads the same backwards, through the restart points, within
+// the cursor's bounded memory.
+bool streamsTheSameBothWays(NiftiReader& reader)
+{
+    const NiftiVolumeInfo& info = reader.info();
+    const auto sliceBytes = static_cast<std::size_t>(info.sliceBytes());
+    std::vector<unsigned char> slice(sliceBytes);
+    std::vector<unsigned char> volume;
+    for (std::int32_t z = 0; z < info.dims[2]; ++z) {
+        const NiftiStatus status = reader.readRawSlice(z, slice.data(), slice.size());
+        if (!status.ok()) {
+            requireThat(!status.reason().empty(), "a refusal as the stream is read says why");
+            return false;
+        }
+        volume.insert(volume.end(), slice.begin(), slice.end());
+    }
+    for (std::int32_t z = info.dims[2] - 1; z >= 0; --z) {
+        requireThat(reader.readRawSlice(z, slice.data(), slice.size()).ok(), "a stream read once reads again");
+        requireThat(std::memcmp(slice.data(), volume.data() + sliceBytes * static_cast<std::size_t>(z), sliceBytes) ==
+                        0,
+                    "a slice read backwards is the slice read forwards");
+    }
+    requireThat(reader.heldBytes() <= kMostHeldWhileStreaming, "the stream is read in bounded memory");
+    return true;
+}
+
 }  // namespace
 
 int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
@@ -135,6 +165,8 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     }
 
     const NiftiVolumeInfo& info = reader.info();
+    if (info.compressed && !streamsTheSameBothWays(reader))
+        return 0;
     const std::int64_t holds =
         mode == kPair ? static_cast<std::int64_t>(size - 1 - headerBytes) : bytesTheFileHolds(path);
     for (std::int32_t axisSize : info.dims)
@@ -143,8 +175,7 @@ int fuzzNiftiReader(const std::uint8_t* data, std::size_t size)
     requireThat(info.pair == (mode == kPair), "a pair is read as a pair");
     requireThat(info.pair || info.dataOffset >= info.headerBytes, "a single file's image starts after the header");
     requireThat(info.dataOffset + info.volumeBytes() <= holds, "the file holds the whole first volume");
-    requireThat(static_cast<std::int64_t>(reader.heldBytes()) <= holds, "nothing is held beyond what the file holds");
-    requireThat(info.compressed || reader.heldBytes() == 0, "an uncompressed file is read where it lies");
+    requireThat(info.compressed || reader.heldBytes() == 0, "an uncompressed file holds nothing");
     checkGeometry(info.geometry);
     readEverySlice(reader);
     return 0;

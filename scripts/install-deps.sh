@@ -16,7 +16,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake make
-  libdcmtk-dev libnewmat10-dev libnifti2-dev zlib1g-dev libpng-dev
+  libdcmtk-dev libnewmat10-dev libnifti2-dev zlib1g-dev libisal-dev libpng-dev
 )
 demo_packages=(dcmtk)
 test_packages=(

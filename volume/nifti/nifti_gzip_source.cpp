@@ -6,16 +6,13 @@
 #include <string>
 
 #include "common/console_messages.h"
+#include "volume/nifti/gzip_cursor.h"
 #include "volume/nifti/gzip_members.h"
 #include "volume/nifti/nifti_header.h"
 
 namespace slicegraft {
 
 namespace {
-
-// The block in which bytes before vox_offset and after the first volume are
-// read and dropped.
-constexpr std::size_t kDropBlockBytes = 16u << 10;
 
 // A read that neither completed nor met the end of the data (which each
 // caller words for itself).
@@ -75,112 +72,103 @@ NiftiStatus checkCompressedBound(const NiftiVolumeInfo& info, std::int64_t compr
 }
 
 // Extensions and padding between the header and vox_offset, and the volumes
-// before the one read.
-NiftiStatus skipToData(GzipMembers& stream, const NiftiVolumeInfo& info)
+// before the one read: decompressed and dropped.
+NiftiStatus skipToData(GzipCursor& cursor, const NiftiVolumeInfo& info)
 {
-    unsigned char block[kDropBlockBytes];
-    std::int64_t position = info.headerBytes;
-    while (position < info.volumeStart()) {
-        const auto wanted =
-            static_cast<std::size_t>(std::min<std::int64_t>(info.volumeStart() - position, sizeof(block)));
-        const GzipRead result = stream.read(block, wanted);
-        position += static_cast<std::int64_t>(result.got);
-        if (failed(result))
-            return failedRead(result);
-        if (result.outcome != GzipOutcome::kComplete && position < info.dataOffset)
-            return NiftiStatus::failed(NiftiError::kBadOffset,
-                                       formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
-                                                     static_cast<long long>(position),
-                                                     static_cast<long long>(info.dataOffset)));
-        if (result.outcome != GzipOutcome::kComplete)
-            return NiftiStatus::failed(
-                NiftiError::kDataTooShort,
-                formatMessage("the decompressed image data end at byte %lld, before %s starts at "
-                              "byte %lld",
-                              static_cast<long long>(position), describeNiftiVolume(info).c_str(),
-                              static_cast<long long>(info.volumeStart())));
-    }
+    const GzipRead result =
+        cursor.read(info.headerBytes, nullptr, static_cast<std::size_t>(info.volumeStart() - info.headerBytes));
+    const std::int64_t position = info.headerBytes + static_cast<std::int64_t>(result.got);
+    if (failed(result))
+        return failedRead(result);
+    if (result.outcome != GzipOutcome::kComplete && position < info.dataOffset)
+        return NiftiStatus::failed(NiftiError::kBadOffset,
+                                   formatMessage("the decompressed data end at byte %lld, before vox_offset %lld",
+                                                 static_cast<long long>(position),
+                                                 static_cast<long long>(info.dataOffset)));
+    if (result.outcome != GzipOutcome::kComplete)
+        return NiftiStatus::failed(NiftiError::kDataTooShort,
+                                   formatMessage("the decompressed image data end at byte %lld, before %s starts at "
+                                                 "byte %lld",
+                                                 static_cast<long long>(position), describeNiftiVolume(info).c_str(),
+                                                 static_cast<long long>(info.volumeStart())));
     return NiftiStatus::done();
-}
-
-NiftiStatus readVolume(GzipMembers& stream, const NiftiVolumeInfo& info, HeldSlices& held)
-{
-    held.reset(static_cast<std::size_t>(info.sliceBytes()), info.dims[2]);
-    const int width = niftiElementWidth(info.elementType);
-    std::int64_t arrived = 0;
-    for (;;) {
-        std::size_t bytes = 0;
-        bool outOfMemory = false;
-        unsigned char* chunk = held.addChunk(bytes, outOfMemory);
-        if (outOfMemory)
-            return NiftiStatus::failed(NiftiError::kOutOfMemory,
-                                       formatMessage("no memory for the decompressed image (%lld bytes)",
-                                                     static_cast<long long>(info.volumeBytes())));
-        if (chunk == nullptr)
-            return NiftiStatus::done();
-        const GzipRead result = stream.read(chunk, bytes);
-        arrived += static_cast<std::int64_t>(result.got);
-        if (failed(result))
-            return failedRead(result);
-        if (result.outcome != GzipOutcome::kComplete)
-            return NiftiStatus::failed(
-                NiftiError::kDataTooShort,
-                formatMessage("the decompressed image data end after %lld of the %lld bytes of %s",
-                              static_cast<long long>(arrived), static_cast<long long>(info.volumeBytes()),
-                              describeNiftiVolume(info).c_str()));
-        if (info.byteSwapped)
-            swapNiftiElements(info.elementType, chunk, bytes / width);
-    }
 }
 
 // inflate checks each member's CRC-32 and length (ISIZE) as it reaches the
 // member's end, the one place where a changed byte shows: everything after
-// the first volume (later volumes, further members) is decompressed and
-// dropped to get there.
-NiftiStatus checkStreamEnd(GzipMembers& stream)
+// the volume (later volumes, further members) is decompressed and dropped to
+// get there.
+NiftiStatus checkStreamEnd(GzipCursor& cursor)
 {
-    unsigned char block[kDropBlockBytes];
-    for (;;) {
-        const GzipRead result = stream.read(block, sizeof(block));
-        if (failed(result))
-            return failedRead(result);
-        if (result.outcome == GzipOutcome::kCut)
-            return NiftiStatus::failed(NiftiError::kCorruptCompression,
-                                       "the gzip data end before their check sum (a file cut short)");
-        if (result.outcome == GzipOutcome::kEnded)
-            return NiftiStatus::done();
-    }
+    const GzipRead result = cursor.finish();
+    if (failed(result))
+        return failedRead(result);
+    if (result.outcome == GzipOutcome::kCut)
+        return NiftiStatus::failed(NiftiError::kCorruptCompression,
+                                   "the gzip data end before their check sum (a file cut short)");
+    return NiftiStatus::done();
+}
+
+// The decompressed bytes between restart points: a few megabytes, more for a
+// volume of more than a gigabyte, so that the points stay a few hundred.
+std::int64_t restartSpacingFor(const NiftiVolumeInfo& info)
+{
+    constexpr std::int64_t kFewestBytes = std::int64_t{4} << 20;
+    constexpr std::int64_t kMostBytes = std::int64_t{16} << 20;
+    constexpr std::int64_t kPointsAimedAt = 256;
+    return std::clamp((info.volumeStart() + info.volumeBytes()) / kPointsAimedAt, kFewestBytes, kMostBytes);
 }
 
 }  // namespace
 
-NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
-                          HeldSlices& held)
+NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
+                          GzipCursor& cursor)
 {
-    held.reset(0, 0);
-    GzipMembers stream;
-    if (!stream.start(fd))
-        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
-
     NiftiVolumeInfo read;
-    NiftiStatus status = readHeader(stream, read);
-    if (status.ok())
-        status = chooseNiftiVolume(read, volumeIndex);
-    if (status.ok())
-        status = checkCompressedBound(read, compressedBytes);
-    if (status.ok())
-        status = skipToData(stream, read);
-    if (status.ok())
-        status = readVolume(stream, read, held);
-    if (status.ok())
-        status = checkStreamEnd(stream);
-    if (!status.ok()) {
-        held.reset(0, 0);
-        return status;
+    {
+        GzipMembers stream;
+        if (!stream.start(fd))
+            return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
+        NiftiStatus status = readHeader(stream, read);
+        if (status.ok())
+            status = chooseNiftiVolume(read, volumeIndex);
+        if (status.ok())
+            status = checkCompressedBound(read, compressedBytes);
+        if (!status.ok())
+            return status;
     }
+    if (!cursor.start(fd, restartSpacingFor(read)))
+        return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
+    const NiftiStatus status = skipToData(cursor, read);
+    if (!status.ok())
+        return status;
     read.compressed = true;
     info = read;
     return status;
+}
+
+NiftiStatus readGzipRows(GzipCursor& cursor, const NiftiVolumeInfo& info, std::int64_t offset, void* buffer,
+                         std::size_t bytes, bool& streamChecked)
+{
+    const GzipRead result = cursor.read(info.volumeStart() + offset, static_cast<unsigned char*>(buffer), bytes);
+    if (failed(result))
+        return failedRead(result);
+    if (result.outcome != GzipOutcome::kComplete)
+        return NiftiStatus::failed(NiftiError::kDataTooShort,
+                                   formatMessage("the decompressed image data end after %lld of the %lld bytes of %s",
+                                                 static_cast<long long>(offset + static_cast<std::int64_t>(result.got)),
+                                                 static_cast<long long>(info.volumeBytes()),
+                                                 describeNiftiVolume(info).c_str()));
+    if (info.byteSwapped)
+        swapNiftiElements(info.elementType, buffer,
+                          bytes / static_cast<std::size_t>(niftiElementWidth(info.elementType)));
+    if (!streamChecked && offset + static_cast<std::int64_t>(bytes) == info.volumeBytes()) {
+        const NiftiStatus status = checkStreamEnd(cursor);
+        if (!status.ok())
+            return status;
+        streamChecked = true;
+    }
+    return NiftiStatus::done();
 }
 
 }  // namespace slicegraft

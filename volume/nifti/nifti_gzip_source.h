@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "volume/nifti/nifti_held_slices.h"
+#include <cstddef>
+
+#include "volume/nifti/gzip_cursor.h"
 #include "volume/nifti/nifti_status.h"
 #include "volume/nifti/nifti_volume_info.h"
 
@@ -13,18 +15,24 @@ namespace slicegraft {
 // gzip file of n bytes cannot decompress to more than n times this.
 constexpr std::int64_t kMaxDeflateRatio = 1032;
 
-// Reads a gzip-compressed NIfTI file from the open descriptor fd (which
+// Opens a gzip-compressed NIfTI file from the open descriptor fd (which
 // stays open; it is read by offset from its start), compressedBytes long.
 // The header is decoded and checked first; a header whose volume ends beyond
 // what compressedBytes can hold is refused before anything is allocated. The
-// raw elements of volume volumeIndex (from 0; the volumes before it are read
-// and dropped) then stream into held, in host byte order, as they arrive; the
-// stream stops with a reason at its first damaged byte or when it ends short.
-// The rest of the stream is then read and dropped, so that inflate checks
-// every member's CRC-32 and length: a mismatch, or a stream cut before its
-// check sum, is refused.
-NiftiStatus loadGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
-                          HeldSlices& held);
+// cursor then starts and decompresses up to volume volumeIndex (from 0; the
+// bytes before it are dropped); the stream's damage or its end before the
+// volume starts is refused there.
+NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
+                          GzipCursor& cursor);
+
+// bytes of the volume's raw elements from its byte offset into buffer, in
+// host byte order: the decompressed data end short (kDataTooShort) or are
+// damaged as the cursor says. The first read that reaches the volume's end
+// decompresses the rest of the stream, so that every member's CRC-32 and
+// length are checked (streamChecked set then): a mismatch, or a stream cut
+// before its check sum, is refused.
+NiftiStatus readGzipRows(GzipCursor& cursor, const NiftiVolumeInfo& info, std::int64_t offset, void* buffer,
+                         std::size_t bytes, bool& streamChecked);
 
 }  // namespace slicegraft
 

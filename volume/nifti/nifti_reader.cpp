@@ -13,7 +13,6 @@
 #include "volume/file_stream.h"
 #include "volume/nifti/nifti_gzip_source.h"
 #include "volume/nifti/nifti_header.h"
-#include "volume/nifti/nifti_held_slices.h"
 
 namespace slicegraft {
 
@@ -108,11 +107,12 @@ const NiftiVolumeInfo kClosedInfo;
 
 struct NiftiReader::State {
     NiftiVolumeInfo info;
-    // An uncompressed file stays open for the slice reads.
+    // The file stays open for the slice reads.
     int fd = -1;
     struct stat opened = {};
-    // A gzip file's first volume.
-    HeldSlices held;
+    // A gzip file's decompression, and whether its stream was checked to its end.
+    std::unique_ptr<GzipCursor> gzip;
+    bool streamChecked = false;
 
     ~State()
     {
@@ -177,11 +177,12 @@ NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex)
 
     const std::int64_t fileBytes = state->opened.st_size;
     if (startsLikeGzip(state->fd)) {
-        status = loadGzipNifti(state->fd, fileBytes, volumeIndex, state->info, state->held);
+        state->gzip.reset(new (std::nothrow) GzipCursor);
+        if (!state->gzip)
+            return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
+        status = openGzipNifti(state->fd, fileBytes, volumeIndex, state->info, *state->gzip);
         if (!status.ok())
             return status;
-        close(state->fd);
-        state->fd = -1;
     } else {
         status = readHeaderAt(state->fd, NiftiLayout::kSingleFile, volumeIndex, state->info);
         if (status.ok())
@@ -249,19 +250,20 @@ NiftiStatus NiftiReader::readRawRows(std::int32_t z, std::int32_t firstRow, std:
         return NiftiStatus::failed(NiftiError::kBufferTooSmall,
                                    formatMessage("%d rows take %zu bytes; the buffer has %zu", rowCount, bytes,
                                                  buffer == nullptr ? std::size_t{0} : bufferBytes));
-    if (state_->fd < 0) {
-        std::memcpy(buffer, state_->held.slice(z) + rowBytes * static_cast<std::size_t>(firstRow), bytes);
-        return NiftiStatus::done();
-    }
-    return state_->readPlainRows(z, firstRow, rowCount, buffer);
+    if (!state_->gzip)
+        return state_->readPlainRows(z, firstRow, rowCount, buffer);
+    const std::int64_t offset = info.sliceBytes() * z + static_cast<std::int64_t>(rowBytes) * firstRow;
+    const NiftiStatus read = readGzipRows(*state_->gzip, info, offset, buffer, bytes, state_->streamChecked);
+    // Data that fail to decompress the second time are those of a file that changed.
+    if (!read.ok() && checkUnchanged().kind() == NiftiError::kFileChanged)
+        return checkUnchanged();
+    return read;
 }
 
 NiftiStatus NiftiReader::checkUnchanged() const
 {
     if (!state_)
         return NiftiStatus::failed(NiftiError::kNotOpen, "no NIfTI file is open");
-    if (state_->fd < 0)
-        return NiftiStatus::done();
     struct stat now;
     if (fstat(state_->fd, &now) != 0)
         return NiftiStatus::failed(NiftiError::kReadFailed, systemReason("cannot read the file"));
@@ -277,7 +279,7 @@ std::size_t NiftiReader::heldBytes() const
 {
     if (!state_)
         return 0;
-    return state_->fd >= 0 ? 0 : state_->held.heldBytes();
+    return state_->gzip ? state_->gzip->heldBytes() : 0;
 }
 
 }  // namespace slicegraft

@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -77,12 +79,23 @@ const BadFile kBadPairs[] = {
     {"missing.hdr", NiftiError::kCannotOpen, "cannot open the file: No such file"},
 };
 
+// A bad file is refused as it is opened or, a gzip file whose stream is
+// checked as it decompresses, by the first read that meets the fault: the
+// slices are read in order, as the intensity pass reads them.
 NiftiStatus openFile(const char* name)
 {
     NiftiReader reader;
-    const NiftiStatus status = openNiftiFixture(reader, name);
-    EXPECT_FALSE(reader.isOpen());
-    EXPECT_EQ(reader.heldBytes(), 0u);
+    NiftiStatus status = openNiftiFixture(reader, name);
+    if (!status.ok()) {
+        EXPECT_FALSE(reader.isOpen());
+        EXPECT_EQ(reader.heldBytes(), 0u);
+        return status;
+    }
+    EXPECT_TRUE(reader.info().compressed) << "only a gzip file is refused as it is read";
+    std::vector<unsigned char> slice(static_cast<std::size_t>(reader.info().sliceBytes()));
+    for (std::int32_t z = 0; status.ok() && z < reader.info().dims[2]; ++z)
+        status = reader.readRawSlice(z, slice.data(), slice.size());
+    EXPECT_FALSE(status.ok()) << "every slice of a bad file read";
     return status;
 }
 

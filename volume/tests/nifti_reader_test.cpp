@@ -12,6 +12,7 @@
 
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "volume/nifti/gzip_cursor.h"
 #include "volume/nifti/nifti_reader.h"
 #include "volume/tests/nifti_fixture_set.h"
 #include "volume/tests/nifti_slice_read.h"
@@ -282,19 +283,21 @@ TEST(NiftiReaderSlices, AnUncompressedFileThatChangesAfterOpeningIsReported)
     EXPECT_EQ(reader.checkUnchanged().kind(), NiftiError::kFileChanged);
 }
 
-TEST(NiftiReaderSlices, AGzipFileIsHeldWholeOnceOpened)
+TEST(NiftiReaderSlices, AGzipFileStreamsInBoundedMemoryAndEndsAsAChangedFile)
 {
     ScratchFolder folder;
     const std::string path = copyFixture(folder, "n2_float64_be.nii.gz");
     NiftiReader reader;
     ASSERT_TRUE(reader.open(path).ok());
-    ASSERT_EQ(std::remove(path.c_str()), 0);
-
-    EXPECT_EQ(reader.heldBytes(), static_cast<std::size_t>(reader.info().volumeBytes()));
+    EXPECT_LT(reader.heldBytes(), static_cast<std::size_t>(3 * GzipCursor::kDefaultSpacing));
     EXPECT_TRUE(reader.checkUnchanged().ok());
     std::vector<float> voxels(static_cast<std::size_t>(reader.info().sliceVoxels()));
-    for (std::int32_t z = 0; z < reader.info().dims[2]; ++z)
+    for (std::int32_t z = reader.info().dims[2] - 1; z >= 0; --z)
         EXPECT_TRUE(readNiftiSlice(reader, z, voxels.data(), voxels.size()).ok()) << "slice " << z;
+    // The file stays open to be read again: one that changed between the
+    // passes shows as an uncompressed one does.
+    ASSERT_EQ(truncate(path.c_str(), 40), 0);
+    EXPECT_EQ(reader.checkUnchanged().kind(), NiftiError::kFileChanged);
 }
 
 TEST(NiftiReaderSlices, AFailedOpenClosesTheReaderAndAMovedOneKeepsItsFile)

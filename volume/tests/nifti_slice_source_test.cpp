@@ -134,7 +134,11 @@ TEST(NiftiSliceSource, RefusalsNameTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NiftiSliceSource source;
-        const VolumeStatus status = openFixture(source, c.name);
+        VolumeStatus status = openFixture(source, c.name);
+        // A gzip stream's faults show as it is read.
+        std::vector<float> slice(static_cast<std::size_t>(source.grid().dims[0]) * source.grid().dims[1]);
+        for (std::int32_t z = 0; status && z < source.grid().dims[2]; ++z)
+            status = source.readSlice(z, slice.data(), slice.size());
         EXPECT_EQ(status.kind(), c.failure);
         EXPECT_NE(status.reason().find(c.reason), std::string::npos) << status.reason();
     }
@@ -164,6 +168,35 @@ TEST(NiftiSliceSource, AFileThatChangesFailsItsNextRead)
     const VolumeStatus changed = source.readSlice(0, slice.data(), slice.size());
     EXPECT_EQ(changed.kind(), VolumeFailure::Changed);
     EXPECT_EQ(changed.reason(), path + " changed while it was being read (its size or modification time)");
+}
+
+// A run reads the volume twice, the intensity pass and the writing pass: a
+// file that grows in between (here by a whole gzip member, whose bytes would
+// decompress) ends the second pass at its first read, whether its slices
+// stream through restart points or lie where they are read. The second pass
+// starts at the last slice, as a reversed writer asks.
+TEST(NiftiSliceSource, AFileThatGrowsBetweenThePassesFailsTheSecond)
+{
+    for (const char* name : {"n1_int16_le.nii", "n1_int16_le.nii.gz", "stream_restarts.nii.gz"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder folder;
+        const std::string path = folder.file(name);
+        writeFileBytes(path, readFileBytes(niftiFixturePath(name)));
+        NiftiSliceSource source;
+        ASSERT_TRUE(source.open(path));
+        const VolumeGrid& grid = source.grid();
+        std::vector<float> slice(static_cast<std::size_t>(grid.dims[0]) * grid.dims[1]);
+        for (std::int32_t z = 0; z < grid.dims[2]; ++z)
+            ASSERT_TRUE(source.readSlice(z, slice.data(), slice.size())) << "slice " << z;
+
+        Bytes grown = readFileBytes(path);
+        const Bytes member = readFileBytes(niftiFixturePath("n1_int16_le.nii.gz"));
+        grown.insert(grown.end(), member.begin(), member.end());
+        ASSERT_TRUE(writeFileBytes(path, grown));
+        const VolumeStatus changed = source.readSlice(grid.dims[2] - 1, slice.data(), slice.size());
+        EXPECT_EQ(changed.kind(), VolumeFailure::Changed);
+        EXPECT_EQ(changed.reason(), path + " changed while it was being read (its size or modification time)");
+    }
 }
 
 }  // namespace slicegraft
