@@ -18,8 +18,8 @@ kept-values-signed    a CT volume in Hounsfield units kept as it is (signed)
 compressed-reference  references re-encoded by dcmcrle, dcmcjpls and dcmcjpeg
                       (lossless) give, in both modes, the picture of the
                       uncompressed reference (exit 77, skipped, without them)
-demo-picture          the picture in docs/, which the README shows, is the one
-                      that make demo draws now (its pixels)
+demo-picture          the pictures in docs/, which the README shows, are the
+                      ones that make demo draws now (their pixels)
 no-png-without-preview
                       the program does not load libpng unless it writes a
                       preview (skipped in a sanitized build, which loads every
@@ -211,10 +211,12 @@ def compressed_reference(work):
 
 def demo_picture(work):
     run(["bash", os.environ["DEMO_SCRIPT"], os.environ["BUILD_FOLDER"], work], os.path.dirname(work))
-    drawn = read_picture(os.path.join(work, "resliced.png"))
-    shown = read_picture(os.environ["DEMO_PICTURE"])
-    assert drawn.size == shown.size and drawn.tobytes() == shown.tobytes(), (
-        "docs/preview-resliced.png is not the demo's picture any more: copy demo-output/resliced.png there")
+    docs = os.path.dirname(os.environ["DEMO_PICTURE"])
+    for made, shown_name in (("resliced.png", "preview-resliced.png"), ("segmentation.png", "preview-segmentation.png")):
+        drawn = read_picture(os.path.join(work, made))
+        shown = read_picture(os.path.join(docs, shown_name))
+        assert drawn.size == shown.size and drawn.tobytes() == shown.tobytes(), (
+            "docs/%s is not the demo's picture any more: copy demo-output/%s there" % (shown_name, made))
     return 0
 
 
