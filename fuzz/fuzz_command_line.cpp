@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/source_opening.h"
+#include "app/source_file.h"
 #include "common/conversion_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"

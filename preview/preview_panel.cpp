@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "preview/preview_level_table.h"
-
 namespace slicegraft {
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "preview/preview_rgb_image.h"
+#include "preview/png_image.h"
 #include "preview/preview_sampling.h"
-#include "preview/preview_slice_plane.h"
+#include "preview/preview_slice.h"
 #include "preview/preview_window.h"
 
 namespace slicegraft {

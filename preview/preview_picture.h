@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/label_font.h"
-#include "preview/preview_rgb_image.h"
-#include "preview/preview_slice_image.h"
+#include "preview/png_image.h"
+#include "preview/preview_slice.h"
 #include "preview/preview_status.h"
 #include "preview/preview_window.h"
 
@@ -33,6 +32,31 @@ namespace slicegraft {
 // the output slice's own minimum (not drawn) to its maximum (3/5 opaque).
 // Minimum and maximum are taken over the pixels the panel shows.
 // A slice of one value throughout has no overlay.
+
+// The labels' tiny bitmap font: 5 × 7 glyphs for the characters the labels
+// use (digits, sign, point, space, "mm" and the panel titles).
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+constexpr int kGlyphSpacing = 1;  // blank columns between two glyphs
+
+struct Glyph {
+    char character;
+    // One byte a row, top row first; bit 4 is the leftmost column.
+    std::uint8_t rows[kGlyphHeight];
+};
+
+// The glyph of character, or null when the font has none.
+const Glyph* findGlyph(char character);
+
+// The hollow box drawn for a character the font lacks.
+const Glyph& missingGlyph();
+
+// Width in pixels of text drawn at scale (no spacing after the last glyph).
+int textWidth(const std::string& text, int scale);
+
+// Draws text with its top left corner at (x, y), each font pixel a scale ×
+// scale square of colour; what falls outside the image is clipped.
+void drawText(RgbImage& image, int x, int y, const std::string& text, int scale, Rgb colour);
 
 // One row of the picture: an output slice and the reference slice chosen for
 // it (nearestReferenceSlice).

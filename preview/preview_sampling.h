@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/preview_slice_image.h"
-#include "preview/preview_slice_plane.h"
+#include "preview/preview_slice.h"
 #include "preview/preview_status.h"
 
 namespace slicegraft {

@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcitem.h>
+
+#include "dicom/attribute_readers.h"
+
 namespace slicegraft {
 
 namespace {
 
 constexpr double kFullLevel = 255.0;
 constexpr double kNarrowestWidth = 1.0;  // DICOM's least WindowWidth
+constexpr double kIdentitySlope = 1.0;
+constexpr double kIdentityIntercept = 0.0;
+
+// The first value of an optional decimal attribute: fallback when it is
+// absent, false when it is there but unreadable.
+bool readOptionalDecimal(DcmItem* dataset, const DcmTagKey& tag, double fallback, double& value)
+{
+    value = fallback;
+    return !dataset->tagExists(tag, OFFalse) || readDecimals(dataset, tag, &value, 1);
+}
 
 }  // namespace
 
@@ -55,6 +71,37 @@ PreviewStatus windowFromCenterWidth(double center, double width, double slope, d
     window.lower = std::min(a, b);
     window.upper = std::max(a, b);
     return PreviewStatus::done();
+}
+
+std::optional<DisplayWindow> storedDisplayWindowOf(DcmItem* dataset)
+{
+    double center = 0.0;
+    double width = 0.0;
+    double slope = kIdentitySlope;
+    double intercept = kIdentityIntercept;
+    if (dataset == nullptr || !readDecimals(dataset, DCM_WindowCenter, &center, 1) ||
+        !readDecimals(dataset, DCM_WindowWidth, &width, 1) ||
+        !readOptionalDecimal(dataset, DCM_RescaleSlope, kIdentitySlope, slope) ||
+        !readOptionalDecimal(dataset, DCM_RescaleIntercept, kIdentityIntercept, intercept))
+        return std::nullopt;
+    DisplayWindow window;
+    if (!windowFromCenterWidth(center, width, slope, intercept, window).ok())
+        return std::nullopt;
+    return window;
+}
+
+LevelTable::LevelTable(const DisplayWindow& window, const SampledSlice& values) : window_(window)
+{
+    if (values.values.empty())
+        return;
+    const auto range = std::minmax_element(values.values.begin(), values.values.end());
+    const std::int64_t spread = static_cast<std::int64_t>(*range.second) - *range.first + 1;
+    if (spread > kMostTabledValues)
+        return;
+    lowest_ = *range.first;
+    levels_.resize(static_cast<std::size_t>(spread));
+    for (std::int64_t k = 0; k < spread; ++k)
+        levels_[static_cast<std::size_t>(k)] = windowLevel(window, static_cast<double>(lowest_ + k));
 }
 
 }  // namespace slicegraft

@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/long_options.h"
-#include "app/source_opening.h"
-#include "app/usage_text.h"
+#include "app/source_file.h"
 #include "tests/expected_messages.h"
 
 namespace slicegraft {

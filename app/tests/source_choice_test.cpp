@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/placement_planning.h"
-#include "app/source_opening.h"
+#include "app/source_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace slicegraft {

@@ -1,11 +1,9 @@
-#include "preview/label_font.h"
+#include "preview/preview_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
-
-#include "preview/preview_picture.h"
 
 namespace slicegraft {
 

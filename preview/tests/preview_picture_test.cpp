@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "preview/label_font.h"
 #include "preview/preview_panel.h"
 #include "preview/tests/preview_marker_case.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "preview/png_file.h"
+#include "preview/png_image.h"
 #include "preview/preview_picture.h"
 #include "preview/tests/preview_marker_case.h"
 

@@ -1,6 +1,8 @@
-#include "preview/png_file.h"
+#include "preview/png_image.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,16 +13,123 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "common/files.h"
 #include "common/interruption_cleanup.h"
-#include "preview/png_library.h"
 #include "reference/regular_file.h"
 #include "volume/file_stream.h"
 
 namespace slicegraft {
 
 namespace {
+
+// The libpng functions that writePngFile calls. libpng is loaded when the
+// first picture is written, not with the program: a run without a preview
+// loads no library that it does not use. The types are those of the
+// installed png.h, and the library loaded is the one of its soname.
+struct PngLibrary {
+    decltype(&png_create_write_struct) createWriteStruct = nullptr;
+    decltype(&png_create_info_struct) createInfoStruct = nullptr;
+    decltype(&png_destroy_write_struct) destroyWriteStruct = nullptr;
+    decltype(&png_get_error_ptr) getErrorPointer = nullptr;
+    decltype(&png_set_longjmp_fn) setLongjmpFunction = nullptr;  // what png_jmpbuf expands to
+    decltype(&png_longjmp) longjump = nullptr;
+    decltype(&png_error) error = nullptr;
+    decltype(&png_set_write_fn) setWriteFunction = nullptr;
+    decltype(&png_set_IHDR) setHeader = nullptr;
+    decltype(&png_set_compression_level) setCompressionLevel = nullptr;
+    decltype(&png_set_filter) setFilter = nullptr;
+    decltype(&png_write_info) writeInfo = nullptr;
+    decltype(&png_write_row) writeRow = nullptr;
+    decltype(&png_write_end) writeEnd = nullptr;
+};
+
+#define SLICEGRAFT_TEXT_OF(x) #x
+#define SLICEGRAFT_NUMBER_TEXT(x) SLICEGRAFT_TEXT_OF(x)
+constexpr const char* kPngSoname =
+    "libpng" SLICEGRAFT_NUMBER_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." SLICEGRAFT_NUMBER_TEXT(PNG_LIBPNG_VER_SONUM);
+#undef SLICEGRAFT_NUMBER_TEXT
+#undef SLICEGRAFT_TEXT_OF
+
+std::string loaderError()
+{
+    const char* text = ::dlerror();
+    return text ? text : "unknown error";
+}
+
+// The loaded library and its functions, or why they are not there; made by
+// the first call of loadPngLibrary and kept until the process ends.
+class LoadedPng {
+public:
+    LoadedPng()
+    {
+        handle_ = ::dlopen(kPngSoname, RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) {
+            problem_ = "cannot load " + std::string(kPngSoname) + ": " + loaderError();
+            return;
+        }
+        if (!(find("png_create_write_struct", functions_.createWriteStruct) &&
+              find("png_create_info_struct", functions_.createInfoStruct) &&
+              find("png_destroy_write_struct", functions_.destroyWriteStruct) &&
+              find("png_get_error_ptr", functions_.getErrorPointer) &&
+              find("png_set_longjmp_fn", functions_.setLongjmpFunction) && find("png_longjmp", functions_.longjump) &&
+              find("png_error", functions_.error) && find("png_set_write_fn", functions_.setWriteFunction) &&
+              find("png_set_IHDR", functions_.setHeader) &&
+              find("png_set_compression_level", functions_.setCompressionLevel) &&
+              find("png_set_filter", functions_.setFilter) && find("png_write_info", functions_.writeInfo) &&
+              find("png_write_row", functions_.writeRow) && find("png_write_end", functions_.writeEnd)))
+            functions_ = PngLibrary();
+    }
+    ~LoadedPng()
+    {
+        if (handle_ != nullptr)
+            ::dlclose(handle_);
+    }
+    LoadedPng(const LoadedPng&) = delete;
+    LoadedPng& operator=(const LoadedPng&) = delete;
+
+    const std::string& problem() const { return problem_; }
+    const PngLibrary& functions() const { return functions_; }
+
+private:
+    template <typename Function> bool find(const char* name, Function& function)
+    {
+        ::dlerror();
+        void* symbol = ::dlsym(handle_, name);
+        if (symbol == nullptr) {
+            problem_ = std::string(kPngSoname) + " has no " + name + ": " + loaderError();
+            return false;
+        }
+        function = reinterpret_cast<Function>(symbol);
+        return true;
+    }
+
+    void* handle_ = nullptr;
+    std::string problem_;
+    PngLibrary functions_;
+};
+
+const LoadedPng& loadedPng()
+{
+    static const LoadedPng loaded;
+    return loaded;
+}
+
+// Loads libpng, once for the process; fails, with the loader's reason, when
+// it or one of its functions cannot be found.
+PreviewStatus loadPngLibrary()
+{
+    if (!loadedPng().problem().empty())
+        return PreviewStatus::failed(PreviewFailure::NoLibrary, loadedPng().problem());
+    return PreviewStatus::done();
+}
+
+// The functions, once loadPngLibrary has succeeded.
+const PngLibrary& pngLibrary()
+{
+    return loadedPng().functions();
+}
 
 constexpr int kBitDepth = 8;
 // A preview is written once and looked at: of the settings tried on noisy

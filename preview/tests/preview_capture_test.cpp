@@ -12,10 +12,10 @@
 
 #include "pixels/intensity_map_view.h"
 #include "pixels/kept_values.h"
-#include "preview/preview_attributes.h"
+#include "preview/preview_capture.h"
 #include "preview/preview_picture.h"
-#include "preview/preview_recorder.h"
-#include "preview/preview_rows.h"
+#include "preview/preview_slice.h"
+#include "preview/preview_window.h"
 #include "reference/candidate_loading.h"
 #include "tests/fixtures/fixture_series.h"
 #include "tests/support/dicom_values.h"

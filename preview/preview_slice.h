@@ -1,12 +1,19 @@
-#ifndef SLICEGRAFT_PREVIEW_PREVIEW_SLICE_PLANE_H
-#define SLICEGRAFT_PREVIEW_PREVIEW_SLICE_PLANE_H
+#ifndef SLICEGRAFT_PREVIEW_PREVIEW_SLICE_H
+#define SLICEGRAFT_PREVIEW_PREVIEW_SLICE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/vector3.h"
 #include "preview/preview_status.h"
 
+class DcmItem;
+
 namespace slicegraft {
+
+// A slice as the preview holds it: where its pixels lie, its words, and both
+// as its DICOM attributes give them.
 
 // Where a slice's pixels lie in the patient frame, as its DICOM attributes say.
 struct SlicePlane {
@@ -44,6 +51,35 @@ Vector3 sliceCentre(const SlicePlane& plane);
 // Signed distance of the plane from the frame's origin along its own normal
 // (mm): position · normal. The label of a slice in the preview.
 double positionAlongNormal(const SlicePlane& plane);
+
+// One slice as stored: its 16-bit words row by row (rows × columns of them,
+// pixel (row i, column j) at i·columns + j) and where they lie.
+struct PreviewSliceImage {
+    SlicePlane plane;
+    std::vector<std::uint16_t> words;
+    bool signedWords = false;  // PixelRepresentation 1: the words are two's complement
+};
+
+// checkSlicePlane, and one word per pixel.
+PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what);
+
+// The stored value of word index: the word itself, or its two's-complement
+// value when the words are signed.
+inline std::int32_t storedValue(const PreviewSliceImage& image, std::size_t index)
+{
+    const std::uint16_t word = image.words[index];
+    return image.signedWords ? static_cast<std::int32_t>(static_cast<std::int16_t>(word))
+                             : static_cast<std::int32_t>(word);
+}
+
+// Rows, Columns, ImagePositionPatient, ImageOrientationPatient and
+// PixelSpacing (between rows first) as the data set holds them; a value that
+// is absent or unreadable stays 0 (a position: not a number), which
+// checkSlicePlane then refuses with its reason.
+SlicePlane slicePlaneOf(DcmItem* dataset);
+
+// PixelRepresentation 1: the words are two's complement.
+bool hasSignedPixels(DcmItem* dataset);
 
 }  // namespace slicegraft
 

@@ -1,4 +1,4 @@
-#include "preview/png_file.h"
+#include "preview/png_image.h"
 
 #include <gtest/gtest.h>
 

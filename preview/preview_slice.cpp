@@ -1,7 +1,15 @@
-#include "preview/preview_slice_plane.h"
+#include "preview/preview_slice.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcitem.h>
+
+#include "dicom/attribute_readers.h"
+#include "reference/image_plane_reading.h"
 
 namespace slicegraft {
 
@@ -20,6 +28,10 @@ bool isPositiveSpacing(double spacing)
 {
     return std::isfinite(spacing) && spacing > 0.0;
 }
+
+constexpr unsigned short kSignedRepresentation = 1;
+// Not 0: a slice without a position is not one at the origin.
+constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
@@ -64,6 +76,40 @@ Vector3 sliceCentre(const SlicePlane& plane)
 double positionAlongNormal(const SlicePlane& plane)
 {
     return dot(plane.position, planeAxes(plane).normal);
+}
+
+PreviewStatus checkSliceImage(const PreviewSliceImage& image, const char* what)
+{
+    PreviewStatus plane = checkSlicePlane(image.plane, what);
+    if (!plane.ok())
+        return plane;
+    const std::size_t pixelCount = static_cast<std::size_t>(image.plane.rows) * image.plane.columns;
+    if (image.words.size() != pixelCount)
+        return PreviewStatus::failed(PreviewFailure::Inconsistent,
+                                     std::string(what) + " holds " + std::to_string(image.words.size()) +
+                                         " words for " + std::to_string(pixelCount) + " pixels");
+    return PreviewStatus::done();
+}
+
+SlicePlane slicePlaneOf(DcmItem* dataset)
+{
+    SlicePlane plane;
+    if (dataset == nullptr)
+        return plane;
+    const ImagePlane read = readImagePlane(dataset);
+    plane.rows = read.rows;
+    plane.columns = read.columns;
+    plane.position = read.hasPosition ? read.position : Vector3{kNoPosition, kNoPosition, kNoPosition};
+    plane.rowDirection = read.rowCosines;
+    plane.columnDirection = read.columnCosines;
+    plane.spacingBetweenRows = read.pixelSpacing[0];
+    plane.spacingBetweenColumns = read.pixelSpacing[1];
+    return plane;
+}
+
+bool hasSignedPixels(DcmItem* dataset)
+{
+    return readUint16(dataset, DCM_PixelRepresentation) == kSignedRepresentation;
 }
 
 }  // namespace slicegraft
