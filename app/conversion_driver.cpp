@@ -186,7 +186,7 @@ RunStatus loadReference(Conversion& run, RunStep& step)
     dcmDataDict.isDictionaryLoaded();
 
     step.doing = "listing the reference folder";
-    FileNameList names;
+    std::vector<std::string> names;
     SkippedFiles skipped;
     if (const ReferenceStatus listed =
             listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);

@@ -64,7 +64,7 @@ std::string seriesTable(const std::vector<SeriesSummary>& series)
 
 int listReferenceSeries(const ConversionSettings& settings)
 {
-    FileNameList names;
+    std::vector<std::string> names;
     SkippedFiles skipped;
     if (const ReferenceStatus listed =
             listReferenceFolder(settings.referenceFolder, settings.recursive, names, skipped);

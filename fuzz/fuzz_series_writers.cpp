@@ -182,8 +182,8 @@ int fuzzSeriesWriters(const std::uint8_t* data, std::size_t size)
     if (!writeWholeFile(folder + "/input.dcm", data, size))
         return 0;
 
-    FileNameList names;
-    requireThat(listReferenceFolder(folder, false, names).ok() && names.count() == 1, "the folder lists its one file");
+    std::vector<std::string> names;
+    requireThat(listReferenceFolder(folder, false, names).ok() && names.size() == 1, "the folder lists its one file");
     ReferenceSeries series;
     SeriesRequest request;
     request.folder = folder;

@@ -16,35 +16,15 @@
 
 namespace slicegraft {
 
-bool FileNameList::append(const char* name, std::size_t length)
+bool appendFileName(std::vector<std::string>& names, const char* name, std::size_t length)
 {
     // A name that finds no room is skipped like a file that does not load.
     try {
-        names_.emplace_back(name, length);
+        names.emplace_back(name, length);
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
-}
-
-std::int32_t FileNameList::count() const
-{
-    return static_cast<std::int32_t>(names_.size());
-}
-
-const std::string& FileNameList::operator[](std::int32_t index) const
-{
-    return names_[static_cast<std::size_t>(index)];
-}
-
-std::vector<std::string>::const_iterator FileNameList::begin() const
-{
-    return names_.begin();
-}
-
-std::vector<std::string>::const_iterator FileNameList::end() const
-{
-    return names_.end();
 }
 
 namespace {
@@ -89,10 +69,10 @@ EntryKind kindOf(const std::string& folder, const dirent& entry, SkippedFiles& s
 }
 
 // Appends name to list; a name that finds no memory is counted in skipped.
-bool appendName(const std::string& folder, const char* name, std::size_t length, FileNameList& list,
+bool appendName(const std::string& folder, const char* name, std::size_t length, std::vector<std::string>& list,
                 SkippedFiles& skipped)
 {
-    if (list.append(name, length))
+    if (appendFileName(list, name, length))
         return true;
     skipped.add(SkipReason::OutOfMemory, joinPath(folder, std::string(name, length)));
     return false;
@@ -144,7 +124,7 @@ std::vector<TreeEntry> sortedEntries(const std::string& folder, bool isSubfolder
 // Appends the files of the tree under root/relative, depth first: each
 // subfolder's files at the subfolder's place in the sorted order. Names are
 // relative to root.
-void appendTree(const std::string& root, const std::string& relative, FileNameList& list, bool& listedAny,
+void appendTree(const std::string& root, const std::string& relative, std::vector<std::string>& list, bool& listedAny,
                 SkippedFiles& skipped)
 {
     const std::string folder = relative.empty() ? root : joinPath(root, relative);
@@ -157,7 +137,7 @@ void appendTree(const std::string& root, const std::string& relative, FileNameLi
     }
 }
 
-bool listTree(const std::string& folder, FileNameList& list, SkippedFiles& skipped)
+bool listTree(const std::string& folder, std::vector<std::string>& list, SkippedFiles& skipped)
 {
     bool listedAny = false;
     appendTree(folder, std::string(), list, listedAny, skipped);
@@ -165,7 +145,7 @@ bool listTree(const std::string& folder, FileNameList& list, SkippedFiles& skipp
 }
 
 // The plain files directly inside folder, in directory order.
-bool listFolder(const std::string& folder, FileNameList& list, SkippedFiles& skipped)
+bool listFolder(const std::string& folder, std::vector<std::string>& list, SkippedFiles& skipped)
 {
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
     if (!directory)
@@ -188,13 +168,13 @@ bool listFolder(const std::string& folder, FileNameList& list, SkippedFiles& ski
 
 }  // namespace
 
-ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list)
+ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, std::vector<std::string>& list)
 {
     SkippedFiles ignored;
     return listReferenceFolder(folder, recursive, list, ignored);
 }
 
-ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, FileNameList& list,
+ReferenceStatus listReferenceFolder(const std::string& folder, bool recursive, std::vector<std::string>& list,
                                     SkippedFiles& skipped)
 {
     const bool listedAny = recursive ? listTree(folder, list, skipped) : listFolder(folder, list, skipped);

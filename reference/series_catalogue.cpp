@@ -69,14 +69,15 @@ std::string orientationName(const SeriesTally& tally)
 
 }  // namespace
 
-std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list)
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive,
+                                           const std::vector<std::string>& list)
 {
     SkippedFiles ignored;
     return catalogueSeries(folder, recursive, list, ignored);
 }
 
-std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list,
-                                           SkippedFiles& skipped)
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive,
+                                           const std::vector<std::string>& list, SkippedFiles& skipped)
 {
     std::vector<SeriesTally> tallies;
     std::map<std::string, std::size_t> indexOfUid;

@@ -29,11 +29,12 @@ struct SeriesSummary {
 // when the series loader could take it: it loads (loadCandidate) and can be a
 // series member (canBeSeriesMember, with recursive as --recursive). Each file
 // is freed once looked at.
-std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list);
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive,
+                                           const std::vector<std::string>& list);
 // The same, counting in skipped the files that do not count and why (as the
 // series loader does, but for echo times, which the catalogue takes all of).
-std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive, const FileNameList& list,
-                                           SkippedFiles& skipped);
+std::vector<SeriesSummary> catalogueSeries(const std::string& folder, bool recursive,
+                                           const std::vector<std::string>& list, SkippedFiles& skipped);
 
 }  // namespace slicegraft
 

@@ -44,8 +44,8 @@ std::string noSeriesFileMessage(const SeriesRequest& request)
 
 }  // namespace
 
-SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list, ReferenceSeries& series,
-                                      const LoadProgress& progress)
+SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const std::vector<std::string>& list,
+                                      ReferenceSeries& series, const LoadProgress& progress)
 {
     SeriesLoadSummary summary;
     summary.seriesUid = request.seriesUid;
@@ -55,7 +55,7 @@ SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNa
     for (const std::string& name : list) {
         ++fileNumber;
         if (progress)
-            progress(fileNumber, list.count());
+            progress(fileNumber, static_cast<std::int32_t>(list.size()));
 
         const std::string path = joinPath(request.folder, name);
         SkipReason whyNot = SkipReason::DoesNotLoad;

@@ -36,8 +36,8 @@ using LoadProgress = std::function<void(std::int32_t fileNumber, std::int32_t co
 // Loads the listed DICOM files of one series and one echo time into series,
 // taking the first accepted file's series when request names none; only
 // files that canBeSeriesMember are taken.
-SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const FileNameList& list, ReferenceSeries& series,
-                                      const LoadProgress& progress = LoadProgress());
+SeriesLoadSummary loadReferenceSeries(const SeriesRequest& request, const std::vector<std::string>& list,
+                                      ReferenceSeries& series, const LoadProgress& progress = LoadProgress());
 
 }  // namespace slicegraft
 

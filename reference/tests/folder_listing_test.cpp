@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> listedNames(const FileNameList& list)
+std::vector<std::string> listedNames(const std::vector<std::string>& list)
 {
     return std::vector<std::string>(list.begin(), list.end());
 }
@@ -77,11 +77,11 @@ TEST_P(UnlistableFolderTest, IsRefusedWithAnEmptyList)
         break;
     }
 
-    FileNameList list;
+    std::vector<std::string> list;
     const ReferenceStatus listed = listReferenceFolder(request.folder, request.recursive, list);
     EXPECT_EQ(listed.kind(), ReferenceProblem::NoFiles);
     EXPECT_EQ(listed.reason(), "No files found in specified DICOM folder");
-    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(list.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnlistableFolderTest,
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(MixedFolderTest, ListsThePlainFilesInDirectoryOrder)
 {
-    FileNameList list;
+    std::vector<std::string> list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     const std::vector<std::string> listed = listedNames(list);
 
@@ -134,12 +134,12 @@ TEST_F(MixedFolderTest, ListsThePlainFilesInDirectoryOrder)
             expected.push_back(name);
     }
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(list.count(), static_cast<std::int32_t>(plainFiles.size()));
+    EXPECT_EQ(list.size(), plainFiles.size());
 }
 
 TEST_F(MixedFolderTest, ListedDicomFilesLoadHiddenOnesIncluded)
 {
-    FileNameList list;
+    std::vector<std::string> list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     ReferenceSeries series;
     const SeriesLoadSummary summary = loadReferenceSeries(request, list, series);
@@ -154,7 +154,7 @@ TEST_F(MixedFolderTest, RecursiveListingEntersRealSubfoldersOnly)
     // Sorted: the link to the folder, the dangling link and the pipe are left
     // out, the subfolder's file comes at the subfolder's place.
     request.recursive = true;
-    FileNameList list;
+    std::vector<std::string> list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     EXPECT_EQ(
         listedNames(list),
@@ -173,7 +173,7 @@ TEST(FolderListing, RecursiveOrderIsByteWiseAndDepthFirst)
     SeriesRequest request;
     request.folder = folder.path();
     request.recursive = true;
-    FileNameList list;
+    std::vector<std::string> list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     EXPECT_EQ(listedNames(list), (std::vector<std::string>{"A", "a/y/x", "a/z", "a-b", "b", "b.d/f", "\xC3\xA9"}));
 }
@@ -185,9 +185,9 @@ TEST(FolderListing, RecursiveListingOfFoldersWithoutFilesIsEmpty)
     SeriesRequest request;
     request.folder = folder.path();
     request.recursive = true;
-    FileNameList list;
+    std::vector<std::string> list;
     EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).kind(), ReferenceProblem::NoFiles);
-    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(list.empty());
     request.folder = folder.file("absent");
     EXPECT_EQ(listReferenceFolder(request.folder, request.recursive, list).kind(), ReferenceProblem::NoFiles);
 }
@@ -198,7 +198,7 @@ TEST(FolderListing, TrailingSeparatorIsAccepted)
     ASSERT_TRUE(writeTextFile(folder.file("only"), "x"));
     SeriesRequest request;
     request.folder = folder.path() + "/";
-    FileNameList list;
+    std::vector<std::string> list;
     ASSERT_TRUE(listReferenceFolder(request.folder, request.recursive, list));
     EXPECT_EQ(listedNames(list), std::vector<std::string>{"only"});
 }

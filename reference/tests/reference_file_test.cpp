@@ -87,8 +87,8 @@ protected:
     {
         SeriesRequest request;
         request.folder = folder.path();
-        FileNameList list;
-        if (!list.append(name.c_str(), name.size()))
+        std::vector<std::string> list;
+        if (!appendFileName(list, name.c_str(), name.size()))
             return nullptr;
         loadReferenceSeries(request, list, series);
         return series.count() == 1 ? &series[0] : nullptr;

@@ -64,11 +64,11 @@ protected:
             list(prefix + "_" + std::to_string(slice));
     }
 
-    void list(const std::string& name) { ASSERT_TRUE(names.append(name.c_str(), name.size())); }
+    void list(const std::string& name) { ASSERT_TRUE(appendFileName(names, name.c_str(), name.size())); }
 
     ScratchFolder folder;
     SeriesRequest request;
-    FileNameList names;
+    std::vector<std::string> names;
 };
 
 fixtures::SeriesOptions seriesOf(const char* uid, int files)

@@ -35,7 +35,7 @@ class SeriesLoaderTest : public testing::Test {
 protected:
     ScratchFolder folder;
     SeriesRequest request;
-    FileNameList list;
+    std::vector<std::string> list;
     ReferenceSeries series;
 
     void SetUp() override
@@ -58,7 +58,7 @@ protected:
         }
     }
 
-    void append(const std::string& name) { ASSERT_TRUE(list.append(name.c_str(), name.size())); }
+    void append(const std::string& name) { ASSERT_TRUE(appendFileName(list, name.c_str(), name.size())); }
 
     std::vector<std::string> acceptedNames() const
     {
