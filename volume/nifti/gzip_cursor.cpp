@@ -56,13 +56,27 @@ struct GzipCursor::RestartPoint {
 GzipCursor::GzipCursor() = default;
 GzipCursor::~GzipCursor() = default;
 
+namespace {
+
+std::int64_t spacingOf(std::int64_t restartSpacing)
+{
+    return std::max<std::int64_t>(restartSpacing, static_cast<std::int64_t>(kHistoryBytes));
+}
+
+// The bytes since the last point, and as many again, fit: a read that
+// restarts there finds what it asks for, and the reads before it, held.
+std::size_t windowCapacityFor(std::int64_t spacing)
+{
+    return kHistoryBytes + 2 * static_cast<std::size_t>(spacing) + kLeastOutput;
+}
+
+}  // namespace
+
 bool GzipCursor::start(int fd, std::int64_t restartSpacing)
 {
     fd_ = fd;
-    spacing_ = std::max<std::int64_t>(restartSpacing, static_cast<std::int64_t>(kHistoryBytes));
-    // The bytes since the last point, and as many again, fit: a read that
-    // restarts there finds what it asks for, and the reads before it, held.
-    windowCapacity_ = kHistoryBytes + 2 * static_cast<std::size_t>(spacing_) + kLeastOutput;
+    spacing_ = spacingOf(restartSpacing);
+    windowCapacity_ = windowCapacityFor(spacing_);
     state_.reset(new (std::nothrow) inflate_state);
     input_.reset(new (std::nothrow) unsigned char[kInputBytes]);
     window_.reset(new (std::nothrow) unsigned char[windowCapacity_]);
@@ -72,11 +86,29 @@ bool GzipCursor::start(int fd, std::int64_t restartSpacing)
     return true;
 }
 
+void GzipCursor::keep(std::int64_t from, std::int64_t bytes)
+{
+    keptFrom_ = from;
+    keptBytes_ = std::max<std::int64_t>(bytes, 0);
+    keptFill_ = 0;
+    kept_.reset();
+}
+
+std::size_t GzipCursor::heldBytesAtMost(std::int64_t streamBytes, std::int64_t restartSpacing)
+{
+    // Points lie restartSpacing apart at least.
+    const std::int64_t spacing = spacingOf(restartSpacing);
+    const auto points = static_cast<std::size_t>(std::max<std::int64_t>(streamBytes, 0) / spacing);
+    return sizeof(inflate_state) + kInputBytes + windowCapacityFor(spacing) + points * (kStateBytes + kHistoryBytes);
+}
+
 std::size_t GzipCursor::heldBytes() const
 {
     std::size_t held = sizeof(inflate_state) + kInputBytes + windowCapacity_;
     for (const RestartPoint& point : points_)
         held += kStateBytes + point.historyBytes;
+    if (kept_)
+        held += static_cast<std::size_t>(keptBytes_);
     return held;
 }
 
@@ -156,6 +188,30 @@ void GzipCursor::recordPoint()
     points_.push_back(std::move(point));
 }
 
+// The bytes of the kept range that the inflate has just passed for the
+// first time, copied from the window.
+void GzipCursor::keepProduced()
+{
+    const std::int64_t next = keptFrom_ + keptFill_;
+    if (keptFill_ == keptBytes_ || next < windowOffset_ || next >= position())
+        return;
+    if (!kept_) {
+        kept_.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(keptBytes_)]);
+        if (!kept_) {
+            keptBytes_ = 0;  // the reads inflate, as without a range kept
+            return;
+        }
+    }
+    const std::int64_t count = std::min(position() - next, keptBytes_ - keptFill_);
+    std::memcpy(kept_.get() + keptFill_, window_.get() + (next - windowOffset_), static_cast<std::size_t>(count));
+    keptFill_ += count;
+}
+
+bool GzipCursor::servesKept(std::int64_t offset) const
+{
+    return streamWhole_ && offset >= keptFrom_ && offset < keptFrom_ + keptFill_;
+}
+
 // More compressed bytes after those ISA-L has not taken; false when a read fails.
 bool GzipCursor::fillInput()
 {
@@ -180,6 +236,7 @@ GzipCursor::Step GzipCursor::afterMember()
         return fail();
     if (state_->avail_in < sizeof(kGzipMagic) || std::memcmp(state_->next_in, kGzipMagic, sizeof(kGzipMagic)) != 0) {
         ended_ = true;
+        streamWhole_ = true;
         return Step::kEnded;
     }
     std::uint8_t* next = state_->next_in;
@@ -230,8 +287,11 @@ GzipCursor::Step GzipCursor::inflateMore()
     const int code = isal_inflate(state_.get());
     const std::size_t produced = static_cast<std::size_t>(state_->next_out - (window_.get() + windowFill_));
     windowFill_ += produced;
+    inflated_ += static_cast<std::int64_t>(produced);
     if (code < 0)
         return fail();
+    if (keptBytes_ > 0)
+        keepProduced();
     if (state_->block_state == ISAL_BLOCK_FINISH)
         return afterMember();
     if (produced == 0 && state_->avail_in == inputBefore && inputEnded_)
@@ -243,11 +303,15 @@ GzipCursor::Step GzipCursor::inflateMore()
 GzipRead GzipCursor::read(std::int64_t offset, unsigned char* target, std::size_t bytes)
 {
     GzipRead result;
-    if (offset < windowOffset_)
-        restartBefore(offset);
     while (result.got < bytes) {
         const std::int64_t at = offset + static_cast<std::int64_t>(result.got);
-        if (at < windowOffset_) {
+        if (servesKept(at)) {
+            const std::size_t count =
+                std::min(bytes - result.got, static_cast<std::size_t>(keptFrom_ + keptFill_ - at));
+            if (target != nullptr)
+                std::memcpy(target + result.got, kept_.get() + (at - keptFrom_), count);
+            result.got += count;
+        } else if (at < windowOffset_) {
             restartBefore(at);
         } else if (at < position()) {
             const std::size_t count = std::min(bytes - result.got, static_cast<std::size_t>(position() - at));

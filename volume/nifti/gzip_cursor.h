@@ -26,6 +26,11 @@ namespace slicegraft {
 // window restarts from the nearest point at or before it, so that a volume
 // read backwards inflates about once more, not once a slice.
 //
+// A range of the stream may be kept besides (keep): its bytes are copied as
+// the inflate first passes them, and once the stream has ended whole, with
+// every member's check sums right, reads within it are served from memory,
+// so that a second pass inflates only what lies outside it.
+//
 // Where ISA-L refuses the data or they end short, the file is read once more
 // through zlib (GzipMembers) from its start, so that the outcome, the bytes
 // that arrived and the message are zlib's, as they always were.
@@ -45,6 +50,15 @@ public:
     // False when there is no memory for the decompression.
     bool start(int fd, std::int64_t restartSpacing = kDefaultSpacing);
 
+    // Keeps the decompressed bytes from .. from + bytes - 1 (see above). The
+    // memory for them is allocated when the inflate first reaches from, so a
+    // stream that ends before never costs it; without that memory, nothing
+    // is kept and the reads inflate as before.
+    void keep(std::int64_t from, std::int64_t bytes);
+    // What start allocates, and the restart points of a stream of
+    // streamBytes at most: what the cursor holds besides the kept bytes.
+    static std::size_t heldBytesAtMost(std::int64_t streamBytes, std::int64_t restartSpacing);
+
     // Decompressed bytes offset .. offset + bytes - 1 into target (dropped
     // when target is null): kComplete when they all arrived, else as
     // GzipMembers::read says, got the bytes of them that arrived first.
@@ -54,8 +68,12 @@ public:
     // is left: kEnded when the last one ended whole with its check sums right.
     GzipRead finish();
 
-    // The memory held for the decompression: buffers and restart points.
+    // The memory held for the decompression: buffers, restart points and
+    // the kept bytes.
     std::size_t heldBytes() const;
+    // The decompressed bytes that ISA-L has produced since start, those
+    // that restarts produce again included.
+    std::int64_t inflatedBytes() const { return inflated_; }
     std::size_t restartPointCount() const;
     // The decompressed byte at which each restart point resumes, in order.
     std::vector<std::int64_t> restartPointOffsets() const;
@@ -70,6 +88,8 @@ private:
     Step fail();
     bool memberRefusedByZlib();
     void recordPoint();
+    void keepProduced();
+    bool servesKept(std::int64_t offset) const;
     void restartBefore(std::int64_t offset);
     void restartFromTheStart();
     GzipRead explainWithZlib(std::int64_t offset, std::size_t bytes);
@@ -94,6 +114,15 @@ private:
     bool memberStarts_ = false;  // the next input bytes start a member
 
     std::vector<RestartPoint> points_;
+
+    // The kept bytes: kept_[0] is the stream's byte keptFrom_; keptFill_ of
+    // the keptBytes_ asked for have been copied, in order.
+    std::int64_t keptFrom_ = 0;
+    std::int64_t keptBytes_ = 0;
+    std::int64_t keptFill_ = 0;
+    std::unique_ptr<unsigned char[]> kept_;
+    bool streamWhole_ = false;  // the data ended once with every check sum right
+    std::int64_t inflated_ = 0;
 
     std::int64_t position() const { return windowOffset_ + static_cast<std::int64_t>(windowFill_); }
 };

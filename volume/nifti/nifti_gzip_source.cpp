@@ -119,10 +119,21 @@ std::int64_t restartSpacingFor(const NiftiVolumeInfo& info)
     return std::clamp((info.volumeStart() + info.volumeBytes()) / kPointsAimedAt, kFewestBytes, kMostBytes);
 }
 
+// The bytes at the volume's end that the cursor keeps for the second pass:
+// what heldCeiling leaves beside the window and the most restart points. The
+// writers walk the volume forwards or backwards; either way, a second pass
+// inflates what lies before the kept bytes once and reads them from memory.
+std::int64_t keptBytesFor(const NiftiVolumeInfo& info, std::int64_t spacing, std::int64_t heldCeiling)
+{
+    const std::int64_t end = info.volumeStart() + info.volumeBytes();
+    const auto others = static_cast<std::int64_t>(GzipCursor::heldBytesAtMost(end, spacing));
+    return std::clamp<std::int64_t>(heldCeiling - others, 0, info.volumeBytes());
+}
+
 }  // namespace
 
-NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
-                          GzipCursor& cursor)
+NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, std::int64_t heldCeiling,
+                          NiftiVolumeInfo& info, GzipCursor& cursor)
 {
     NiftiVolumeInfo read;
     {
@@ -137,8 +148,11 @@ NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t vol
         if (!status.ok())
             return status;
     }
-    if (!cursor.start(fd, restartSpacingFor(read)))
+    const std::int64_t spacing = restartSpacingFor(read);
+    if (!cursor.start(fd, spacing))
         return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
+    const std::int64_t kept = keptBytesFor(read, spacing, heldCeiling);
+    cursor.keep(read.volumeStart() + read.volumeBytes() - kept, kept);
     const NiftiStatus status = skipToData(cursor, read);
     if (!status.ok())
         return status;

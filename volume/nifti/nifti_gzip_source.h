@@ -21,9 +21,10 @@ constexpr std::int64_t kMaxDeflateRatio = 1032;
 // what compressedBytes can hold is refused before anything is allocated. The
 // cursor then starts and decompresses up to volume volumeIndex (from 0; the
 // bytes before it are dropped); the stream's damage or its end before the
-// volume starts is refused there.
-NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, NiftiVolumeInfo& info,
-                          GzipCursor& cursor);
+// volume starts is refused there. The cursor keeps the volume's last bytes,
+// as many as heldCeiling leaves beside its window and restart points.
+NiftiStatus openGzipNifti(int fd, std::int64_t compressedBytes, std::int64_t volumeIndex, std::int64_t heldCeiling,
+                          NiftiVolumeInfo& info, GzipCursor& cursor);
 
 // bytes of the volume's raw elements from its byte offset into buffer, in
 // host byte order: the decompressed data end short (kDataTooShort) or are

@@ -164,7 +164,7 @@ NiftiReader::~NiftiReader() = default;
 NiftiReader::NiftiReader(NiftiReader&& other) noexcept = default;
 NiftiReader& NiftiReader::operator=(NiftiReader&& other) noexcept = default;
 
-NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex)
+NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex, std::int64_t gzipHeldCeiling)
 {
     state_.reset();
     std::unique_ptr<State> state(new (std::nothrow) State);
@@ -180,7 +180,7 @@ NiftiStatus NiftiReader::open(const std::string& path, std::int64_t volumeIndex)
         state->gzip.reset(new (std::nothrow) GzipCursor);
         if (!state->gzip)
             return NiftiStatus::failed(NiftiError::kOutOfMemory, "no memory to start the decompression");
-        status = openGzipNifti(state->fd, fileBytes, volumeIndex, state->info, *state->gzip);
+        status = openGzipNifti(state->fd, fileBytes, volumeIndex, gzipHeldCeiling, state->info, *state->gzip);
         if (!status.ok())
             return status;
     } else {

@@ -22,9 +22,12 @@ namespace slicegraft {
 // file: its size; a gzip file: the decompressed length as it streams).
 // - An uncompressed file stays open; each slice is read with pread at its
 //   offset. Nothing of the image is held.
-// - A gzip file cannot seek: open() decompresses up to the end of the volume,
-//   holds that volume's raw elements (never single-precision voxels) and
-//   closes the file.
+// - A gzip file cannot seek: its data stream through a GzipCursor, which
+//   restarts from its points for a slice behind it, and keeps the raw
+//   elements of the volume's last slices as the first pass decompresses
+//   them (never single-precision voxels), so that a second pass inflates
+//   only the slices before them, whichever way it walks. The file stays
+//   open and is checked after each read as an uncompressed one is.
 //
 // Failures are statuses with a reason; nothing prints or throws. One reader
 // is not for use by two threads at once.
@@ -37,10 +40,18 @@ public:
     NiftiReader(const NiftiReader&) = delete;
     NiftiReader& operator=(const NiftiReader&) = delete;
 
+    // What a gzip file's decompression holds at most, whatever the volume's
+    // size: the cursor's window and restart points, and in what they leave,
+    // the raw bytes of the volume's last slices (all of a volume that fits).
+    static constexpr std::int64_t kGzipHeldCeiling = std::int64_t{56} << 20;
+
     // Opens path without blocking (O_NONBLOCK, then fstat: regular files
     // only), for its volume volumeIndex (from 0; kNoSuchVolume beyond the
     // file's). On failure the reader is closed, whatever it held before.
-    NiftiStatus open(const std::string& path, std::int64_t volumeIndex = 0);
+    // gzipHeldCeiling bounds what a gzip file's decompression holds, as
+    // kGzipHeldCeiling says (the restart points alone below the window's).
+    NiftiStatus open(const std::string& path, std::int64_t volumeIndex = 0,
+                     std::int64_t gzipHeldCeiling = kGzipHeldCeiling);
     // The same for a NIfTI .hdr/.img pair (magic "ni1" or "ni2"): the header
     // from headerPath, the image, uncompressed, from imagePath at vox_offset.
     // The image file stays open as a single file does.
@@ -58,12 +69,12 @@ public:
     NiftiStatus readRawRows(std::int32_t z, std::int32_t firstRow, std::int32_t rowCount, void* buffer,
                             std::size_t bufferBytes);
 
-    // kFileChanged when an uncompressed file's size or modification time is
-    // not what it was at open() (a gzip file's volume is already held).
+    // kFileChanged when the file's size or modification time is not what it
+    // was at open().
     NiftiStatus checkUnchanged() const;
 
-    // Bytes of image data the reader holds: the decompressed volume of a
-    // gzip file; none for an uncompressed one.
+    // Bytes the reader holds for the image data: a gzip file's
+    // decompression (GzipCursor::heldBytes); none for an uncompressed one.
     std::size_t heldBytes() const;
 
 private:

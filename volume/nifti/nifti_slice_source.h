@@ -12,7 +12,8 @@ namespace slicegraft {
 
 // One 3-D volume of a NIfTI file (a single .nii or .nii.gz, or a .hdr/.img
 // pair; the first unless open is told another) as a slice source: rows are read from the file by offset as they are
-// asked for (from memory for a gzip file, which the reader holds), through a
+// asked for (a gzip file's through the reader's decompression, its last slices from memory
+// on a second pass), through a
 // buffer of one band of raw elements (unscaled float32 elements straight
 // into the caller's voxels), and converted as convertNiftiElements says (scl_slope and scl_inter applied where the slope is finite and not
 // zero). 8- and 16-bit elements give the table of their voxels, so that a

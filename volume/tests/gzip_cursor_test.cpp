@@ -149,6 +149,35 @@ bool whole(const StreamCase& c)
     return c.outcome == GzipOutcome::kEnded;
 }
 
+// The second pass of the reader under a ceiling on what its decompression
+// holds.
+void readsTheVolumeZlibDecompresses(const std::string& path, std::int64_t ceiling)
+{
+    SCOPED_TRACE("ceiling " + std::to_string(ceiling));
+    NiftiReader reader;
+    ASSERT_TRUE(reader.open(path, 0, ceiling).ok());
+    const NiftiVolumeInfo& info = reader.info();
+    const auto sliceBytes = static_cast<std::size_t>(info.sliceBytes());
+    const OpenFile file(path);
+    const WholeRead zlib = readWithZlib(file.fd());
+    ASSERT_EQ(zlib.outcome, GzipOutcome::kEnded);
+    ASSERT_GE(static_cast<std::int64_t>(zlib.bytes.size()), info.volumeStart() + info.volumeBytes());
+
+    Bytes slice(sliceBytes);
+    for (std::int32_t z = 0; z < info.dims[2]; ++z)
+        ASSERT_TRUE(reader.readRawSlice(z, slice.data(), slice.size()).ok()) << "slice " << z;
+    std::vector<std::int32_t> order;
+    for (std::int32_t z = info.dims[2] - 1; z >= 0; --z)
+        order.push_back(z);
+    for (std::int32_t i = 0; i < info.dims[2]; ++i)
+        order.push_back(i * 37 % info.dims[2]);
+    for (std::int32_t z : order) {
+        ASSERT_TRUE(reader.readRawSlice(z, slice.data(), slice.size()).ok()) << "slice " << z;
+        ASSERT_TRUE(sameBytes(slice, zlib.bytes, info.volumeStart() + info.sliceBytes() * z)) << "slice " << z;
+    }
+    EXPECT_LE(reader.heldBytes(), static_cast<std::size_t>(std::max(ceiling, 3 * GzipCursor::kDefaultSpacing)));
+}
+
 }  // namespace
 
 // ISA-L streams the first pass; where it stops, zlib has the last word: the
@@ -243,34 +272,106 @@ TEST(GzipCursorStreams, ARestartPointOnASliceBoundaryReadsBothSlices)
     }
 }
 
+// A kept range (the last slices, the middle, all of it, one that runs past
+// the end) is read from memory once the first pass has ended the stream
+// whole: the slices within it cost no inflate, those outside restart from
+// the points as before, and every slice, whatever the order, is the one the
+// first pass read. The memory is the window, the points and the range.
+TEST(GzipCursorStreams, AKeptRangeIsReadFromMemoryAfterTheFirstPass)
+{
+    struct KeptCase {
+        const char* stream;
+        std::size_t fromSlice;  // the range, in slices of kSliceBytes
+        std::size_t slices;
+    };
+    const KeptCase cases[] = {
+        {"one_member", 30, 12},  // the last slices (with the part slice at the end)
+        {"one_member", 10, 5},
+        {"several_members", 0, 1000},  // all, and past the end
+        {"then_text", 20, 3},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(std::string(c.stream) + " from slice " + std::to_string(c.fromSlice));
+        const Bytes plain = readFileBytes(niftiFixturePath(std::string("gz_") + c.stream + ".plain"));
+        const OpenFile file(streamPath(c.stream));
+        GzipCursor cursor;
+        ASSERT_TRUE(cursor.start(file.fd(), kCloseSpacing));
+        const auto from = static_cast<std::int64_t>(c.fromSlice * kSliceBytes);
+        const auto bytes = static_cast<std::int64_t>(c.slices * kSliceBytes);
+        cursor.keep(from, bytes);
+        ASSERT_EQ(readForwards(cursor).outcome, GzipOutcome::kEnded);
+        const auto size = static_cast<std::int64_t>(plain.size());
+        ASSERT_LT(from, size) << "the range is to start within the stream";
+        EXPECT_LE(cursor.heldBytes(),
+                  GzipCursor::heldBytesAtMost(size, kCloseSpacing) + static_cast<std::size_t>(bytes));
+
+        // Within the range, backwards: from memory.
+        const std::int64_t inflatedByTheFirstPass = cursor.inflatedBytes();
+        const std::int64_t keptEnd = std::min(from + bytes, size);
+        for (std::int64_t at = keptEnd; at > from;) {
+            const std::int64_t start = std::max(from, at - static_cast<std::int64_t>(kSliceBytes));
+            ASSERT_TRUE(sameBytes(readAt(cursor, start, static_cast<std::size_t>(at - start)), plain, start))
+                << "at " << start;
+            at = start;
+        }
+        EXPECT_EQ(cursor.inflatedBytes(), inflatedByTheFirstPass);
+
+        // Every slice, backwards then out of order, across the range's ends.
+        const auto slices = static_cast<std::int64_t>(plain.size() / kSliceBytes);
+        std::vector<std::int64_t> order;
+        for (std::int64_t z = slices - 1; z >= 0; --z)
+            order.push_back(z);
+        for (std::int64_t i = 0; i < slices; ++i)
+            order.push_back(i * 7 % slices);
+        for (std::int64_t z : order) {
+            const std::int64_t offset = z * static_cast<std::int64_t>(kSliceBytes);
+            ASSERT_TRUE(sameBytes(readAt(cursor, offset, kSliceBytes), plain, offset)) << "slice " << z;
+        }
+        // A forward pass inflates what lies before the range once, and stops there.
+        const std::int64_t beforeForwards = cursor.inflatedBytes();
+        for (std::int64_t offset = 0; offset < keptEnd; offset += static_cast<std::int64_t>(kSliceBytes))
+            readAt(cursor, offset, static_cast<std::size_t>(std::min<std::int64_t>(kSliceBytes, keptEnd - offset)));
+        EXPECT_LE(cursor.inflatedBytes() - beforeForwards, from + 2 * kCloseSpacing + (std::int64_t{1} << 20));
+    }
+}
+
+// A stream that did not end whole, its range kept: a read across its fault
+// ends as the first pass ended, with the bytes zlib delivers before it.
+TEST(GzipCursorStreams, AStreamThatEndsBadlyIsNotReadFromTheKeptBytes)
+{
+    for (const StreamCase& c : kStreams) {
+        if (whole(c))
+            continue;
+        SCOPED_TRACE(c.name);
+        const OpenFile file(streamPath(c.name));
+        GzipCursor cursor;
+        ASSERT_TRUE(cursor.start(file.fd(), kCloseSpacing));
+        cursor.keep(0, std::int64_t{64} << 20);
+        const WholeRead first = readForwards(cursor);
+        ASSERT_NE(first.outcome, GzipOutcome::kEnded);
+        const GzipRead again = cursor.read(0, nullptr, first.bytes.size() + kSliceBytes);
+        EXPECT_EQ(again.outcome, first.outcome);
+        EXPECT_EQ(again.message, first.message);
+        EXPECT_EQ(again.got, first.bytes.size());
+    }
+}
+
 // The reader's own spacing (4 MiB) on a 20 MiB volume: the slices of the
 // second pass, backwards and out of order, are the bytes that zlib
-// decompresses where the volume starts.
+// decompresses where the volume starts, read through the restart points
+// alone (a ceiling below the window's), through points and 6 MiB of the last
+// slices kept, and with the whole volume kept (the reader's own ceiling).
 TEST(GzipCursorStreams, AVolumeReadBackwardsIsTheVolumeZlibDecompresses)
 {
     const std::string path = niftiFixturePath("stream_restarts.nii.gz");
-    NiftiReader reader;
-    ASSERT_TRUE(reader.open(path).ok());
-    const NiftiVolumeInfo& info = reader.info();
-    const auto sliceBytes = static_cast<std::size_t>(info.sliceBytes());
-    const OpenFile file(path);
-    const WholeRead zlib = readWithZlib(file.fd());
-    ASSERT_EQ(zlib.outcome, GzipOutcome::kEnded);
-    ASSERT_GE(static_cast<std::int64_t>(zlib.bytes.size()), info.volumeStart() + info.volumeBytes());
-
-    Bytes slice(sliceBytes);
-    for (std::int32_t z = 0; z < info.dims[2]; ++z)
-        ASSERT_TRUE(reader.readRawSlice(z, slice.data(), slice.size()).ok()) << "slice " << z;
-    std::vector<std::int32_t> order;
-    for (std::int32_t z = info.dims[2] - 1; z >= 0; --z)
-        order.push_back(z);
-    for (std::int32_t i = 0; i < info.dims[2]; ++i)
-        order.push_back(i * 37 % info.dims[2]);
-    for (std::int32_t z : order) {
-        ASSERT_TRUE(reader.readRawSlice(z, slice.data(), slice.size()).ok()) << "slice " << z;
-        ASSERT_TRUE(sameBytes(slice, zlib.bytes, info.volumeStart() + info.sliceBytes() * z)) << "slice " << z;
-    }
-    EXPECT_LT(reader.heldBytes(), static_cast<std::size_t>(3 * GzipCursor::kDefaultSpacing));
+    NiftiReader probe;
+    ASSERT_TRUE(probe.open(path, 0, 0).ok());
+    const std::int64_t volumeEnd = probe.info().volumeStart() + probe.info().volumeBytes();
+    const auto withoutKept =
+        static_cast<std::int64_t>(GzipCursor::heldBytesAtMost(volumeEnd, GzipCursor::kDefaultSpacing));
+    for (const std::int64_t ceiling :
+         {std::int64_t{0}, withoutKept + (std::int64_t{6} << 20), NiftiReader::kGzipHeldCeiling})
+        readsTheVolumeZlibDecompresses(path, ceiling);
 }
 
 }  // namespace slicegraft
