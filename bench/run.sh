@@ -338,42 +338,29 @@ if [[ -n $large ]]; then
   volume large int16 "$large_side" "$large_side" "$large_slices" 0.7 0.7 1 --no-nifti --grid
   made+=("$data/out" "$data/floor")
   limit_kb=$(( large_limit_mb * 1024 ))
-  measure floor 1 "rm -rf floor" sh -c "cat large.img >/dev/null && cp -r ref floor"
-  rm -rf floor
-  if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S large.img -o out"; then
-    t=($conversion)
-    f=($floor)
-    large_row=$(printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "${large_side}x${large_side}x$large_slices int16" \
-      "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
-      "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
-  else
-    large_row="${large_side}x${large_side}x$large_slices int16: the conversion failed under ulimit -v $limit_kb"
-  fi
-  rm -rf out
-  measure floor 1 "rm -rf floor" sh -c "cat large.grid.nii >/dev/null && cp -r ref floor"
-  rm -rf floor
-  if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S large.grid.nii -o out"; then
-    t=($conversion)
-    f=($floor)
-    large_nifti_row=$(printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "${large_side}x${large_side}x$large_slices int16 .nii" \
-      "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
-      "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
-  else
-    large_nifti_row="${large_side}x${large_side}x$large_slices int16 .nii: the conversion failed under ulimit -v $limit_kb"
-  fi
-  rm -rf out
+  # One row: the conversion of FILE under the address-space limit beside the
+  # floor of reading it (READ) and copying the reference.
+  large_case() {
+    local label=$1 file=$2 read=$3 t f
+    measure floor 1 "rm -rf floor" sh -c "$read >/dev/null && cp -r ref floor"
+    rm -rf floor
+    if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S $file -o out"; then
+      t=($conversion)
+      f=($floor)
+      printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "$label" \
+        "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
+        "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)"
+    else
+      printf '%s' "$label: the conversion failed under ulimit -v $limit_kb"
+    fi
+    rm -rf out
+  }
+  large_row=$(large_case "${large_side}x${large_side}x$large_slices int16" large.img "cat large.img")
+  large_nifti_row=$(large_case "${large_side}x${large_side}x$large_slices int16 .nii" large.grid.nii \
+    "cat large.grid.nii")
   gzip -6 large.grid.nii
-  measure floor 1 "rm -rf floor" sh -c "gzip -dc large.grid.nii.gz >/dev/null && cp -r ref floor"
-  rm -rf floor
-  if measure conversion 1 "rm -rf out" sh -c "ulimit -v $limit_kb && exec \"$program\" -R ref -S large.grid.nii.gz -o out"; then
-    t=($conversion)
-    f=($floor)
-    large_gz_row=$(printf '%-34s %8s %8s %8s %7s %8s %10s %6s' "${large_side}x${large_side}x$large_slices int16 .nii.gz" \
-      "$(seconds "${t[0]}")" "$(seconds "${f[0]}")" "$(ratio "${t[0]}" "${f[0]}")" "$(mb "${t[3]}")" \
-      "$(float_mb $(( large_side * large_side * large_slices )))" "$large_limit_mb" "$(files_of out)")
-  else
-    large_gz_row="${large_side}x${large_side}x$large_slices int16 .nii.gz: the conversion failed under ulimit -v $limit_kb"
-  fi
+  large_gz_row=$(large_case "${large_side}x${large_side}x$large_slices int16 .nii.gz" large.grid.nii.gz \
+    "gzip -dc large.grid.nii.gz")
   cleanup
 fi
 
