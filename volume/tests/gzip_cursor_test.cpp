@@ -110,6 +110,22 @@ bool sameBytes(const Bytes& got, const Bytes& whole, std::int64_t offset)
         std::equal(got.begin(), got.end(), whole.begin() + offset);
 }
 
+// Every slice of plain read through cursor, backwards, then out of order (a
+// stride prime to the count, back and forth), each the bytes it holds there.
+void readsEverySliceBackwardsAndOutOfOrder(GzipCursor& cursor, const Bytes& plain)
+{
+    const auto slices = static_cast<std::int64_t>(plain.size() / kSliceBytes);
+    std::vector<std::int64_t> order;
+    for (std::int64_t z = slices - 1; z >= 0; --z)
+        order.push_back(z);
+    for (std::int64_t i = 0; i < slices; ++i)
+        order.push_back(i * 7 % slices);
+    for (std::int64_t z : order) {
+        const std::int64_t offset = z * static_cast<std::int64_t>(kSliceBytes);
+        ASSERT_TRUE(sameBytes(readAt(cursor, offset, kSliceBytes), plain, offset)) << "slice " << z;
+    }
+}
+
 struct StreamCase {
     const char* name;
     GzipOutcome outcome;  // of the first pass, zlib's as the cursor's
@@ -223,17 +239,7 @@ TEST(GzipCursorStreams, SlicesReadBackwardsAndOutOfOrderAreTheSlicesReadForwards
         EXPECT_GE(cursor.restartPointCount(), 4u) << "the stream is to hold points to restart from";
         const std::size_t heldAfterFirstPass = cursor.heldBytes();
 
-        const auto slices = static_cast<std::int64_t>(plain.size() / kSliceBytes);
-        std::vector<std::int64_t> order;
-        for (std::int64_t z = slices - 1; z >= 0; --z)
-            order.push_back(z);
-        // Out of order: a stride prime to the count, back and forth.
-        for (std::int64_t i = 0; i < slices; ++i)
-            order.push_back(i * 7 % slices);
-        for (std::int64_t z : order) {
-            const std::int64_t offset = z * static_cast<std::int64_t>(kSliceBytes);
-            ASSERT_TRUE(sameBytes(readAt(cursor, offset, kSliceBytes), plain, offset)) << "slice " << z;
-        }
+        ASSERT_NO_FATAL_FAILURE(readsEverySliceBackwardsAndOutOfOrder(cursor, plain));
         EXPECT_EQ(cursor.heldBytes(), heldAfterFirstPass);
     }
 }
@@ -317,16 +323,7 @@ TEST(GzipCursorStreams, AKeptRangeIsReadFromMemoryAfterTheFirstPass)
         EXPECT_EQ(cursor.inflatedBytes(), inflatedByTheFirstPass);
 
         // Every slice, backwards then out of order, across the range's ends.
-        const auto slices = static_cast<std::int64_t>(plain.size() / kSliceBytes);
-        std::vector<std::int64_t> order;
-        for (std::int64_t z = slices - 1; z >= 0; --z)
-            order.push_back(z);
-        for (std::int64_t i = 0; i < slices; ++i)
-            order.push_back(i * 7 % slices);
-        for (std::int64_t z : order) {
-            const std::int64_t offset = z * static_cast<std::int64_t>(kSliceBytes);
-            ASSERT_TRUE(sameBytes(readAt(cursor, offset, kSliceBytes), plain, offset)) << "slice " << z;
-        }
+        ASSERT_NO_FATAL_FAILURE(readsEverySliceBackwardsAndOutOfOrder(cursor, plain));
         // A forward pass inflates what lies before the range once, and stops there.
         const std::int64_t beforeForwards = cursor.inflatedBytes();
         for (std::int64_t offset = 0; offset < keptEnd; offset += static_cast<std::int64_t>(kSliceBytes))
